@@ -1,0 +1,61 @@
+# Shared helpers: one way to declare a layer library and one way to declare a test binary.
+
+set(HW_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+set(HW_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+function(hw_apply_common target)
+  target_compile_options(${target} PRIVATE ${HW_WARNINGS})
+  if(HW_SANITIZE)
+    target_compile_options(${target} PRIVATE ${HW_SANITIZE_FLAGS})
+    target_link_options(${target} PRIVATE ${HW_SANITIZE_FLAGS})
+  endif()
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_definitions(${target} PRIVATE HW_ASSERTS=1)
+  endif()
+endfunction()
+
+# hw_add_layer(<name> DEPS <targets...>): a static library of every .cpp under the
+# calling folder, with the repository root on the include path (includes read
+# "engine/core/world.hpp").
+function(hw_add_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${ex}")
+  endforeach()
+  if(sources)
+    add_library(hw_${name} STATIC ${sources})
+    target_include_directories(hw_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(hw_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    hw_apply_common(hw_${name})
+    if(HW_SANITIZE)
+      target_link_options(hw_${name} INTERFACE ${HW_SANITIZE_FLAGS})
+    endif()
+  else()
+    add_library(hw_${name} INTERFACE)
+    target_include_directories(hw_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(hw_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(hw::${name} ALIAS hw_${name})
+endfunction()
+
+# hw_add_test(<module> DEPS <targets...>): one GoogleTest binary per module from every
+# .cpp under tests/<module>/, registered with ctest under a per-test timeout.
+function(hw_add_test module)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(bin hw_${module}_tests)
+  add_executable(${bin} ${sources})
+  target_link_libraries(${bin} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${bin} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  hw_apply_common(${bin})
+  add_test(NAME ${module} COMMAND ${bin} --gtest_brief=1)
+  set_tests_properties(${module} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "HW_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
