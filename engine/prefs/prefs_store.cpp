@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/assert.hpp"
 #include "engine/core/log.hpp"
 
 namespace hw::engine {
@@ -55,21 +56,35 @@ constexpr std::string_view kLogCategory = "prefs";
 
 enum class Tag : std::uint8_t { Int = 1, Float = 2, String = 3 };
 
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-  std::array<std::uint32_t, 256> table{};
+// CRC-32 (the zlib polynomial), slicing by 8: eight bytes per step through eight tables,
+// several times faster than a byte at a time, which matters once a store holds thousands
+// of keys and is persisted every frame it changes.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+constexpr CrcTables make_crc_tables() {
+  CrcTables t{};
   for (std::uint32_t i = 0; i < 256; ++i) {
     std::uint32_t c = i;
     for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
+    t[0][i] = c;
   }
-  return table;
+  for (std::size_t i = 0; i < 256; ++i)
+    for (std::size_t s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFFu];
+  return t;
 }
-constexpr std::array<std::uint32_t, 256> kCrcTable = make_crc_table();
+constexpr CrcTables kCrc = make_crc_tables();
 
 std::uint32_t crc32(const char* data, std::size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
   std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i)
-    c = kCrcTable[(c ^ static_cast<unsigned char>(data[i])) & 0xFFu] ^ (c >> 8);
+  for (; n >= 8; n -= 8, p += 8) {
+    std::uint32_t lo = c ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+    std::uint32_t hi = p[4] | p[5] << 8 | p[6] << 16 | static_cast<std::uint32_t>(p[7]) << 24;
+    c = kCrc[7][lo & 0xFFu] ^ kCrc[6][(lo >> 8) & 0xFFu] ^ kCrc[5][(lo >> 16) & 0xFFu] ^
+        kCrc[4][lo >> 24] ^ kCrc[3][hi & 0xFFu] ^ kCrc[2][(hi >> 8) & 0xFFu] ^
+        kCrc[1][(hi >> 16) & 0xFFu] ^ kCrc[0][hi >> 24];
+  }
+  for (; n > 0; --n, ++p) c = kCrc[0][(c ^ *p) & 0xFFu] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
@@ -77,21 +92,32 @@ std::string errno_text(int err) { return std::error_code(err, std::generic_categ
 
 // ---- encoding -------------------------------------------------------------------------
 
-void put_u32(std::string& out, std::uint32_t v) {
-  char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-               static_cast<char>(v >> 24)};
-  out.append(b, 4);
-}
+// Writes into a buffer already sized to fit; sizes were summed before encoding.
+class Writer {
+ public:
+  explicit Writer(char* p) : p_(p) {}
+  char* pos() const { return p_; }
+  void u8(std::uint8_t v) { *p_++ = static_cast<char>(v); }
+  void u32(std::uint32_t v) {
+    p_[0] = static_cast<char>(v);
+    p_[1] = static_cast<char>(v >> 8);
+    p_[2] = static_cast<char>(v >> 16);
+    p_[3] = static_cast<char>(v >> 24);
+    p_ += 4;
+  }
+  void u64(std::uint64_t v) {
+    u32(static_cast<std::uint32_t>(v));
+    u32(static_cast<std::uint32_t>(v >> 32));
+  }
+  void bytes(std::string_view s) {
+    u32(static_cast<std::uint32_t>(s.size()));
+    if (!s.empty()) std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
 
-void put_u64(std::string& out, std::uint64_t v) {
-  put_u32(out, static_cast<std::uint32_t>(v));
-  put_u32(out, static_cast<std::uint32_t>(v >> 32));
-}
-
-void put_bytes(std::string& out, std::string_view s) {
-  put_u32(out, static_cast<std::uint32_t>(s.size()));
-  out.append(s);
-}
+ private:
+  char* p_;
+};
 
 std::string encode(const std::map<std::string, PrefsStore::Value, std::less<>>& values) {
   std::size_t payload_size = 0;
@@ -99,33 +125,31 @@ std::string encode(const std::map<std::string, PrefsStore::Value, std::less<>>& 
     payload_size += 1 + 4 + key.size() + 4;
     if (const auto* s = std::get_if<std::string>(&value)) payload_size += s->size();
   }
-  std::string out;
-  out.reserve(kHeaderSize + payload_size);
-  out.resize(kHeaderSize);
+  std::string out(kHeaderSize + payload_size, '\0');
+  Writer w(out.data() + kHeaderSize);
   for (const auto& [key, value] : values) {
     if (const auto* i = std::get_if<std::int32_t>(&value)) {
-      out.push_back(static_cast<char>(Tag::Int));
-      put_bytes(out, key);
-      put_u32(out, static_cast<std::uint32_t>(*i));
+      w.u8(static_cast<std::uint8_t>(Tag::Int));
+      w.bytes(key);
+      w.u32(static_cast<std::uint32_t>(*i));
     } else if (const auto* f = std::get_if<float>(&value)) {
-      out.push_back(static_cast<char>(Tag::Float));
-      put_bytes(out, key);
-      put_u32(out, std::bit_cast<std::uint32_t>(*f));
+      w.u8(static_cast<std::uint8_t>(Tag::Float));
+      w.bytes(key);
+      w.u32(std::bit_cast<std::uint32_t>(*f));
     } else {
-      out.push_back(static_cast<char>(Tag::String));
-      put_bytes(out, key);
-      put_bytes(out, std::get<std::string>(value));
+      w.u8(static_cast<std::uint8_t>(Tag::String));
+      w.bytes(key);
+      w.bytes(std::get<std::string>(value));
     }
   }
-  std::string header;
-  header.reserve(kHeaderSize);
-  header.append(kMagic, sizeof kMagic);
-  put_u32(header, kFormatVersion);
-  put_u32(header, static_cast<std::uint32_t>(values.size()));
-  put_u64(header, out.size() - kHeaderSize);
-  put_u32(header, crc32(out.data() + kHeaderSize, out.size() - kHeaderSize));
-  put_u32(header, 0);
-  out.replace(0, kHeaderSize, header);
+  HW_ASSERT(w.pos() == out.data() + out.size(), "preference encoding size mismatch");
+  Writer h(out.data());
+  for (char c : kMagic) h.u8(static_cast<std::uint8_t>(c));
+  h.u32(kFormatVersion);
+  h.u32(static_cast<std::uint32_t>(values.size()));
+  h.u64(payload_size);
+  h.u32(crc32(out.data() + kHeaderSize, payload_size));
+  h.u32(0);
   return out;
 }
 
