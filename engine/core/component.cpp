@@ -1,0 +1,111 @@
+#include "engine/core/component.hpp"
+
+#include <string>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+
+namespace hw::engine {
+
+Transform& Component::transform() const { return object_->transform(); }
+World& Component::world() const { return object_->world(); }
+
+const std::string& Component::type_name() const { return methods_->class_name(); }
+
+bool Component::is_active_and_enabled() const {
+  return state_ == State::Created && enabled_ && object_ && object_->active_in_hierarchy();
+}
+
+bool Component::runs_steps() const { return started_ && effective_enabled_ && state_ == State::Created; }
+
+void Component::set_enabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (state_ != State::Created || !object_->active_in_hierarchy()) return;
+  if (on)
+    run_enabled();
+  else
+    run_disabled();
+}
+
+void Component::run_created() {
+  if (state_ != State::Constructed) return;
+  state_ = State::Created;
+  on_created();
+}
+
+void Component::run_enabled() {
+  if (state_ != State::Created || effective_enabled_) return;
+  effective_enabled_ = true;
+  if (!started_) world().queue_start(*this);
+  on_enabled();
+}
+
+void Component::run_disabled() {
+  if (!effective_enabled_) return;
+  effective_enabled_ = false;
+  on_disabled();
+}
+
+void Component::run_first_active() {
+  start_queued_ = false;
+  if (started_ || !is_active_and_enabled() || !effective_enabled_) return;
+  started_ = true;
+  on_first_active();
+}
+
+void Component::run_destroyed() {
+  if (state_ == State::Destroyed) return;
+  bool was_created = state_ == State::Created;
+  run_disabled();
+  state_ = State::Destroyed;
+  if (was_created) on_destroyed();
+}
+
+bool Component::has_method(std::string_view name) const { return methods_ && methods_->has(name); }
+
+bool Component::call_method(std::string_view name, const CallArgs& args) {
+  const MethodFn* fn = methods_ ? methods_->find(name) : nullptr;
+  if (!fn) {
+    world().log().error("Unknown method " + type_name() + "." + std::string(name) + " on " +
+                        object_->name(), "methods");
+    return false;
+  }
+  if (!(*fn)(*this, args)) {
+    std::string types;
+    for (auto& a : args) types += std::string(types.empty() ? "" : ", ") + call_value_type_name(a);
+    world().log().error("Method " + type_name() + "." + std::string(name) +
+                        " cannot take the arguments (" + types + ")", "methods");
+    return false;
+  }
+  return true;
+}
+
+void Component::invoke(std::string_view method, float delay_s) { invoke_repeating(method, delay_s, 0.0f); }
+
+void Component::invoke_repeating(std::string_view method, float delay_s, float rate_s) {
+  const MethodFn* fn = methods_ ? methods_->find(method) : nullptr;
+  if (!fn) {
+    world().log().error("Delayed call of unknown method " + type_name() + "." + std::string(method),
+                        "methods");
+    return;
+  }
+  if (delay_s < 0) delay_s = 0;
+  if (rate_s < 0) rate_s = 0;
+  world().delayed_calls().schedule(*this, fn, method, world().time().time() + delay_s, rate_s);
+}
+
+void Component::cancel_invoke(std::string_view method) { world().delayed_calls().cancel(*this, method); }
+void Component::cancel_invoke() { world().delayed_calls().cancel(*this, {}); }
+bool Component::is_invoking(std::string_view method) const {
+  return world().delayed_calls().pending(*this, method);
+}
+bool Component::is_invoking() const { return world().delayed_calls().pending(*this, {}); }
+
+RoutineId Component::start_routine(Routine routine) {
+  return world().routines().start(*this, std::move(routine));
+}
+void Component::stop_routine(RoutineId id) { world().routines().stop(id); }
+void Component::stop_all_routines() { world().routines().stop_all(*this); }
+
+}  // namespace hw::engine

@@ -1,0 +1,84 @@
+#pragma once
+// The named-method registry. A component class lists the methods the design calls by
+// name (delayed calls, remote calls, button and slider bindings, animation events):
+//
+//   static void declare_methods(MethodTable& t) {
+//     t.add("Button2", &Launcher::Button2);
+//     t.add("SetVolume", &Settings::SetVolume);   // one float argument
+//   }
+//
+// The world builds each class's table once (per world, never in a static) the first time
+// a component of that class is added. A call with an unknown name, or with arguments that
+// do not fit, is a logged configuration fault and does nothing.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/core/call_args.hpp"
+
+namespace hw::engine {
+
+class Component;
+
+using MethodFn = std::function<bool(Component&, const CallArgs&)>;
+
+class MethodTable {
+ public:
+  explicit MethodTable(std::string class_name) : class_name_(std::move(class_name)) {}
+
+  const std::string& class_name() const { return class_name_; }
+
+  void add_raw(std::string name, MethodFn fn) { methods_[std::move(name)] = std::move(fn); }
+
+  // Binds a member function; its parameters are filled from CallArgs by position.
+  template <class T, class... P>
+  void add(std::string name, void (T::*m)(P...)) {
+    add_raw(std::move(name), [m](Component& c, const CallArgs& args) -> bool {
+      if (args.size() != sizeof...(P)) return false;
+      T& self = static_cast<T&>(c);
+      return call_with<T, std::decay_t<P>...>(self, m, args, std::index_sequence_for<P...>{});
+    });
+  }
+
+  const MethodFn* find(std::string_view name) const {
+    auto it = methods_.find(std::string(name));
+    return it == methods_.end() ? nullptr : &it->second;
+  }
+  bool has(std::string_view name) const { return find(name) != nullptr; }
+
+ private:
+  template <class T, class... D, class M, std::size_t... I>
+  static bool call_with(T& self, M m, const CallArgs& args, std::index_sequence<I...>) {
+    std::tuple<D...> values;
+    bool ok = (call_arg_to(args[I], std::get<I>(values)) && ... && true);
+    if (!ok) return false;
+    (self.*m)(std::get<I>(values)...);
+    return true;
+  }
+
+  std::string class_name_;
+  std::unordered_map<std::string, MethodFn> methods_;
+};
+
+class MethodRegistry {
+ public:
+  // The table of a class, built on first use through T::declare_methods when it exists.
+  template <class T>
+  const MethodTable& table_for(std::string_view class_name) {
+    auto key = std::type_index(typeid(T));
+    auto it = tables_.find(key);
+    if (it != tables_.end()) return *it->second;
+    auto table = std::make_unique<MethodTable>(std::string(class_name));
+    if constexpr (requires(MethodTable& t) { T::declare_methods(t); }) T::declare_methods(*table);
+    return *tables_.emplace(key, std::move(table)).first->second;
+  }
+
+ private:
+  std::unordered_map<std::type_index, std::unique_ptr<MethodTable>> tables_;
+};
+
+}  // namespace hw::engine

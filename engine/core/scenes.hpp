@@ -1,0 +1,72 @@
+#pragma once
+// Scenes: builders registered by build index and name. A plain load switches at the end
+// of the current frame; an asynchronous load reports progress 0 to 0.9 over its loading
+// frames, switches at the end of the frame it completes (or once allowed, when scene
+// activation is held back), and then reads 1 and done. Root objects marked persistent
+// survive a switch; every other object is destroyed. After a switch each component gets
+// on_scene_loaded and the scene_loaded signal fires with the build index.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/async_operation.hpp"
+#include "engine/core/signal.hpp"
+
+namespace hw::engine {
+
+class World;
+
+using SceneBuilder = std::function<void(World&)>;
+
+class SceneManager {
+ public:
+  explicit SceneManager(World& world) : world_(world) {}
+
+  void add(int build_index, std::string name, SceneBuilder builder);
+  bool has(int build_index) const;
+  int index_of(std::string_view name) const;  // -1 when unknown
+  std::string name_of(int build_index) const;
+
+  // Both return false (and log) when the scene is unknown.
+  bool load(int build_index);
+  bool load(std::string_view name);
+  std::shared_ptr<AsyncOperation> load_async(int build_index);
+  std::shared_ptr<AsyncOperation> load_async(std::string_view name);
+
+  int active_index() const { return active_index_; }
+  std::string active_name() const { return name_of(active_index_); }
+  bool load_pending() const { return pending_index_ >= 0 || async_; }
+
+  // How many frames an asynchronous load spends before it can switch.
+  int async_load_frames = 4;
+
+  Signal<int>& scene_loaded() { return scene_loaded_; }
+
+  // Called by the world at the end of each frame.
+  void end_of_frame();
+
+ private:
+  struct Entry {
+    int index;
+    std::string name;
+    SceneBuilder builder;
+  };
+  const Entry* find(int index) const;
+  void switch_to(int index);
+
+  World& world_;
+  std::vector<Entry> scenes_;
+  int active_index_ = -1;
+  int pending_index_ = -1;
+  struct Async {
+    int index;
+    int frames_done = 0;
+    std::shared_ptr<AsyncOperation> op;
+  };
+  std::unique_ptr<Async> async_;
+  Signal<int> scene_loaded_;
+};
+
+}  // namespace hw::engine

@@ -1,0 +1,320 @@
+#include "engine/core/world.hpp"
+
+#include <algorithm>
+
+namespace hw::engine {
+
+World::World(WorldSettings settings)
+    : settings_(std::move(settings)), routines_(time_), templates_(*this), scenes_(*this) {
+  time_.fixed_delta_time_ = settings_.fixed_step_s > 0 ? settings_.fixed_step_s : 0.02f;
+  if (!settings_.prefs_path.empty()) {
+    auto opened = PrefsStore::open(settings_.prefs_path, log_);
+    if (opened) {
+      prefs_ = std::move(*opened);
+    } else {
+      prefs_open_error_ = opened.error();
+      log_.error("Preferences kept in memory only: " + opened.error(), "prefs");
+    }
+  }
+}
+
+World::~World() {
+  flush_prefs();
+  // Systems go first: they may hold handles into objects but never own them.
+  for (auto& o : objects_)
+    for (auto& s : systems_) s->object_removed(*o);
+  systems_.clear();
+  system_by_type_.clear();
+  objects_.clear();
+}
+
+GameObject& World::create_object(std::string name, GameObject* parent) {
+  auto obj = std::make_shared<GameObject>(*this, next_id(), std::move(name));
+  GameObject& ref = *obj;
+  ref.scene_index_ = current_scene_build_;
+  objects_.push_back(std::move(obj));
+  by_id_[ref.id()] = &ref;
+  if (parent) ref.transform().set_parent(&parent->transform(), false);
+  return ref;
+}
+
+void World::build(const std::function<void()>& fn) {
+  ++build_depth_;
+  build_starts_.push_back(awaiting_creation_.size());
+  fn();
+  std::size_t first = build_starts_.back();
+  build_starts_.pop_back();
+  --build_depth_;
+  if (build_depth_ == 0) {
+    // Hooks run in creation order; hooks that build more objects add to the list.
+    for (std::size_t i = first; i < awaiting_creation_.size(); ++i) {
+      Component* c = awaiting_creation_[i].get();
+      if (!c || c->created() || c->destroyed() || c->destroy_pending_) continue;
+      GameObject& o = c->game_object();
+      if (!o.active_in_hierarchy() || o.destroy_pending()) continue;
+      c->run_created();
+      if (c->enabled() && o.active_in_hierarchy()) c->run_enabled();
+    }
+    awaiting_creation_.clear();
+  }
+}
+
+void World::register_component(Component& c) {
+  components_.push_back(&c);
+  if (building()) awaiting_creation_.push_back(c.ref());
+}
+
+void World::queue_start(Component& c) {
+  if (c.start_queued_) return;
+  c.start_queued_ = true;
+  start_queue_.push_back(c.ref());
+}
+
+void World::run_pending_starts() {
+  // Starts may enable more components; loop until the queue is quiet.
+  while (!start_queue_.empty()) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(start_queue_);
+    for (auto& r : batch)
+      if (Component* c = r.get()) c->run_first_active();
+  }
+}
+
+GameObject* World::find(std::string_view name) const {
+  for (auto& o : objects_)
+    if (o->active_in_hierarchy() && o->name() == name) return o.get();
+  return nullptr;
+}
+
+GameObject* World::find_with_tag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (o->active_in_hierarchy() && o->tag() == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o->active_in_hierarchy() && o->tag() == tag) out.push_back(o.get());
+  return out;
+}
+
+GameObject* World::object_by_id(std::uint64_t id) const {
+  auto it = by_id_.find(id);
+  return it == by_id_.end() ? nullptr : it->second;
+}
+
+std::vector<GameObject*> World::root_objects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->transform().parent()) out.push_back(o.get());
+  return out;
+}
+
+void World::destroy(GameObject& object, float delay_s) {
+  if (delay_s > 0) {
+    timed_destroys_.push_back({time_.time() + delay_s, object.ref()});
+    return;
+  }
+  if (object.destroy_pending_) return;
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.destroy_pending_ = true;
+    for (Transform* c : o.transform().children()) mark(c->game_object());
+  };
+  mark(object);
+  destroy_queue_.push_back(object.ref());
+}
+
+void World::destroy(Component& component) {
+  if (component.destroy_pending_ || component.destroyed()) return;
+  component.destroy_pending_ = true;
+  component_destroy_queue_.push_back(component.ref());
+}
+
+void World::dont_destroy_on_load(GameObject& object) {
+  if (object.transform().parent()) {
+    log_.warning("Only root objects can be kept across scene loads: " + object.name(), "scenes");
+    return;
+  }
+  object.persistent_ = true;
+}
+
+void World::destroy_hierarchy_now(GameObject& root) {
+  std::vector<GameObject*> order;
+  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+    order.push_back(&o);
+    for (Transform* c : o.transform().children()) collect(c->game_object());
+  };
+  collect(root);
+  for (GameObject* o : order) {
+    o->destroy_pending_ = true;
+    routines_.stop_for_object(o->id());
+    for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->run_disabled();
+  }
+  for (GameObject* o : order)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->run_destroyed();
+  // Children first, so each parent is still there while its children detach.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) remove_object_now(**it);
+}
+
+void World::remove_object_now(GameObject& o) {
+  for (auto& s : systems_) s->object_removed(o);
+  for (auto& c : o.components_) {
+    auto pos = std::find(components_.begin(), components_.end(), c.get());
+    if (pos != components_.end()) *pos = nullptr;
+  }
+  components_dirty_ = true;
+  o.transform().detach_from_parent();
+  for (Transform* c : o.transform().children()) c->parent_ = nullptr;  // already removed
+  by_id_.erase(o.id());
+  auto pos = std::find_if(objects_.begin(), objects_.end(),
+                          [&](const std::shared_ptr<GameObject>& p) { return p.get() == &o; });
+  if (pos != objects_.end()) {
+    std::shared_ptr<GameObject> keep = std::move(*pos);
+    objects_.erase(pos);
+    // `keep` dies here: the object, its components and every Ref to them expire.
+  }
+}
+
+void World::remove_destroyed() {
+  // Destroy hooks may destroy more; bounded so a hook that always re-destroys cannot hang.
+  for (int round = 0; round < 64 && (!destroy_queue_.empty() || !component_destroy_queue_.empty()); ++round) {
+    std::vector<Ref<Component>> comps;
+    comps.swap(component_destroy_queue_);
+    for (auto& r : comps) {
+      Component* c = r.get();
+      if (!c || c->destroyed()) continue;
+      GameObject& o = c->game_object();
+      if (o.destroy_pending()) continue;  // goes with its object
+      c->run_destroyed();
+      auto pos = std::find(components_.begin(), components_.end(), c);
+      if (pos != components_.end()) *pos = nullptr;
+      components_dirty_ = true;
+      std::erase_if(o.components_, [c](const std::shared_ptr<Component>& p) { return p.get() == c; });
+    }
+    std::vector<Ref<GameObject>> objs;
+    objs.swap(destroy_queue_);
+    for (auto& r : objs)
+      if (GameObject* o = r.get()) destroy_hierarchy_now(*o);
+  }
+  if (components_dirty_) {
+    std::erase(components_, nullptr);
+    components_dirty_ = false;
+  }
+}
+
+void World::destroy_scene_objects() {
+  std::vector<Ref<GameObject>> roots;
+  for (auto& o : objects_)
+    if (!o->transform().parent() && !o->persistent()) roots.push_back(o->ref());
+  for (auto& r : roots)
+    if (GameObject* o = r.get()) destroy_hierarchy_now(*o);
+  remove_destroyed();
+}
+
+void World::notify_scene_loaded(int index) {
+  scenes_.scene_loaded().emit(index);
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->is_active_and_enabled()) c->on_scene_loaded(index);
+  }
+}
+
+void World::step(float frame_time_s) {
+  float dt = std::clamp(frame_time_s, 0.0f, time_.maximum_delta_time_s);
+
+  // 1. The clock, input and the network client: everything this frame reads is in place.
+  time_.unscaled_delta_time_ = dt;
+  time_.unscaled_time_ += dt;
+  time_.delta_time_ = dt * time_.time_scale_;
+  time_.time_ += time_.delta_time_;
+  ++time_.frame_count_;
+  input_.sample();
+  for (auto& s : systems_) s->frame_begin(*this);
+
+  // 2. Fixed steps, by accumulator, so physics runs the same at any frame rate.
+  run_pending_starts();
+  time_.fixed_accumulator_ += time_.delta_time_;
+  const double fixed = time_.fixed_delta_time_;
+  while (time_.fixed_accumulator_ + 1e-9 >= fixed) {
+    time_.fixed_accumulator_ -= fixed;
+    time_.fixed_time_ += fixed;
+    time_.in_fixed_step_ = true;
+    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+      Component* c = components_[i];
+      if (c && c->runs_steps()) c->fixed_update();
+    }
+    for (auto& s : systems_) s->physics_step(*this, time_.fixed_delta_time_);
+    time_.in_fixed_step_ = false;
+    run_pending_starts();
+  }
+
+  // 3. Frame steps, then what was scheduled for this frame, then the late step.
+  run_pending_starts();
+  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->runs_steps()) c->update();
+  }
+  delayed_.flush(time_.time_);
+  routines_.resume_frame();
+  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->runs_steps()) c->late_update();
+  }
+  for (auto& s : systems_) s->frame_late(*this);
+
+  // 4. Out to the network, the screen and the interface; then end-of-frame routines.
+  for (auto& s : systems_) s->send(*this);
+  for (auto& s : systems_) s->draw(*this);
+  for (auto& s : systems_) s->interface_passes(*this);
+  routines_.resume_end_of_frame();
+
+  // 5. What was destroyed goes; a requested scene switches; settings reach the disk.
+  for (std::size_t i = 0; i < timed_destroys_.size();) {
+    if (timed_destroys_[i].due <= time_.time_) {
+      Ref<GameObject> target = timed_destroys_[i].target;
+      timed_destroys_.erase(timed_destroys_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (GameObject* o = target.get()) destroy(*o);
+    } else {
+      ++i;
+    }
+  }
+  remove_destroyed();
+  scenes_.end_of_frame();
+  if (prefs_.dirty()) flush_prefs();
+  for (auto& s : systems_) s->frame_end(*this);
+}
+
+void World::run_for(double seconds, float frame_time_s) {
+  if (frame_time_s <= 0) return;
+  double target = time_.unscaled_time_ + seconds - 1e-9;
+  while (time_.unscaled_time_ < target) step(frame_time_s);
+}
+
+void World::run_frames(int frames, float frame_time_s) {
+  for (int i = 0; i < frames; ++i) step(frame_time_s);
+}
+
+void World::flush_prefs() {
+  if (!prefs_.dirty()) return;
+  auto r = prefs_.persist();
+  if (!r && !prefs_write_failed_) {
+    prefs_write_failed_ = true;  // logged once; the store stays dirty and retries
+    log_.error("Could not save preferences: " + r.error(), "prefs");
+  } else if (r) {
+    prefs_write_failed_ = false;
+  }
+}
+
+void World::call_gui_passes(int passes) {
+  for (int p = 0; p < passes; ++p) {
+    std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+      Component* c = components_[i];
+      if (c && c->runs_steps()) c->on_gui();
+    }
+  }
+}
+
+}  // namespace hw::engine

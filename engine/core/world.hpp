@@ -1,0 +1,226 @@
+#pragma once
+// engine::World: everything one player's device runs — its objects, clock, input,
+// preference store, services (physics, navigation, audio, network client) and the
+// class-wide singletons of its components. A test makes several worlds to stand for
+// several phones in one room.
+//
+// Frame order (step):
+//   1. input sampled; systems' frame_begin (the network client delivers here)
+//   2. fixed steps by accumulator: fixed_update of components, then systems' physics_step
+//   3. update of components; due delayed calls; routines; late_update; systems' frame_late
+//   4. systems' send, draw and interface passes; end-of-frame routines
+//   5. destroyed objects removed; scene switch; preference store persisted when dirty
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/app/application.hpp"
+#include "engine/core/delayed_calls.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/methods.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/core/routines.hpp"
+#include "engine/core/scenes.hpp"
+#include "engine/core/templates.hpp"
+#include "engine/core/time.hpp"
+#include "engine/core/world_system.hpp"
+#include "engine/input/input.hpp"
+#include "engine/prefs/prefs_store.hpp"
+
+namespace hw::engine {
+
+class GameObject;
+class Component;
+
+struct WorldSettings {
+  std::string name = "world";
+  // Preference file; empty keeps the store in memory only.
+  std::string prefs_path;
+  float fixed_step_s = 0.02f;
+};
+
+class World {
+ public:
+  explicit World(WorldSettings settings = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  const std::string& name() const { return settings_.name; }
+
+  // ---- objects ----
+  GameObject& create_object(std::string name, GameObject* parent = nullptr);
+  // Runs `fn`; hooks of objects and components it creates run when it returns, in
+  // creation order, after every field has been set. Scopes nest.
+  void build(const std::function<void()>& fn);
+  bool building() const { return build_depth_ > 0; }
+
+  // Lookups see active objects only.
+  GameObject* find(std::string_view name) const;
+  GameObject* find_with_tag(std::string_view tag) const;
+  std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+  template <class T>
+  T* find_object_of_type() const;
+  template <class T>
+  std::vector<T*> find_objects_of_type() const;
+  GameObject* object_by_id(std::uint64_t id) const;
+  std::vector<GameObject*> root_objects() const;
+  std::size_t object_count() const { return objects_.size(); }
+
+  // Destroy at the end of the frame (or after delay_s, in engine time).
+  void destroy(GameObject& object, float delay_s = 0.0f);
+  void destroy(Component& component);
+  // Keeps a root object (and its hierarchy) across scene switches.
+  void dont_destroy_on_load(GameObject& object);
+
+  // ---- services ----
+  Log& log() { return log_; }
+  PrefsStore& prefs() { return prefs_; }
+  Input& input() { return input_; }
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Application& app() { return app_; }
+  SceneManager& scenes() { return scenes_; }
+  TemplateRegistry& templates() { return templates_; }
+  MethodRegistry& methods() { return methods_; }
+  DelayedCalls& delayed_calls() { return delayed_; }
+  Routines& routines() { return routines_; }
+
+  // Per-world shared state by type: class-wide singletons and caches live here, never
+  // in C++ statics. Created on first use.
+  template <class T>
+  T& shared();
+  // The registered instance of a component class ("the lobby of the current scene").
+  template <class T>
+  Ref<T>& singleton() { return shared<SingletonSlot<T>>().ref; }
+
+  template <class T, class... A>
+  T& add_system(A&&... args);
+  template <class T>
+  T* system() const;
+
+  // ---- stepping ----
+  void step(float frame_time_s);
+  // Steps whole frames of frame_time_s until `seconds` have passed.
+  void run_for(double seconds, float frame_time_s);
+  void run_frames(int frames, float frame_time_s);
+  // Persists the preference store now (the world does it at frame end when dirty).
+  void flush_prefs();
+  // Set when the preference file could not be opened (e.g. another process holds it);
+  // the store then lives in memory only and the app should tell the player.
+  const std::string& prefs_open_error() const { return prefs_open_error_; }
+  // Runs on_gui of every running component, `passes` times (layout, events, repaint).
+  void call_gui_passes(int passes);
+
+  // Next object or component id; ids are never reused within a world.
+  std::uint64_t next_id() { return ++last_id_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class SceneManager;
+  template <class T>
+  struct SingletonSlot {
+    Ref<T> ref;
+  };
+
+  void register_component(Component& c);
+  void queue_start(Component& c);
+  void run_pending_starts();
+  void remove_destroyed();
+  void destroy_hierarchy_now(GameObject& o);
+  void destroy_scene_objects();
+  void notify_scene_loaded(int index);
+  void remove_object_now(GameObject& o);
+
+  WorldSettings settings_;
+  Log log_;
+  PrefsStore prefs_;
+  Input input_;
+  Time time_;
+  Application app_;
+  MethodRegistry methods_;
+  DelayedCalls delayed_;
+  Routines routines_;
+  TemplateRegistry templates_;
+  SceneManager scenes_;
+
+  std::vector<std::shared_ptr<GameObject>> objects_;
+  std::unordered_map<std::uint64_t, GameObject*> by_id_;
+  std::vector<Component*> components_;  // every live component, in creation order
+  std::vector<Ref<Component>> start_queue_;
+  std::vector<Ref<GameObject>> destroy_queue_;
+  std::vector<Ref<Component>> component_destroy_queue_;
+  struct TimedDestroy {
+    double due;
+    Ref<GameObject> target;
+  };
+  std::vector<TimedDestroy> timed_destroys_;
+  std::vector<std::size_t> build_starts_;
+  std::vector<Ref<Component>> awaiting_creation_;
+  std::string prefs_open_error_;
+  bool prefs_write_failed_ = false;
+  int build_depth_ = 0;
+  bool components_dirty_ = false;
+  std::uint64_t last_id_ = 0;
+  int current_scene_build_ = -1;  // scene index stamped on objects made by a scene builder
+
+  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+  std::vector<std::unique_ptr<WorldSystem>> systems_;
+  std::unordered_map<std::type_index, WorldSystem*> system_by_type_;
+};
+
+template <class T>
+T& World::shared() {
+  auto key = std::type_index(typeid(T));
+  auto it = shared_.find(key);
+  if (it == shared_.end()) it = shared_.emplace(key, std::make_shared<T>()).first;
+  return *static_cast<T*>(it->second.get());
+}
+
+template <class T, class... A>
+T& World::add_system(A&&... args) {
+  auto sys = std::make_unique<T>(std::forward<A>(args)...);
+  T& ref = *sys;
+  system_by_type_[std::type_index(typeid(T))] = sys.get();
+  systems_.push_back(std::move(sys));
+  return ref;
+}
+
+template <class T>
+T* World::system() const {
+  auto it = system_by_type_.find(std::type_index(typeid(T)));
+  return it == system_by_type_.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+}  // namespace hw::engine
+
+#include "engine/core/game_object.hpp"
+
+namespace hw::engine {
+
+template <class T>
+T* World::find_object_of_type() const {
+  for (auto& o : objects_)
+    if (o->active_in_hierarchy() && !o->destroy_pending())
+      if (auto* t = o->get_component<T>())
+        if (t->enabled()) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::find_objects_of_type() const {
+  std::vector<T*> out;
+  for (auto& o : objects_)
+    if (o->active_in_hierarchy() && !o->destroy_pending())
+      for (T* t : o->get_components<T>()) out.push_back(t);
+  return out;
+}
+
+}  // namespace hw::engine
