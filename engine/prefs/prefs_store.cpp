@@ -405,29 +405,39 @@ std::string PrefsStore::get_string(std::string_view key, std::string_view fallba
 }
 
 namespace {
-template <class Map, class T>
-void assign(Map& values, std::string_view key, T&& value) {
+bool same_value(const PrefsStore::Value& a, const PrefsStore::Value& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* f = std::get_if<float>(&a))  // by bits: -0 differs from 0, a NaN equals itself
+    return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+  return a == b;
+}
+
+// Returns whether the store changed. Components write some keys every frame (the coin
+// balance, for one); an unchanged value must not make the store dirty, or every frame
+// would cost a file sync.
+template <class Map>
+bool assign(Map& values, std::string_view key, PrefsStore::Value&& value) {
   auto it = values.find(key);
-  if (it == values.end())
-    values.emplace(std::string(key), std::forward<T>(value));
-  else
-    it->second = std::forward<T>(value);
+  if (it == values.end()) {
+    values.emplace(std::string(key), std::move(value));
+    return true;
+  }
+  if (same_value(it->second, value)) return false;
+  it->second = std::move(value);
+  return true;
 }
 }  // namespace
 
 void PrefsStore::set_int(std::string_view key, std::int32_t value) {
-  assign(values_, key, Value(value));
-  dirty_ = true;
+  if (assign(values_, key, Value(value))) dirty_ = true;
 }
 
 void PrefsStore::set_float(std::string_view key, float value) {
-  assign(values_, key, Value(value));
-  dirty_ = true;
+  if (assign(values_, key, Value(value))) dirty_ = true;
 }
 
 void PrefsStore::set_string(std::string_view key, std::string_view value) {
-  assign(values_, key, Value(std::string(value)));
-  dirty_ = true;
+  if (assign(values_, key, Value(std::string(value)))) dirty_ = true;
 }
 
 bool PrefsStore::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }

@@ -160,6 +160,41 @@ TEST(PrefsStore, DeletesAndDirtyFlag) {
   EXPECT_FALSE(s.has_key("b"));
 }
 
+TEST(PrefsStore, RewritingTheSameValueLeavesTheStoreClean) {
+  auto saved = [] {
+    PrefsStore s;
+    s.set_int("coinsFinal", 40);
+    s.set_float("Sens", 0.0f);
+    s.set_string("username", "Player 0042");
+    EXPECT_TRUE(s.persist().has_value());
+    return s;
+  };
+  struct Case {
+    const char* name;
+    void (*write)(PrefsStore&);
+    bool dirty;
+  };
+  const Case cases[] = {
+      {"same values", [](PrefsStore& p) {
+         p.set_int("coinsFinal", 40);
+         p.set_float("Sens", 0.0f);
+         p.set_string("username", "Player 0042");
+       }, false},
+      {"new int", [](PrefsStore& p) { p.set_int("coinsFinal", 41); }, true},
+      {"same number, other type", [](PrefsStore& p) { p.set_float("coinsFinal", 40.0f); }, true},
+      {"negative zero", [](PrefsStore& p) { p.set_float("Sens", -0.0f); }, true},
+      {"new string", [](PrefsStore& p) { p.set_string("username", "Player 0043"); }, true},
+      {"new key", [](PrefsStore& p) { p.set_int("EnbOn", 1); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrefsStore s = saved();
+    ASSERT_FALSE(s.dirty());
+    c.write(s);
+    EXPECT_EQ(s.dirty(), c.dirty);
+  }
+}
+
 // ---- the file ---------------------------------------------------------------------------
 
 float float_from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
