@@ -119,12 +119,20 @@ class Writer {
   char* p_;
 };
 
-std::string encode(const std::map<std::string, PrefsStore::Value, std::less<>>& values) {
+// Returns false, leaving out untouched, when a key or string is too long for its 32-bit
+// length: writing it would make a file that the next start rejects as corrupt.
+bool encode(const std::map<std::string, PrefsStore::Value, std::less<>>& values, std::string& result) {
+  constexpr std::size_t kMaxField = 0xFFFFFFFFu;
   std::size_t payload_size = 0;
   for (const auto& [key, value] : values) {
+    if (key.size() > kMaxField) return false;
     payload_size += 1 + 4 + key.size() + 4;
-    if (const auto* s = std::get_if<std::string>(&value)) payload_size += s->size();
+    if (const auto* s = std::get_if<std::string>(&value)) {
+      if (s->size() > kMaxField) return false;
+      payload_size += s->size();
+    }
   }
+  if (values.size() > kMaxField) return false;
   std::string out(kHeaderSize + payload_size, '\0');
   Writer w(out.data() + kHeaderSize);
   for (const auto& [key, value] : values) {
@@ -150,7 +158,8 @@ std::string encode(const std::map<std::string, PrefsStore::Value, std::less<>>& 
   h.u64(payload_size);
   h.u32(crc32(out.data() + kHeaderSize, payload_size));
   h.u32(0);
-  return out;
+  result = std::move(out);
+  return true;
 }
 
 // ---- decoding -------------------------------------------------------------------------
@@ -466,7 +475,9 @@ hw::Expected<void, std::string> PrefsStore::persist() {
     dirty_ = false;
     return {};
   }
-  std::string bytes = encode(values_);
+  std::string bytes;
+  if (!encode(values_, bytes))
+    return hw::Unexpected("preference store " + path_ + ": a key or text is longer than 4 GiB");
   std::string tmp = path_ + ".tmp";
   auto fail = [&](const std::string& step, int err) -> hw::Expected<void, std::string> {
     ::unlink(tmp.c_str());
