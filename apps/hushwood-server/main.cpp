@@ -1,0 +1,95 @@
+// hushwood-server: the room server as a program. Flags override the defaults of
+// RoomServerSettings; `--help` lists them. Stops cleanly on SIGINT or SIGTERM.
+#include <csignal>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "net/enet_transport.hpp"
+#include "net/log.hpp"
+#include "services/room_server.hpp"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+void usage() {
+  std::puts(
+      "usage: hushwood-server [options]\n"
+      "  --port N                 UDP port (default 5055)\n"
+      "  --bind ADDRESS           IPv4 address to bind (default 0.0.0.0)\n"
+      "  --log-level LEVEL        debug, info, warning, error, off (default info)\n"
+      "  --app-id ID              application id clients must present (default hushwood)\n"
+      "  --app-version V          required application version (default: any)\n"
+      "  --max-peers N            connected clients (default 4096)\n"
+      "  --max-rooms N            rooms (default 2048)\n"
+      "  --max-players N          players per room cap (default 16)\n"
+      "  --max-buffered N         buffered items per room (default 512)\n"
+      "  --max-message-bytes N    one message (default 4096)\n"
+      "  --msgs-per-s N           per-peer message rate (default 240; burst is twice that)\n"
+      "  --connects-per-s N       connection attempts per address per second (default 10)");
+}
+
+template <class T>
+bool parse_number(std::string_view text, T& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace hw;
+  services::RoomServerSettings settings;
+  net::EnetServerSettings enet;
+  net::LogLevel level = net::LogLevel::Info;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") { usage(); return 0; }
+    if (i + 1 >= argc) { std::fprintf(stderr, "hushwood-server: %s needs a value\n", argv[i]); return 2; }
+    std::string_view v = argv[++i];
+    bool ok = true;
+    double d = 0;
+    if (a == "--port") ok = parse_number(v, enet.port);
+    else if (a == "--bind") enet.bind_address = std::string(v);
+    else if (a == "--log-level") { level = net::parse_log_level(v, net::LogLevel::Off); ok = v == net::to_string(level); }
+    else if (a == "--app-id") settings.app_id = std::string(v);
+    else if (a == "--app-version") settings.app_version = std::string(v);
+    else if (a == "--max-peers") ok = parse_number(v, settings.max_peers);
+    else if (a == "--max-rooms") ok = parse_number(v, settings.max_rooms);
+    else if (a == "--max-players") ok = parse_number(v, settings.max_players_per_room);
+    else if (a == "--max-buffered") ok = parse_number(v, settings.max_buffered_per_room);
+    else if (a == "--max-message-bytes") ok = parse_number(v, settings.max_message_bytes);
+    else if (a == "--msgs-per-s") { ok = parse_number(v, d) && d > 0; settings.messages_per_s = d; settings.message_burst = 2 * d; }
+    else if (a == "--connects-per-s") { ok = parse_number(v, d) && d > 0; settings.connects_per_address_per_s = d; settings.connect_burst_per_address = 2 * d; }
+    else { std::fprintf(stderr, "hushwood-server: unknown option %s (see --help)\n", argv[i - 1]); return 2; }
+    if (!ok) { std::fprintf(stderr, "hushwood-server: bad value '%s' for %s\n", argv[i], argv[i - 1]); return 2; }
+  }
+  enet.max_peers = settings.max_peers;
+  enet.max_packet_bytes = settings.max_message_bytes;
+
+  net::Logger log(net::stderr_sink(), level);
+  auto transport = net::make_enet_server(enet);
+  if (!transport) { log.error("hushwood-server", transport.error()); return 1; }
+
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
+  services::InMemoryRoomDirectory directory;
+  services::RoomServer server(**transport, directory, settings, log);
+  log.info("hushwood-server", "listening on " + enet.bind_address + ":" + std::to_string((*transport)->port()));
+  auto t0 = std::chrono::steady_clock::now();
+  auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  while (!g_stop) server.tick(now(), 10);
+  log.info("hushwood-server", "stopping");
+  server.shutdown();
+  server.tick(now(), 0);
+  return 0;
+}

@@ -1,0 +1,557 @@
+#include "net/room_client.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "net/enet_transport.hpp"
+
+namespace hw::net {
+namespace {
+constexpr const char* kCat = "room-client";
+
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+// Refuses locally what the server's decoder would refuse (and drop us for).
+bool encodable(const Values& vs, std::string& why) {
+  if (vs.size() > WireLimits::kMaxValues) { why = "more than " + std::to_string(WireLimits::kMaxValues) + " values"; return false; }
+  for (const Value& v : vs) {
+    bool ok = std::visit(Overloaded{
+        [](float f) { return std::isfinite(f) != 0; },
+        [](const std::string& s) { return s.size() <= WireLimits::kMaxString; },
+        [](const Vec3& x) { return finite(x); },
+        [](const Quat& x) { return finite(x); },
+        [](const auto&) { return true; }}, v);
+    if (!ok) { why = std::string("a ") + to_string(kind_of(v)) + " value is not finite or too long"; return false; }
+  }
+  return true;
+}
+}  // namespace
+
+const char* to_string(DisconnectCause c) {
+  switch (c) {
+    case DisconnectCause::None: return "none";
+    case DisconnectCause::ClientRequest: return "client request";
+    case DisconnectCause::ConnectFailed: return "connect failed";
+    case DisconnectCause::ConnectionLost: return "connection lost";
+    case DisconnectCause::DroppedByServer: return "dropped by server";
+    case DisconnectCause::BadServerMessage: return "bad server message";
+  }
+  return "?";
+}
+
+const char* to_string(ClientState s) {
+  switch (s) {
+    case ClientState::Disconnected: return "disconnected";
+    case ClientState::Connecting: return "connecting";
+    case ClientState::ConnectedToMaster: return "connected to master";
+    case ClientState::Joining: return "joining";
+    case ClientState::InRoom: return "in room";
+    case ClientState::Leaving: return "leaving";
+  }
+  return "?";
+}
+
+RoomClient::RoomClient(Logger log) : log_(std::move(log)) {}
+RoomClient::~RoomClient() {
+  if (transport_) transport_->disconnect();
+}
+
+// ---- listeners ---------------------------------------------------------------------------------
+void RoomClient::add_listener(RoomListener* l) {
+  if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+}
+
+void RoomClient::remove_listener(RoomListener* l) {
+  auto it = std::find(listeners_.begin(), listeners_.end(), l);
+  if (it == listeners_.end()) return;
+  if (dispatch_depth_ > 0) *it = nullptr;  // compacted once dispatch unwinds
+  else listeners_.erase(it);
+}
+
+template <class F>
+void RoomClient::each_listener(F&& f) {
+  ++dispatch_depth_;
+  for (std::size_t i = 0; i < listeners_.size(); ++i)
+    if (RoomListener* l = listeners_[i]) f(*l);
+  if (--dispatch_depth_ == 0) std::erase(listeners_, nullptr);
+}
+
+// ---- connection --------------------------------------------------------------------------------
+bool RoomClient::connect(const ClientSettings& settings) {
+  ServerAddress addr;
+  if (!settings.address.empty()) {
+    auto parsed = parse_server_address(settings.address);
+    if (!parsed) { log_.error(kCat, parsed.error()); return false; }
+    addr = *parsed;
+  } else if (auto found = settings.regions.find(settings.region)) {
+    addr = *found;
+  } else {
+    log_.error(kCat, "no server address for region '" + settings.region + "' in the region settings");
+    return false;
+  }
+  EnetClientSettings es;
+  es.host = addr.host;
+  es.port = addr.port;
+  es.connect_timeout_ms = settings.connect_timeout_ms;
+  return connect_with(make_enet_client(es), settings);
+}
+
+bool RoomClient::connect_with(std::unique_ptr<ClientTransport> transport, const ClientSettings& settings) {
+  if (offline_) { log_.warning(kCat, "connect ignored: offline mode is on"); return false; }
+  if (state_ != ClientState::Disconnected) { log_.warning(kCat, "connect ignored: already connected or connecting"); return false; }
+  settings_ = settings;
+  if (!settings.nickname.empty()) nickname_ = settings.nickname;
+  transport_ = std::move(transport);
+  if (!transport_ || !transport_->connect()) {
+    log_.error(kCat, "cannot start a connection (bad address or no socket)");
+    transport_.reset();
+    return false;
+  }
+  state_ = ClientState::Connecting;
+  hello_sent_ = false;
+  hello_deadline_s_ = -1;
+  return true;
+}
+
+void RoomClient::disconnect() {
+  if (offline_) { set_offline_mode(false); return; }
+  if (state_ == ClientState::Disconnected) return;
+  if (transport_) {
+    transport_->flush();
+    transport_->disconnect();
+  }
+  drop_link(DisconnectCause::ClientRequest, 0, "");
+}
+
+void RoomClient::drop_link(DisconnectCause cause, int code, const std::string& detail) {
+  if (transport_ && cause != DisconnectCause::ClientRequest) transport_->disconnect();
+  bool was_in_room = in_room();
+  clear_room();
+  in_lobby_ = false;
+  state_ = ClientState::Disconnected;
+  held_.clear();
+  if (was_in_room) each_listener([](RoomListener& l) { l.on_left_room(); });
+  log_.info(kCat, std::string("disconnected: ") + to_string(cause) + (detail.empty() ? "" : " (" + detail + ")"));
+  each_listener([&](RoomListener& l) { l.on_disconnected(cause, code, detail); });
+}
+
+void RoomClient::service(double now_s) {
+  now_s_ = now_s;
+  if (transport_ && !offline_) {
+    transport_->service(*this);
+    if (state_ == ClientState::Connecting && hello_sent_ && hello_deadline_s_ < 0)
+      hello_deadline_s_ = now_s + settings_.hello_timeout_s;
+    if (state_ == ClientState::Connecting && hello_deadline_s_ >= 0 && now_s > hello_deadline_s_)
+      drop_link(DisconnectCause::ConnectFailed, 0, "no welcome from the server");
+  }
+  while (!local_inbox_.empty()) {
+    ServerMessage m = std::move(local_inbox_.front());
+    local_inbox_.pop_front();
+    handle(m);
+  }
+  if (transport_) transport_->flush();
+}
+
+int RoomClient::ping_ms() const { return transport_ && !offline_ ? transport_->rtt_ms() : 0; }
+TransportStats RoomClient::transport_stats() const { return transport_ ? transport_->stats() : TransportStats{}; }
+
+void RoomClient::on_connected() {
+  send(HelloMsg{kProtocolVersion, settings_.app_id, settings_.app_version, nickname_});
+  transport_->flush();
+  hello_sent_ = true;
+}
+
+void RoomClient::on_disconnected() {
+  if (state_ == ClientState::Disconnected) return;
+  drop_link(state_ == ClientState::Connecting ? DisconnectCause::ConnectFailed : DisconnectCause::ConnectionLost, 0, "");
+}
+
+void RoomClient::on_receive(std::uint8_t channel, ByteView bytes) {
+  if (state_ == ClientState::Disconnected) return;
+  auto msg = decode_server(bytes);
+  if (!msg) {
+    log_.warning(kCat, "bad message from the server: " + msg.error().what);
+    drop_link(DisconnectCause::BadServerMessage, 0, msg.error().what);
+    return;
+  }
+  if (level_loading_ && is_object_event(*msg)) {
+    if (!std::holds_alternative<StreamDataMsg>(*msg)) held_.push_back(std::move(*msg));
+    return;
+  }
+  handle(*msg);
+}
+
+void RoomClient::send(const ClientMessage& msg, std::uint8_t channel) {
+  if (!transport_ || offline_) return;
+  encode(msg, scratch_);
+  transport_->send(channel, scratch_);
+}
+
+bool RoomClient::check_length(const std::string& s, std::size_t cap, const char* what) const {
+  if (s.size() <= cap) return true;
+  log_.warning(kCat, std::string(what) + " is longer than " + std::to_string(cap) + " bytes; not sent");
+  return false;
+}
+
+// ---- offline mode ------------------------------------------------------------------------------
+void RoomClient::set_offline_mode(bool on) {
+  if (on == offline_) return;
+  if (on) {
+    if (state_ != ClientState::Disconnected) disconnect();
+    offline_ = true;
+    state_ = ClientState::ConnectedToMaster;
+    local_inbox_.push_back(WelcomeMsg{});
+  } else {
+    bool was_in_room = in_room();
+    clear_room();
+    local_inbox_.clear();
+    held_.clear();
+    offline_ = false;
+    state_ = ClientState::Disconnected;
+    if (was_in_room) each_listener([](RoomListener& l) { l.on_left_room(); });
+  }
+}
+
+// ---- lobby -------------------------------------------------------------------------------------
+bool RoomClient::join_lobby() {
+  if (!is_connected()) { log_.warning(kCat, "join_lobby: not connected"); return false; }
+  if (offline_) { local_inbox_.push_back(LobbyJoinedMsg{}); local_inbox_.push_back(RoomListMsg{}); return true; }
+  send(JoinLobbyMsg{});
+  return true;
+}
+
+bool RoomClient::leave_lobby() {
+  if (!in_lobby_) return false;
+  if (!offline_) send(LeaveLobbyMsg{});
+  in_lobby_ = false;
+  each_listener([](RoomListener& l) { l.on_left_lobby(); });
+  return true;
+}
+
+// ---- rooms -------------------------------------------------------------------------------------
+bool RoomClient::create_room(const std::string& name, const RoomOptions& o) {
+  if (state_ != ClientState::ConnectedToMaster) { log_.warning(kCat, std::string("create_room: not possible while ") + to_string(state_)); return false; }
+  if (!check_length(name, WireLimits::kMaxString, "room name")) return false;
+  int max = std::clamp(o.max_players, 0, 255);
+  state_ = ClientState::Joining;
+  if (offline_) {
+    local_inbox_.push_back(JoinedRoomMsg{name, static_cast<std::uint8_t>(max), o.visible, o.open, 1, 1, {{1, nickname_}}, -1});
+    return true;
+  }
+  send(CreateRoomMsg{name, static_cast<std::uint8_t>(max), o.visible, o.open});
+  return true;
+}
+
+bool RoomClient::join_room(const std::string& name) {
+  if (state_ != ClientState::ConnectedToMaster) { log_.warning(kCat, std::string("join_room: not possible while ") + to_string(state_)); return false; }
+  if (!check_length(name, WireLimits::kMaxString, "room name")) return false;
+  state_ = ClientState::Joining;
+  if (offline_) {
+    local_inbox_.push_back(JoinedRoomMsg{name, 1, true, true, 1, 1, {{1, nickname_}}, -1});
+    return true;
+  }
+  send(JoinRoomMsg{name});
+  return true;
+}
+
+bool RoomClient::join_random_room() {
+  if (state_ != ClientState::ConnectedToMaster) { log_.warning(kCat, std::string("join_random_room: not possible while ") + to_string(state_)); return false; }
+  state_ = ClientState::Joining;
+  if (offline_) {
+    local_inbox_.push_back(JoinedRoomMsg{"offline room", 1, true, true, 1, 1, {{1, nickname_}}, -1});
+    return true;
+  }
+  send(JoinRandomMsg{});
+  return true;
+}
+
+bool RoomClient::leave_room(bool become_inactive) {
+  if (state_ != ClientState::InRoom && state_ != ClientState::Joining) return false;
+  state_ = ClientState::Leaving;
+  if (offline_) { local_inbox_.push_back(LeftRoomMsg{}); return true; }
+  send(LeaveRoomMsg{become_inactive});
+  return true;
+}
+
+void RoomClient::enter_room(const JoinedRoomMsg& m) {
+  room_ = RoomInfo{m.name, static_cast<int>(m.players.size()), m.max_players, m.visible, m.open};
+  my_actor_ = static_cast<int>(m.my_actor);
+  master_actor_ = static_cast<int>(m.master_actor);
+  players_.clear();
+  for (const PlayerRecord& p : m.players) {
+    int a = static_cast<int>(p.actor);
+    players_.push_back(PlayerInfo{a, a == my_actor_ ? nickname_ : p.nickname, a == master_actor_, a == my_actor_});
+  }
+  room_level_ = m.level;
+  view_owner_.clear();
+  next_view_suffix_ = 1;
+  state_ = ClientState::InRoom;
+  in_lobby_ = false;
+}
+
+void RoomClient::clear_room() {
+  room_.reset();
+  players_.clear();
+  my_actor_ = 0;
+  master_actor_ = 0;
+  view_owner_.clear();
+  room_level_ = -1;
+  level_loading_ = false;
+  level_progress_ = 1;
+  held_.clear();
+}
+
+// ---- players -----------------------------------------------------------------------------------
+const PlayerInfo* RoomClient::find_player(int actor) const {
+  for (const PlayerInfo& p : players_) if (p.actor == actor) return &p;
+  return nullptr;
+}
+PlayerInfo* RoomClient::find_player_mut(int actor) {
+  for (PlayerInfo& p : players_) if (p.actor == actor) return &p;
+  return nullptr;
+}
+void RoomClient::refresh_master_flags() {
+  for (PlayerInfo& p : players_) p.is_master = p.actor == master_actor_;
+}
+
+void RoomClient::set_nickname(const std::string& nickname) {
+  if (!check_length(nickname, WireLimits::kMaxString, "nickname")) return;
+  nickname_ = nickname;
+  if (PlayerInfo* me = find_player_mut(my_actor_)) me->nickname = nickname;
+  if (is_connected() && !offline_) send(SetNicknameMsg{nickname});
+}
+
+// ---- scene sync --------------------------------------------------------------------------------
+void RoomClient::begin_level_load(int level) {
+  level_loading_ = true;
+  level_progress_ = 0;
+  each_listener([&](RoomListener& l) { l.on_load_level(level); });
+}
+
+void RoomClient::load_level(int level) {
+  if (in_room() && is_master_client() && scene_sync_) {
+    room_level_ = level;
+    send(LoadLevelMsg{level});
+  }
+  begin_level_load(level);
+}
+
+void RoomClient::report_level_progress(float progress) {
+  if (!std::isfinite(progress)) return;
+  level_progress_ = std::clamp(progress, 0.0f, 1.0f);
+  if (level_progress_ < 1.0f || !level_loading_) return;
+  level_loading_ = false;
+  // Held events go in arrival order; one of them may start another load and hold the rest.
+  while (!held_.empty() && !level_loading_) {
+    ServerMessage m = std::move(held_.front());
+    held_.pop_front();
+    handle(m);
+  }
+}
+
+// ---- networked objects -------------------------------------------------------------------------
+int RoomClient::owner_of(int view_id) const {
+  if (!in_room()) return 0;
+  if (is_scene_view(view_id)) return master_actor_;
+  auto it = view_owner_.find(view_id);
+  return it == view_owner_.end() ? 0 : it->second;
+}
+
+int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot, Values data) {
+  if (!in_room()) { log_.warning(kCat, "instantiate '" + template_name + "': not in a room"); return 0; }
+  std::string why;
+  if (!check_length(template_name, WireLimits::kMaxString, "template name")) return 0;
+  if (!finite(pos) || !finite(rot) || !encodable(data, why)) {
+    log_.warning(kCat, "instantiate '" + template_name + "': position, rotation or data not sendable " + why);
+    return 0;
+  }
+  int view = 0;
+  for (int tries = 0; tries < kViewIdsPerActor - 1; ++tries) {
+    int candidate = my_actor_ * kViewIdsPerActor + next_view_suffix_;
+    next_view_suffix_ = next_view_suffix_ % (kViewIdsPerActor - 1) + 1;
+    if (!view_owner_.contains(candidate)) { view = candidate; break; }
+  }
+  if (view == 0) { log_.error(kCat, "instantiate '" + template_name + "': all view ids of this player are in use"); return 0; }
+  view_owner_[view] = my_actor_;
+  send(InstantiateMsg{template_name, static_cast<std::uint32_t>(view), pos, rot, data});
+  InstantiateEvent ev{view, my_actor_, template_name, pos, rot, std::move(data), true};
+  each_listener([&](RoomListener& l) { l.on_instantiate(ev); });
+  return view;
+}
+
+bool RoomClient::destroy(int view_id) {
+  if (!in_room()) return false;
+  if (owner_of(view_id) != my_actor_) {
+    log_.warning(kCat, "destroy of view " + std::to_string(view_id) + " refused: not its owner");
+    return false;
+  }
+  view_owner_.erase(view_id);
+  send(DestroyMsg{static_cast<std::uint32_t>(view_id)});
+  each_listener([&](RoomListener& l) { l.on_destroy(view_id); });
+  return true;
+}
+
+// ---- remote calls ------------------------------------------------------------------------------
+bool RoomClient::rpc(int view_id, const std::string& method, Target target, Values args, bool buffered) {
+  if (!in_room()) { log_.warning(kCat, "rpc '" + method + "': not in a room"); return false; }
+  std::string why;
+  if (view_id <= 0 || !check_length(method, WireLimits::kMaxString, "method name")) return false;
+  if (!encodable(args, why)) { log_.warning(kCat, "rpc '" + method + "' not sent: " + why); return false; }
+  bool run_here = target == Target::All || (target == Target::MasterClient && is_master_client());
+  bool send_out = !offline_ && !(target == Target::MasterClient && is_master_client());
+  if (send_out) send(RpcMsg{static_cast<std::uint32_t>(view_id), method, target, buffered, args});
+  if (run_here) {
+    RpcEvent ev{view_id, my_actor_, method, std::move(args)};
+    each_listener([&](RoomListener& l) { l.on_rpc(ev); });
+  }
+  return true;
+}
+
+// ---- state streams -----------------------------------------------------------------------------
+bool RoomClient::take_stream_tick(double now_s) {
+  if (!in_room() || settings_.stream_rate_hz <= 0) return false;
+  double period = 1.0 / settings_.stream_rate_hz;
+  if (next_stream_s_ < 0 || now_s + 1e-9 >= next_stream_s_) {
+    // Keep the cadence, but do not burst to catch up after a long frame.
+    next_stream_s_ = (next_stream_s_ < 0 || now_s - next_stream_s_ > period) ? now_s + period : next_stream_s_ + period;
+    return true;
+  }
+  return false;
+}
+
+bool RoomClient::send_stream(int view_id, Values values) {
+  if (!in_room() || !is_mine(view_id)) return false;
+  std::string why;
+  if (!encodable(values, why)) { log_.warning(kCat, "stream of view " + std::to_string(view_id) + " not sent: " + why); return false; }
+  if (!offline_) send(StreamMsg{static_cast<std::uint32_t>(view_id), std::move(values)}, kChannelStream);
+  return true;
+}
+
+// ---- incoming ----------------------------------------------------------------------------------
+bool RoomClient::is_object_event(const ServerMessage& m) const {
+  return std::holds_alternative<InstantiatedMsg>(m) || std::holds_alternative<DestroyedMsg>(m) ||
+         std::holds_alternative<RpcCallMsg>(m) || std::holds_alternative<StreamDataMsg>(m);
+}
+
+void RoomClient::dispatch_object_event(ServerMessage& msg) {
+  std::visit(Overloaded{
+      [&](InstantiatedMsg& m) {
+        int view = static_cast<int>(m.view_id), owner = static_cast<int>(m.owner);
+        if (view / kViewIdsPerActor != owner || view % kViewIdsPerActor == 0) {
+          log_.warning(kCat, "instantiation with view " + std::to_string(view) + " outside its owner's range ignored");
+          return;
+        }
+        view_owner_[view] = owner;
+        InstantiateEvent ev{view, owner, std::move(m.template_name), m.pos, m.rot, std::move(m.data), owner == my_actor_};
+        each_listener([&](RoomListener& l) { l.on_instantiate(ev); });
+      },
+      [&](DestroyedMsg& m) {
+        int view = static_cast<int>(m.view_id);
+        view_owner_.erase(view);
+        each_listener([&](RoomListener& l) { l.on_destroy(view); });
+      },
+      [&](RpcCallMsg& m) {
+        RpcEvent ev{static_cast<int>(m.view_id), static_cast<int>(m.sender), std::move(m.method), std::move(m.args)};
+        each_listener([&](RoomListener& l) { l.on_rpc(ev); });
+      },
+      [&](StreamDataMsg& m) {
+        StreamEvent ev{static_cast<int>(m.view_id), static_cast<int>(m.sender), m.values};
+        each_listener([&](RoomListener& l) { l.on_stream(ev); });
+      },
+      [](auto&) {}}, msg);
+}
+
+void RoomClient::handle(ServerMessage& msg) {
+  if (is_object_event(msg)) {
+    if (!in_room()) return;
+    if (level_loading_) {
+      if (!std::holds_alternative<StreamDataMsg>(msg)) held_.push_back(std::move(msg));
+      return;
+    }
+    dispatch_object_event(msg);
+    return;
+  }
+  std::visit(Overloaded{
+      [&](WelcomeMsg&) {
+        if (state_ != ClientState::Connecting && !offline_) return;
+        state_ = ClientState::ConnectedToMaster;
+        log_.info(kCat, "Connected to Master");
+        each_listener([](RoomListener& l) { l.on_connected_to_master(); });
+      },
+      [&](DroppedMsg& m) {
+        log_.warning(kCat, "dropped by the server: " + m.reason);
+        drop_link(DisconnectCause::DroppedByServer, m.code, m.reason);
+      },
+      [&](LobbyJoinedMsg&) {
+        in_lobby_ = true;
+        log_.info(kCat, "Joined Lobby");
+        each_listener([](RoomListener& l) { l.on_joined_lobby(); });
+      },
+      [&](RoomListMsg& m) {
+        if (!in_lobby_) return;
+        each_listener([&](RoomListener& l) { l.on_room_list_update(m.entries); });
+      },
+      [&](JoinedRoomMsg& m) {
+        if (state_ != ClientState::Joining) return;
+        enter_room(m);
+        each_listener([](RoomListener& l) { l.on_joined_room(); });
+        if (scene_sync_ && room_level_ >= 0 && !is_master_client()) begin_level_load(room_level_);
+      },
+      [&](OpFailedMsg& m) {
+        if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
+        int code = m.code;
+        switch (m.op) {
+          case Op::CreateRoom: each_listener([&](RoomListener& l) { l.on_create_room_failed(code, m.message); }); break;
+          case Op::JoinRoom: each_listener([&](RoomListener& l) { l.on_join_room_failed(code, m.message); }); break;
+          case Op::JoinRandom: each_listener([&](RoomListener& l) { l.on_join_random_failed(code, m.message); }); break;
+        }
+      },
+      [&](LeftRoomMsg&) {
+        if (!room_ && state_ != ClientState::Leaving) return;
+        clear_room();
+        state_ = ClientState::ConnectedToMaster;
+        each_listener([](RoomListener& l) { l.on_left_room(); });
+      },
+      [&](PlayerEnteredMsg& m) {
+        if (!in_room() || find_player(static_cast<int>(m.player.actor))) return;
+        players_.push_back(PlayerInfo{static_cast<int>(m.player.actor), m.player.nickname, false, false});
+        room_->player_count = static_cast<int>(players_.size());
+        PlayerInfo p = players_.back();
+        each_listener([&](RoomListener& l) { l.on_player_entered(p); });
+      },
+      [&](PlayerLeftMsg& m) {
+        if (!in_room()) return;
+        auto it = std::find_if(players_.begin(), players_.end(), [&](const PlayerInfo& p) { return p.actor == static_cast<int>(m.actor); });
+        if (it == players_.end() || it->is_local) return;
+        PlayerInfo gone = *it;
+        players_.erase(it);
+        room_->player_count = static_cast<int>(players_.size());
+        each_listener([&](RoomListener& l) { l.on_player_left(gone); });
+      },
+      [&](MasterChangedMsg& m) {
+        if (!in_room() || !find_player(static_cast<int>(m.actor))) return;
+        master_actor_ = static_cast<int>(m.actor);
+        refresh_master_flags();
+        PlayerInfo p = *find_player(master_actor_);
+        each_listener([&](RoomListener& l) { l.on_master_switched(p); });
+      },
+      [&](NicknameChangedMsg& m) {
+        PlayerInfo* p = in_room() ? find_player_mut(static_cast<int>(m.actor)) : nullptr;
+        if (!p) return;
+        p->nickname = m.nickname;
+        PlayerInfo copy = *p;
+        each_listener([&](RoomListener& l) { l.on_player_nickname_changed(copy); });
+      },
+      [&](LevelLoadMsg& m) {
+        if (!in_room()) return;
+        room_level_ = m.level;
+        if (scene_sync_) begin_level_load(m.level);
+      },
+      [](auto&) {}}, msg);
+}
+
+}  // namespace hw::net

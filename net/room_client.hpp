@@ -1,0 +1,221 @@
+#pragma once
+// RoomClient: the game's side of the room service. One per player device (one per
+// headless world in tests).
+//
+// Threading and time: everything happens on the thread that calls service(now_s), once a
+// frame; the app passes its clock in (seconds, any origin, never going back). Callbacks
+// (room_listener.hpp) are delivered from inside service(), and additionally at once from
+// the calls that act locally: rpc() with Target::All (the sender's own copy) or
+// Target::MasterClient on the master, instantiate() (the caller's own copy) and
+// load_level() (the master's own load).
+//
+// Sections: connection · lobby · rooms · players · scene sync · networked objects · remote
+// calls · state streams · offline mode.
+//
+// Connection. connect(settings) picks the server: settings.address when set, else the
+// fixed region's entry of settings.regions. The transport connects, the client says hello
+// (application id, version, nickname), and on_connected_to_master follows the server's
+// welcome. Failures and drops end in on_disconnected(cause, code, detail).
+//
+// Lobby. join_lobby() -> on_joined_lobby, then on_room_list_update with the full list and
+// later deltas (each entry added/changed, or removed). Joining a room leaves the lobby.
+//
+// Rooms. create_room / join_room / join_random_room -> on_joined_room or the matching
+// *_failed(code, message) with the codes of net/wire.hpp (code::kRoomNameTaken,
+// kRoomNotFound, kRoomFull, kRoomClosed, kNoRandomMatch ...). Hidden rooms are absent from
+// lists and joinable by name. leave_room(become_inactive) -> on_left_room; the flag is
+// accepted and means the same as a plain leave, since the server keeps no inactive seats.
+// After leaving, the client is back at the master state (no new on_connected_to_master).
+//
+// Players. players() in join order; the master is the first joiner, and when it leaves
+// the longest-present player (on_master_switched on every client). set_nickname() works at
+// any time and is seen by all (on_player_nickname_changed).
+//
+// Scene sync. With automatic scene sync on, load_level(n) on the master delivers
+// on_load_level(n) to itself at once and to every other client of the room (and to later
+// joiners on join). Off the master or out of a room, load_level() loads locally only.
+// While a level loads, object events (instantiate, destroy, remote calls) are held and
+// streams dropped, so they do not reach a scene that is being replaced; they flow again
+// when the owner reports progress 1 (report_level_progress(1.0f)), in arrival order.
+//
+// Networked objects. instantiate(template, pos, rot, data) returns the new view id and
+// delivers on_instantiate for the caller's copy at once; every other client of the room,
+// later joiners too, gets it. The caller owns it. Ids come from the owner's range
+// (actor * 1000 + 1 .. 999). Scene objects use ids 1 .. 999 given by the scene builder in
+// a fixed order; they belong to the current master. destroy(view) works for the owner
+// only. A leaver's objects are destroyed everywhere (on_destroy).
+//
+// Remote calls. rpc(view, method, target, args, buffered): All runs on the sender at once
+// and on everybody else; Others skips the sender; MasterClient runs on the master only.
+// Buffered calls and instantiations are replayed to later joiners in the order sent
+// (a destroyed object's buffered calls go with it).
+//
+// State streams. Once a frame call take_stream_tick(now_s); when it says true, write the
+// values of every view you own with send_stream(view, values), always in the same order.
+// Other clients get on_stream with the values in that order. Rate: settings.stream_rate_hz.
+//
+// Offline mode. set_offline_mode(true) needs no server: on_connected_to_master follows,
+// create/join/random-join make a room of one where this client is actor 1 and master,
+// instantiate and rpc act locally, streams go nowhere.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "net/log.hpp"
+#include "net/regions.hpp"
+#include "net/room_listener.hpp"
+#include "net/transport.hpp"
+
+namespace hw::net {
+
+inline constexpr int kViewIdsPerActor = 1000;  // ids actor*1000+1 .. actor*1000+999
+inline constexpr int kMaxSceneViewId = kViewIdsPerActor - 1;
+
+struct ClientSettings {
+  std::string app_id = "hushwood";
+  std::string app_version = "1";
+  std::string region = "eu";  // the fixed region; looked up in `regions`
+  RegionTable regions = RegionTable::loopback_default();
+  std::string address;         // "host:port"; overrides the region when not empty
+  std::string nickname;        // may also be set later with set_nickname()
+  double stream_rate_hz = 10;  // state streams per second
+  double hello_timeout_s = 5;  // from transport up to the server's welcome
+  int connect_timeout_ms = 5000;
+};
+
+struct RoomOptions {
+  int max_players = 4;
+  bool visible = true;
+  bool open = true;
+};
+
+enum class ClientState { Disconnected, Connecting, ConnectedToMaster, Joining, InRoom, Leaving };
+const char* to_string(ClientState state);
+
+class RoomClient : private ClientTransport::Handler {
+ public:
+  explicit RoomClient(Logger log = {});
+  ~RoomClient() override;
+  RoomClient(const RoomClient&) = delete;
+  RoomClient& operator=(const RoomClient&) = delete;
+
+  // ---- listeners (not owned; remove before destroying one) ----
+  void add_listener(RoomListener* listener);
+  void remove_listener(RoomListener* listener);  // safe from inside a callback
+
+  // ---- connection ----
+  bool connect(const ClientSettings& settings);  // ENet to the address or the region's server
+  bool connect_with(std::unique_ptr<ClientTransport> transport, const ClientSettings& settings);
+  void disconnect();
+  void service(double now_s);
+  ClientState state() const { return state_; }
+  bool is_connected() const { return state_ != ClientState::Disconnected && state_ != ClientState::Connecting; }
+  int ping_ms() const;
+  const ClientSettings& settings() const { return settings_; }
+  TransportStats transport_stats() const;
+
+  // ---- offline mode ----
+  void set_offline_mode(bool on);
+  bool offline_mode() const { return offline_; }
+
+  // ---- lobby ----
+  bool join_lobby();
+  bool leave_lobby();
+  bool in_lobby() const { return in_lobby_; }
+
+  // ---- rooms ----
+  bool create_room(const std::string& name, const RoomOptions& options = {});
+  bool join_room(const std::string& name);
+  bool join_random_room();
+  bool leave_room(bool become_inactive = false);
+  bool in_room() const { return state_ == ClientState::InRoom; }
+  const std::optional<RoomInfo>& current_room() const { return room_; }
+
+  // ---- players ----
+  const std::vector<PlayerInfo>& players() const { return players_; }  // join order
+  const PlayerInfo* find_player(int actor) const;
+  const PlayerInfo* local_player() const { return find_player(my_actor_); }
+  int actor_number() const { return my_actor_; }  // 0 outside a room
+  int master_actor() const { return master_actor_; }
+  bool is_master_client() const { return in_room() && my_actor_ != 0 && my_actor_ == master_actor_; }
+  void set_nickname(const std::string& nickname);
+  const std::string& nickname() const { return nickname_; }
+
+  // ---- scene sync ----
+  void set_automatic_scene_sync(bool on) { scene_sync_ = on; }
+  bool automatic_scene_sync() const { return scene_sync_; }
+  void load_level(int level);
+  void report_level_progress(float progress);  // 0..1; 1 ends the load
+  float level_progress() const { return level_progress_; }
+  bool level_loading() const { return level_loading_; }
+  int room_level() const { return room_level_; }  // -1: none loaded through the room yet
+
+  // ---- networked objects ----
+  // 0 when not in a room or the owner range is exhausted.
+  int instantiate(const std::string& template_name, Vec3 position, Quat rotation, Values data = {});
+  bool destroy(int view_id);
+  int owner_of(int view_id) const;  // 0 if unknown; scene views answer the master
+  bool is_mine(int view_id) const { return my_actor_ != 0 && owner_of(view_id) == my_actor_; }
+  static bool is_scene_view(int view_id) { return view_id >= 1 && view_id <= kMaxSceneViewId; }
+
+  // ---- remote calls ----
+  bool rpc(int view_id, const std::string& method, Target target, Values args = {}, bool buffered = false);
+
+  // ---- state streams ----
+  bool take_stream_tick(double now_s);
+  bool send_stream(int view_id, Values values);
+
+ private:
+  void on_connected() override;
+  void on_receive(std::uint8_t channel, ByteView bytes) override;
+  void on_disconnected() override;
+
+  void handle(ServerMessage& msg);
+  bool is_object_event(const ServerMessage& msg) const;
+  void dispatch_object_event(ServerMessage& msg);
+  void send(const ClientMessage& msg, std::uint8_t channel = kChannelControl);
+  void drop_link(DisconnectCause cause, int code, const std::string& detail);
+  void enter_room(const JoinedRoomMsg& msg);
+  void clear_room();
+  void begin_level_load(int level);
+  bool check_length(const std::string& s, std::size_t cap, const char* what) const;
+  template <class F> void each_listener(F&& f);
+  PlayerInfo* find_player_mut(int actor);
+  void refresh_master_flags();
+
+  Logger log_;
+  ClientSettings settings_;
+  std::unique_ptr<ClientTransport> transport_;
+  std::vector<RoomListener*> listeners_;
+  int dispatch_depth_ = 0;
+
+  ClientState state_ = ClientState::Disconnected;
+  bool offline_ = false;
+  bool in_lobby_ = false;
+  bool hello_sent_ = false;
+  double now_s_ = 0;
+  double hello_deadline_s_ = -1;
+  std::deque<ServerMessage> local_inbox_;  // offline replies, delivered by service()
+  std::deque<ServerMessage> held_;         // object events held while a level loads
+  Bytes scratch_;
+
+  std::string nickname_;
+  std::optional<RoomInfo> room_;
+  std::vector<PlayerInfo> players_;
+  int my_actor_ = 0;
+  int master_actor_ = 0;
+
+  bool scene_sync_ = false;
+  bool level_loading_ = false;
+  float level_progress_ = 1;
+  int room_level_ = -1;
+
+  std::unordered_map<int, int> view_owner_;  // instantiated views -> owner actor
+  int next_view_suffix_ = 1;
+  double next_stream_s_ = -1;
+};
+
+}  // namespace hw::net

@@ -1,0 +1,377 @@
+#include "net/wire.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+namespace hw::net {
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "the wire codec copies little-endian words directly; add swaps for big-endian hosts");
+
+// ---- writing -------------------------------------------------------------------------------
+class Writer {
+ public:
+  explicit Writer(Bytes& out) : out_(out) { out_.clear(); }
+  void u8(std::uint8_t v) { out_.push_back(v); }
+  void u16(std::uint16_t v) { raw(&v, 2); }
+  void i16(std::int16_t v) { raw(&v, 2); }
+  void f32(float v) { raw(&v, 4); }
+  void varu(std::uint32_t v) {
+    while (v >= 0x80) { out_.push_back(static_cast<std::uint8_t>(v | 0x80)); v >>= 7; }
+    out_.push_back(static_cast<std::uint8_t>(v));
+  }
+  void vari(std::int32_t v) {  // zigzag
+    varu((static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31));
+  }
+  void str(const std::string& s) {
+    varu(static_cast<std::uint32_t>(s.size()));
+    raw(s.data(), s.size());
+  }
+  void vec3(const Vec3& v) { f32(v.x); f32(v.y); f32(v.z); }
+  void quat(const Quat& q) { f32(q.x); f32(q.y); f32(q.z); f32(q.w); }
+  void value(const Value& v) {
+    u8(static_cast<std::uint8_t>(kind_of(v)));
+    std::visit([this](const auto& x) {
+      using T = std::decay_t<decltype(x)>;
+      if constexpr (std::is_same_v<T, bool>) u8(x ? 1 : 0);
+      else if constexpr (std::is_same_v<T, std::int32_t>) vari(x);
+      else if constexpr (std::is_same_v<T, float>) f32(x);
+      else if constexpr (std::is_same_v<T, std::string>) str(x);
+      else if constexpr (std::is_same_v<T, Vec3>) vec3(x);
+      else quat(x);
+    }, v);
+  }
+  void values(const Values& vs) {
+    varu(static_cast<std::uint32_t>(vs.size()));
+    for (const Value& v : vs) value(v);
+  }
+
+ private:
+  void raw(const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    out_.insert(out_.end(), b, b + n);
+  }
+  Bytes& out_;
+};
+
+// ---- reading -------------------------------------------------------------------------------
+// Every getter returns false on a fault and records the first fault's field name; callers
+// chain them with && so a message decodes completely or not at all.
+class Reader {
+ public:
+  explicit Reader(ByteView b) : b_(b) {}
+  std::size_t remaining() const { return b_.size() - pos_; }
+  bool at_end() const { return pos_ == b_.size(); }
+  const char* fault() const { return fault_; }
+  const char* fault_detail() const { return detail_; }
+
+  bool u8(std::uint8_t& v, const char* field) {
+    if (!need(1, field)) return false;
+    v = b_[pos_++];
+    return true;
+  }
+  bool flag(bool& v, const char* field) {
+    std::uint8_t x;
+    if (!u8(x, field)) return false;
+    if (x > 1) return fail(field, "bool not 0 or 1");
+    v = x == 1;
+    return true;
+  }
+  bool u16(std::uint16_t& v, const char* f) { return raw(&v, 2, f); }
+  bool i16(std::int16_t& v, const char* f) { return raw(&v, 2, f); }
+  bool f32(float& v, const char* field) {
+    if (!raw(&v, 4, field)) return false;
+    if (!std::isfinite(v)) return fail(field, "float not finite");
+    return true;
+  }
+  bool varu(std::uint32_t& v, const char* field) {
+    std::uint32_t result = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+      std::uint8_t byte;
+      if (!u8(byte, field)) return false;
+      if (shift == 28 && (byte & 0xF0) != 0) return fail(field, "varint over 32 bits");
+      result |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) { v = result; return true; }
+    }
+    return fail(field, "varint too long");
+  }
+  bool vari(std::int32_t& v, const char* field) {
+    std::uint32_t z;
+    if (!varu(z, field)) return false;
+    v = static_cast<std::int32_t>((z >> 1) ^ (~(z & 1) + 1));
+    return true;
+  }
+  bool str(std::string& s, const char* field) {
+    std::uint32_t n;
+    if (!varu(n, field)) return false;
+    if (n > WireLimits::kMaxString) return fail(field, "string over limit");
+    if (!need(n, field)) return false;  // before allocating
+    s.assign(reinterpret_cast<const char*>(b_.data() + pos_), n);
+    pos_ += n;
+    return true;
+  }
+  bool vec3(Vec3& v, const char* f) { return f32(v.x, f) && f32(v.y, f) && f32(v.z, f); }
+  bool quat(Quat& q, const char* f) { return f32(q.x, f) && f32(q.y, f) && f32(q.z, f) && f32(q.w, f); }
+  bool value(Value& v, const char* field) {
+    std::uint8_t tag;
+    if (!u8(tag, field)) return false;
+    switch (static_cast<ValueKind>(tag)) {
+      case ValueKind::Bool: { bool x; if (!flag(x, field)) return false; v = x; return true; }
+      case ValueKind::Int: { std::int32_t x; if (!vari(x, field)) return false; v = x; return true; }
+      case ValueKind::Float: { float x; if (!f32(x, field)) return false; v = x; return true; }
+      case ValueKind::String: { std::string x; if (!str(x, field)) return false; v = std::move(x); return true; }
+      case ValueKind::Vec3: { Vec3 x; if (!vec3(x, field)) return false; v = x; return true; }
+      case ValueKind::Quat: { Quat x; if (!quat(x, field)) return false; v = x; return true; }
+    }
+    return fail(field, "unknown value tag");
+  }
+  bool values(Values& vs, const char* field) {
+    std::uint32_t n;
+    if (!count(n, WireLimits::kMaxValues, 2, field)) return false;
+    vs.clear();
+    vs.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      Value v;
+      if (!value(v, field)) return false;
+      vs.push_back(std::move(v));
+    }
+    return true;
+  }
+  // A list length: within its cap and no more elements than the remaining bytes could hold
+  // at `min_element_bytes` each, so a forged count cannot make us reserve gigabytes.
+  bool count(std::uint32_t& n, std::size_t cap, std::size_t min_element_bytes, const char* field) {
+    if (!varu(n, field)) return false;
+    if (n > cap) return fail(field, "count over limit");
+    if (static_cast<std::size_t>(n) * min_element_bytes > remaining()) return fail(field, "count beyond message end");
+    return true;
+  }
+  bool fail(const char* field, const char* detail) {
+    if (!fault_) { fault_ = field; detail_ = detail; }
+    return false;
+  }
+
+ private:
+  bool need(std::size_t n, const char* field) {
+    if (remaining() < n) return fail(field, "truncated");
+    return true;
+  }
+  bool raw(void* p, std::size_t n, const char* field) {
+    if (!need(n, field)) return false;
+    std::memcpy(p, b_.data() + pos_, n);
+    pos_ += n;
+    return true;
+  }
+  ByteView b_;
+  std::size_t pos_ = 0;
+  const char* fault_ = nullptr;
+  const char* detail_ = nullptr;
+};
+
+std::uint8_t target_byte(Target t, bool buffered) {
+  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(t) | (buffered ? 0x80 : 0));
+}
+
+// ---- per-message field lists ------------------------------------------------------------------
+// One write and one read function per message; the type byte is handled by the callers.
+void put(Writer& w, const HelloMsg& m) { w.u16(m.protocol); w.str(m.app_id); w.str(m.app_version); w.str(m.nickname); }
+void put(Writer&, const JoinLobbyMsg&) {}
+void put(Writer&, const LeaveLobbyMsg&) {}
+void put(Writer& w, const CreateRoomMsg& m) {
+  w.str(m.name); w.u8(m.max_players);
+  w.u8(static_cast<std::uint8_t>((m.visible ? 1 : 0) | (m.open ? 2 : 0)));
+}
+void put(Writer& w, const JoinRoomMsg& m) { w.str(m.name); }
+void put(Writer&, const JoinRandomMsg&) {}
+void put(Writer& w, const LeaveRoomMsg& m) { w.u8(m.become_inactive ? 1 : 0); }
+void put(Writer& w, const SetNicknameMsg& m) { w.str(m.nickname); }
+void put(Writer& w, const LoadLevelMsg& m) { w.vari(m.level); }
+void put(Writer& w, const InstantiateMsg& m) {
+  w.str(m.template_name); w.varu(m.view_id); w.vec3(m.pos); w.quat(m.rot); w.values(m.data);
+}
+void put(Writer& w, const DestroyMsg& m) { w.varu(m.view_id); }
+void put(Writer& w, const RpcMsg& m) { w.varu(m.view_id); w.str(m.method); w.u8(target_byte(m.target, m.buffered)); w.values(m.args); }
+void put(Writer& w, const StreamMsg& m) { w.varu(m.view_id); w.values(m.values); }
+
+void put(Writer& w, const WelcomeMsg& m) { w.u16(m.protocol); }
+void put(Writer& w, const DroppedMsg& m) { w.i16(m.code); w.str(m.reason); }
+void put(Writer&, const LobbyJoinedMsg&) {}
+void put(Writer& w, const RoomListMsg& m) {
+  w.varu(static_cast<std::uint32_t>(m.entries.size()));
+  for (const RoomEntry& e : m.entries) {
+    w.str(e.name); w.u8(e.players); w.u8(e.max_players);
+    w.u8(static_cast<std::uint8_t>((e.open ? 1 : 0) | (e.removed ? 2 : 0)));
+  }
+}
+void put(Writer& w, const JoinedRoomMsg& m) {
+  w.str(m.name); w.u8(m.max_players);
+  w.u8(static_cast<std::uint8_t>((m.visible ? 1 : 0) | (m.open ? 2 : 0)));
+  w.varu(m.my_actor); w.varu(m.master_actor);
+  w.varu(static_cast<std::uint32_t>(m.players.size()));
+  for (const PlayerRecord& p : m.players) { w.varu(p.actor); w.str(p.nickname); }
+  w.vari(m.level);
+}
+void put(Writer& w, const OpFailedMsg& m) { w.u8(static_cast<std::uint8_t>(m.op)); w.i16(m.code); w.str(m.message); }
+void put(Writer&, const LeftRoomMsg&) {}
+void put(Writer& w, const PlayerEnteredMsg& m) { w.varu(m.player.actor); w.str(m.player.nickname); }
+void put(Writer& w, const PlayerLeftMsg& m) { w.varu(m.actor); }
+void put(Writer& w, const MasterChangedMsg& m) { w.varu(m.actor); }
+void put(Writer& w, const NicknameChangedMsg& m) { w.varu(m.actor); w.str(m.nickname); }
+void put(Writer& w, const LevelLoadMsg& m) { w.vari(m.level); }
+void put(Writer& w, const InstantiatedMsg& m) {
+  w.varu(m.owner); w.str(m.template_name); w.varu(m.view_id); w.vec3(m.pos); w.quat(m.rot); w.values(m.data);
+}
+void put(Writer& w, const DestroyedMsg& m) { w.varu(m.view_id); }
+void put(Writer& w, const RpcCallMsg& m) { w.varu(m.sender); w.varu(m.view_id); w.str(m.method); w.values(m.args); }
+void put(Writer& w, const StreamDataMsg& m) { w.varu(m.sender); w.varu(m.view_id); w.values(m.values); }
+
+bool get(Reader& r, HelloMsg& m) {
+  return r.u16(m.protocol, "Hello.protocol") && r.str(m.app_id, "Hello.app_id") &&
+         r.str(m.app_version, "Hello.app_version") && r.str(m.nickname, "Hello.nickname");
+}
+bool get(Reader&, JoinLobbyMsg&) { return true; }
+bool get(Reader&, LeaveLobbyMsg&) { return true; }
+bool get(Reader& r, CreateRoomMsg& m) {
+  std::uint8_t flags;
+  if (!(r.str(m.name, "CreateRoom.name") && r.u8(m.max_players, "CreateRoom.max_players") &&
+        r.u8(flags, "CreateRoom.flags")))
+    return false;
+  if (flags & ~3u) return r.fail("CreateRoom.flags", "unknown flag bits");
+  m.visible = flags & 1; m.open = flags & 2;
+  return true;
+}
+bool get(Reader& r, JoinRoomMsg& m) { return r.str(m.name, "JoinRoom.name"); }
+bool get(Reader&, JoinRandomMsg&) { return true; }
+bool get(Reader& r, LeaveRoomMsg& m) { return r.flag(m.become_inactive, "LeaveRoom.become_inactive"); }
+bool get(Reader& r, SetNicknameMsg& m) { return r.str(m.nickname, "SetNickname.nickname"); }
+bool get(Reader& r, LoadLevelMsg& m) { return r.vari(m.level, "LoadLevel.level"); }
+bool get(Reader& r, InstantiateMsg& m) {
+  return r.str(m.template_name, "Instantiate.template") && r.varu(m.view_id, "Instantiate.view_id") &&
+         r.vec3(m.pos, "Instantiate.pos") && r.quat(m.rot, "Instantiate.rot") && r.values(m.data, "Instantiate.data");
+}
+bool get(Reader& r, DestroyMsg& m) { return r.varu(m.view_id, "Destroy.view_id"); }
+bool get(Reader& r, RpcMsg& m) {
+  std::uint8_t t;
+  if (!(r.varu(m.view_id, "Rpc.view_id") && r.str(m.method, "Rpc.method") && r.u8(t, "Rpc.target"))) return false;
+  if ((t & 0x7F) > 2) return r.fail("Rpc.target", "unknown target");
+  m.target = static_cast<Target>(t & 0x7F);
+  m.buffered = (t & 0x80) != 0;
+  return r.values(m.args, "Rpc.args");
+}
+bool get(Reader& r, StreamMsg& m) { return r.varu(m.view_id, "Stream.view_id") && r.values(m.values, "Stream.values"); }
+
+bool get(Reader& r, WelcomeMsg& m) { return r.u16(m.protocol, "Welcome.protocol"); }
+bool get(Reader& r, DroppedMsg& m) { return r.i16(m.code, "Dropped.code") && r.str(m.reason, "Dropped.reason"); }
+bool get(Reader&, LobbyJoinedMsg&) { return true; }
+bool get(Reader& r, RoomListMsg& m) {
+  std::uint32_t n;
+  if (!r.count(n, WireLimits::kMaxRoomEntries, 4, "RoomList.count")) return false;
+  m.entries.resize(n);
+  for (RoomEntry& e : m.entries) {
+    std::uint8_t flags;
+    if (!(r.str(e.name, "RoomList.name") && r.u8(e.players, "RoomList.players") &&
+          r.u8(e.max_players, "RoomList.max_players") && r.u8(flags, "RoomList.flags")))
+      return false;
+    if (flags & ~3u) return r.fail("RoomList.flags", "unknown flag bits");
+    e.open = flags & 1; e.removed = flags & 2;
+  }
+  return true;
+}
+bool get(Reader& r, JoinedRoomMsg& m) {
+  std::uint8_t flags;
+  std::uint32_t n;
+  if (!(r.str(m.name, "JoinedRoom.name") && r.u8(m.max_players, "JoinedRoom.max_players") &&
+        r.u8(flags, "JoinedRoom.flags") && r.varu(m.my_actor, "JoinedRoom.my_actor") &&
+        r.varu(m.master_actor, "JoinedRoom.master_actor") &&
+        r.count(n, WireLimits::kMaxPlayers, 2, "JoinedRoom.players")))
+    return false;
+  if (flags & ~3u) return r.fail("JoinedRoom.flags", "unknown flag bits");
+  m.visible = flags & 1; m.open = flags & 2;
+  m.players.resize(n);
+  for (PlayerRecord& p : m.players)
+    if (!(r.varu(p.actor, "JoinedRoom.actor") && r.str(p.nickname, "JoinedRoom.nickname"))) return false;
+  return r.vari(m.level, "JoinedRoom.level");
+}
+bool get(Reader& r, OpFailedMsg& m) {
+  std::uint8_t op;
+  if (!(r.u8(op, "OpFailed.op") && r.i16(m.code, "OpFailed.code") && r.str(m.message, "OpFailed.message"))) return false;
+  if (op < 1 || op > 3) return r.fail("OpFailed.op", "unknown operation");
+  m.op = static_cast<Op>(op);
+  return true;
+}
+bool get(Reader&, LeftRoomMsg&) { return true; }
+bool get(Reader& r, PlayerEnteredMsg& m) {
+  return r.varu(m.player.actor, "PlayerEntered.actor") && r.str(m.player.nickname, "PlayerEntered.nickname");
+}
+bool get(Reader& r, PlayerLeftMsg& m) { return r.varu(m.actor, "PlayerLeft.actor"); }
+bool get(Reader& r, MasterChangedMsg& m) { return r.varu(m.actor, "MasterChanged.actor"); }
+bool get(Reader& r, NicknameChangedMsg& m) {
+  return r.varu(m.actor, "NicknameChanged.actor") && r.str(m.nickname, "NicknameChanged.nickname");
+}
+bool get(Reader& r, LevelLoadMsg& m) { return r.vari(m.level, "LevelLoad.level"); }
+bool get(Reader& r, InstantiatedMsg& m) {
+  return r.varu(m.owner, "Instantiated.owner") && r.str(m.template_name, "Instantiated.template") &&
+         r.varu(m.view_id, "Instantiated.view_id") && r.vec3(m.pos, "Instantiated.pos") &&
+         r.quat(m.rot, "Instantiated.rot") && r.values(m.data, "Instantiated.data");
+}
+bool get(Reader& r, DestroyedMsg& m) { return r.varu(m.view_id, "Destroyed.view_id"); }
+bool get(Reader& r, RpcCallMsg& m) {
+  return r.varu(m.sender, "RpcCall.sender") && r.varu(m.view_id, "RpcCall.view_id") &&
+         r.str(m.method, "RpcCall.method") && r.values(m.args, "RpcCall.args");
+}
+bool get(Reader& r, StreamDataMsg& m) {
+  return r.varu(m.sender, "StreamData.sender") && r.varu(m.view_id, "StreamData.view_id") &&
+         r.values(m.values, "StreamData.values");
+}
+
+// Type numbers: client messages are 1 + variant index, server messages 64 + variant index.
+template <class Variant>
+void encode_variant(const Variant& msg, Bytes& out, std::uint8_t base) {
+  Writer w(out);
+  w.u8(static_cast<std::uint8_t>(base + msg.index()));
+  std::visit([&w](const auto& m) { put(w, m); }, msg);
+}
+
+template <class Variant, std::size_t I = 0>
+bool decode_alternative(std::size_t index, Reader& r, Variant& out) {
+  if constexpr (I < std::variant_size_v<Variant>) {
+    if (index == I) {
+      std::variant_alternative_t<I, Variant> m;
+      if (!get(r, m)) return false;
+      out = std::move(m);
+      return true;
+    }
+    return decode_alternative<Variant, I + 1>(index, r, out);
+  } else {
+    return r.fail("type", "unknown message type");
+  }
+}
+
+template <class Variant>
+Expected<Variant, DecodeError> decode_variant(ByteView bytes, std::uint8_t base) {
+  if (bytes.size() > WireLimits::kMaxMessage) return Unexpected(DecodeError{"message over size limit"});
+  Reader r(bytes);
+  std::uint8_t type;
+  if (!r.u8(type, "type")) return Unexpected(DecodeError{"empty message"});
+  if (type < base || static_cast<std::size_t>(type - base) >= std::variant_size_v<Variant>)
+    return Unexpected(DecodeError{"unknown message type " + std::to_string(type)});
+  Variant out;
+  if (!decode_alternative<Variant>(type - base, r, out))
+    return Unexpected(DecodeError{std::string(r.fault()) + ": " + r.fault_detail()});
+  if (!r.at_end()) return Unexpected(DecodeError{"trailing bytes after message type " + std::to_string(type)});
+  return out;
+}
+
+static_assert(static_cast<int>(MsgType::Stream) == 1 + std::variant_size_v<ClientMessage> - 1);
+static_assert(static_cast<int>(MsgType::StreamData) == 64 + std::variant_size_v<ServerMessage> - 1);
+
+}  // namespace
+
+void encode(const ClientMessage& msg, Bytes& out) { encode_variant(msg, out, 1); }
+void encode(const ServerMessage& msg, Bytes& out) { encode_variant(msg, out, 64); }
+Expected<ClientMessage, DecodeError> decode_client(ByteView bytes) { return decode_variant<ClientMessage>(bytes, 1); }
+Expected<ServerMessage, DecodeError> decode_server(ByteView bytes) { return decode_variant<ServerMessage>(bytes, 64); }
+
+}  // namespace hw::net

@@ -1,0 +1,175 @@
+#pragma once
+// The room service's wire protocol: one message per ENet packet, first byte the message
+// type, fields little-endian. docs/protocol.md describes every message; keep the two in step.
+//
+// Design note: decoding is total. Every read is bounds-checked against the bytes that
+// arrived, every count is checked against what the remaining bytes could possibly hold
+// before anything is reserved, strings and lists have hard caps (WireLimits), and floats
+// must be finite. A decode either yields a complete message or an error naming the
+// field; it never asserts, throws or reads past the end.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/expected.hpp"
+#include "net/value.hpp"
+
+namespace hw::net {
+
+inline constexpr std::uint16_t kProtocolVersion = 1;
+
+// Channels of the ENet transport (the in-process transport keeps the same numbers).
+inline constexpr std::uint8_t kChannelControl = 0;  // reliable, ordered
+inline constexpr std::uint8_t kChannelStream = 1;   // unreliable, sequenced
+inline constexpr std::uint8_t kChannelVoice = 2;    // reserved
+inline constexpr std::uint8_t kChannelCount = 3;
+
+// Hard caps of the format itself. The server applies its own, usually smaller, limits on
+// top (services/room_server_settings.hpp).
+struct WireLimits {
+  static constexpr std::size_t kMaxString = 1024;      // bytes of any one string
+  static constexpr std::size_t kMaxValues = 64;        // values in one argument/data list
+  static constexpr std::size_t kMaxPlayers = 64;       // players in one joined-room message
+  static constexpr std::size_t kMaxRoomEntries = 512;  // entries in one room-list message
+  static constexpr std::size_t kMaxMessage = 64 * 1024;
+};
+
+enum class MsgType : std::uint8_t {
+  // client -> server
+  Hello = 1,
+  JoinLobby = 2,
+  LeaveLobby = 3,
+  CreateRoom = 4,
+  JoinRoom = 5,
+  JoinRandom = 6,
+  LeaveRoom = 7,
+  SetNickname = 8,
+  LoadLevel = 9,
+  Instantiate = 10,
+  Destroy = 11,
+  Rpc = 12,
+  Stream = 13,
+  // server -> client
+  Welcome = 64,
+  Dropped = 65,
+  LobbyJoined = 66,
+  RoomList = 67,
+  JoinedRoom = 68,
+  OpFailed = 69,
+  LeftRoom = 70,
+  PlayerEntered = 71,
+  PlayerLeft = 72,
+  MasterChanged = 73,
+  NicknameChanged = 74,
+  LevelLoad = 75,
+  Instantiated = 76,
+  Destroyed = 77,
+  RpcCall = 78,
+  StreamData = 79,
+};
+
+// Operation whose failure an OpFailed message reports.
+enum class Op : std::uint8_t { CreateRoom = 1, JoinRoom = 2, JoinRandom = 3 };
+
+// Return codes of failed operations and of a dropped connection.
+namespace code {
+inline constexpr std::int16_t kOk = 0;
+inline constexpr std::int16_t kInvalidOperation = -2;  // not allowed in this state
+inline constexpr std::int16_t kInvalidArgument = -3;   // a field over its limit
+inline constexpr std::int16_t kServerFull = 32757;     // peers or rooms at their cap
+inline constexpr std::int16_t kRoomNotFound = 32758;
+inline constexpr std::int16_t kNoRandomMatch = 32760;
+inline constexpr std::int16_t kRoomClosed = 32764;
+inline constexpr std::int16_t kRoomFull = 32765;
+inline constexpr std::int16_t kRoomNameTaken = 32766;
+// Dropped reasons
+inline constexpr std::int16_t kVersionMismatch = 1001;
+inline constexpr std::int16_t kAppMismatch = 1002;
+inline constexpr std::int16_t kMalformed = 1003;
+inline constexpr std::int16_t kRateLimited = 1004;
+inline constexpr std::int16_t kProtocolViolation = 1005;
+inline constexpr std::int16_t kShuttingDown = 1006;
+}  // namespace code
+
+// ---- client -> server -------------------------------------------------------------------
+struct HelloMsg { std::uint16_t protocol = kProtocolVersion; std::string app_id, app_version, nickname; };
+struct JoinLobbyMsg {};
+struct LeaveLobbyMsg {};
+struct CreateRoomMsg { std::string name; std::uint8_t max_players = 4; bool visible = true; bool open = true; };
+struct JoinRoomMsg { std::string name; };
+struct JoinRandomMsg {};
+struct LeaveRoomMsg { bool become_inactive = false; };
+struct SetNicknameMsg { std::string nickname; };
+struct LoadLevelMsg { std::int32_t level = 0; };
+struct InstantiateMsg { std::string template_name; std::uint32_t view_id = 0; Vec3 pos; Quat rot; Values data; };
+struct DestroyMsg { std::uint32_t view_id = 0; };
+struct RpcMsg { std::uint32_t view_id = 0; std::string method; Target target = Target::All; bool buffered = false; Values args; };
+struct StreamMsg { std::uint32_t view_id = 0; Values values; };
+
+// ---- server -> client -------------------------------------------------------------------
+struct WelcomeMsg { std::uint16_t protocol = kProtocolVersion; };
+struct DroppedMsg { std::int16_t code = 0; std::string reason; };
+struct LobbyJoinedMsg {};
+struct RoomEntry {
+  std::string name;
+  std::uint8_t players = 0, max_players = 0;
+  bool open = true;
+  bool removed = false;
+  friend bool operator==(const RoomEntry&, const RoomEntry&) = default;
+};
+struct RoomListMsg { std::vector<RoomEntry> entries; };
+struct PlayerRecord { std::uint32_t actor = 0; std::string nickname; };
+struct JoinedRoomMsg {
+  std::string name;
+  std::uint8_t max_players = 0;
+  bool visible = true, open = true;
+  std::uint32_t my_actor = 0, master_actor = 0;
+  std::vector<PlayerRecord> players;  // join order
+  std::int32_t level = -1;            // -1: the master has loaded no level yet
+};
+struct OpFailedMsg { Op op = Op::JoinRoom; std::int16_t code = 0; std::string message; };
+struct LeftRoomMsg {};
+struct PlayerEnteredMsg { PlayerRecord player; };
+struct PlayerLeftMsg { std::uint32_t actor = 0; };
+struct MasterChangedMsg { std::uint32_t actor = 0; };
+struct NicknameChangedMsg { std::uint32_t actor = 0; std::string nickname; };
+struct LevelLoadMsg { std::int32_t level = 0; };
+struct InstantiatedMsg { std::uint32_t owner = 0; std::string template_name; std::uint32_t view_id = 0; Vec3 pos; Quat rot; Values data; };
+struct DestroyedMsg { std::uint32_t view_id = 0; };
+struct RpcCallMsg { std::uint32_t sender = 0; std::uint32_t view_id = 0; std::string method; Values args; };
+struct StreamDataMsg { std::uint32_t sender = 0; std::uint32_t view_id = 0; Values values; };
+
+using ClientMessage = std::variant<HelloMsg, JoinLobbyMsg, LeaveLobbyMsg, CreateRoomMsg, JoinRoomMsg,
+                                   JoinRandomMsg, LeaveRoomMsg, SetNicknameMsg, LoadLevelMsg,
+                                   InstantiateMsg, DestroyMsg, RpcMsg, StreamMsg>;
+using ServerMessage = std::variant<WelcomeMsg, DroppedMsg, LobbyJoinedMsg, RoomListMsg, JoinedRoomMsg,
+                                   OpFailedMsg, LeftRoomMsg, PlayerEnteredMsg, PlayerLeftMsg,
+                                   MasterChangedMsg, NicknameChangedMsg, LevelLoadMsg,
+                                   InstantiatedMsg, DestroyedMsg, RpcCallMsg, StreamDataMsg>;
+
+struct DecodeError {
+  std::string what;  // names the field or the fault: "RpcMsg.method: string over limit"
+};
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+// Encoding appends to `out` (cleared first), so a caller can reuse one buffer.
+void encode(const ClientMessage& msg, Bytes& out);
+void encode(const ServerMessage& msg, Bytes& out);
+inline Bytes encode(const ClientMessage& msg) { Bytes b; encode(msg, b); return b; }
+inline Bytes encode(const ServerMessage& msg) { Bytes b; encode(msg, b); return b; }
+
+// A client->server type number on the server side, or a server->client one on the client,
+// is a decode error: each side accepts only what the other side may send.
+Expected<ClientMessage, DecodeError> decode_client(ByteView bytes);
+Expected<ServerMessage, DecodeError> decode_server(ByteView bytes);
+
+// The type byte of an encoded message, or 0 for an empty one. Lets a caller classify without
+// decoding (rate limits, logs).
+inline std::uint8_t peek_type(ByteView bytes) { return bytes.empty() ? 0 : bytes[0]; }
+
+}  // namespace hw::net

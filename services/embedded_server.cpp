@@ -1,0 +1,42 @@
+#include "services/embedded_server.hpp"
+
+#include <chrono>
+
+#include "net/enet_transport.hpp"
+#include "services/room_server.hpp"
+
+namespace hw::services {
+
+Expected<std::unique_ptr<EmbeddedServer>, std::string> EmbeddedServer::start(EmbeddedServerSettings s) {
+  net::EnetServerSettings es;
+  es.bind_address = s.bind_address;
+  es.port = s.port;
+  es.max_peers = s.room.max_peers;
+  es.max_packet_bytes = s.room.max_message_bytes;
+  auto transport = net::make_enet_server(es);
+  if (!transport) return Unexpected(transport.error());
+
+  std::unique_ptr<EmbeddedServer> self(new EmbeddedServer());
+  self->port_ = (*transport)->port();
+  self->bind_address_ = s.bind_address;
+  // The thread owns the transport, directory and server; only the stop flag is shared.
+  self->thread_ = std::thread([stop = &self->stop_, t = std::move(*transport), s = std::move(s)]() mutable {
+    InMemoryRoomDirectory directory;
+    RoomServer server(*t, directory, s.room, net::Logger(s.log_sink, s.log_level));
+    auto t0 = std::chrono::steady_clock::now();
+    auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+    while (!stop->load(std::memory_order_relaxed)) server.tick(now(), s.poll_ms);
+    server.shutdown();
+    server.tick(now(), 0);
+  });
+  return self;
+}
+
+EmbeddedServer::~EmbeddedServer() { stop(); }
+
+void EmbeddedServer::stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace hw::services

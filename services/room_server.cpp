@@ -1,0 +1,516 @@
+#include "services/room_server.hpp"
+
+#include <algorithm>
+
+namespace hw::services {
+
+using namespace hw::net;
+
+namespace {
+constexpr const char* kCat = "room-server";
+constexpr std::uint32_t kViewsPerActor = 1000;
+constexpr std::uint32_t kMaxSceneView = kViewsPerActor - 1;
+
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+const char* msg_name(const ClientMessage& m) {
+  static constexpr const char* kNames[] = {"Hello", "JoinLobby", "LeaveLobby", "CreateRoom", "JoinRoom", "JoinRandom", "LeaveRoom",
+                                           "SetNickname", "LoadLevel", "Instantiate", "Destroy", "Rpc", "Stream"};
+  return kNames[m.index()];
+}
+}  // namespace
+
+RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, RoomServerSettings settings, Logger log)
+    : transport_(transport), directory_(directory), settings_(std::move(settings)), log_(std::move(log)) {}
+
+RoomServer::~RoomServer() {
+  for (auto& [name, room] : rooms_) directory_.release(name);
+}
+
+RoomServerStats RoomServer::stats() const {
+  RoomServerStats s = stats_;
+  s.peers = peers_.size();
+  s.rooms = rooms_.size();
+  return s;
+}
+
+std::string RoomServer::who(const Peer& p) const {
+  std::string s = p.address;
+  if (!p.nickname.empty()) s += " '" + p.nickname + "'";
+  if (p.room) s += " in room '" + p.room->name + "' as actor " + std::to_string(p.actor);
+  return s;
+}
+
+// ---- tick -------------------------------------------------------------------------------------
+void RoomServer::tick(double now_s, int wait_ms) {
+  now_s_ = now_s;
+  transport_.service(*this, wait_ms);
+  periodic(now_s);
+  transport_.flush();
+}
+
+void RoomServer::periodic(double now_s) {
+  if (now_s >= next_lobby_s_) {
+    next_lobby_s_ = now_s + settings_.lobby_update_interval_s;
+    send_room_lists(false, 0);
+  }
+  if (now_s >= next_sweep_s_) {
+    next_sweep_s_ = now_s + 1.0;
+    std::vector<PeerId> late;
+    for (auto& [id, p] : peers_)
+      if (!p.welcomed && !p.dropping && now_s - p.connected_s > settings_.hello_timeout_s) late.push_back(id);
+    for (PeerId id : late) {
+      Peer& p = peers_.at(id);
+      log_.info(kCat, "refused " + p.address + ": no hello in time");
+      drop(id, p, code::kProtocolViolation, "no hello in time", 0);
+    }
+    std::erase_if(connects_by_address_, [&](const auto& kv) { return kv.second.full(now_s); });
+  }
+}
+
+void RoomServer::shutdown() {
+  std::vector<PeerId> ids;
+  for (auto& [id, p] : peers_) if (!p.dropping) ids.push_back(id);
+  for (PeerId id : ids) drop(id, peers_.at(id), code::kShuttingDown, "server shutting down");
+  transport_.flush();
+}
+
+// ---- transport events -------------------------------------------------------------------------
+void RoomServer::on_connect(PeerId id, const std::string& address) {
+  auto [it, fresh] = connects_by_address_.try_emplace(address, settings_.connects_per_address_per_s,
+                                                       settings_.connect_burst_per_address, now_s_);
+  if (!it->second.take(now_s_)) {
+    log_.info(kCat, "refused connection from " + address + ": too many attempts per second");
+    transport_.disconnect(id);
+    return;
+  }
+  if (peers_.size() >= settings_.max_peers) {
+    log_.info(kCat, "refused connection from " + address + ": server full");
+    transport_.disconnect(id);
+    return;
+  }
+  Peer p;
+  p.address = address;
+  p.connected_s = now_s_;
+  p.bucket = TokenBucket(settings_.messages_per_s, settings_.message_burst, now_s_);
+  peers_.emplace(id, std::move(p));
+}
+
+void RoomServer::on_disconnect(PeerId id) {
+  auto it = peers_.find(id);
+  if (it == peers_.end()) return;
+  if (!it->second.dropping) {
+    if (it->second.welcomed) log_.info(kCat, "left: " + who(it->second) + " (disconnected)");
+    leave_room(id, it->second);
+  }
+  peers_.erase(it);
+}
+
+void RoomServer::on_receive(PeerId id, std::uint8_t channel, ByteView bytes) {
+  auto it = peers_.find(id);
+  if (it == peers_.end() || it->second.dropping) return;
+  Peer& p = it->second;
+  ++stats_.messages_in;
+  if (!p.welcomed) p.bytes_in_before_welcome += bytes.size();
+  if (bytes.size() > settings_.max_message_bytes) {
+    drop(id, p, code::kMalformed, "message of " + std::to_string(bytes.size()) + " bytes over the limit");
+    return;
+  }
+  if (!p.bucket.take(now_s_)) {
+    drop(id, p, code::kRateLimited, "over " + std::to_string(static_cast<int>(settings_.messages_per_s)) + " messages per second");
+    return;
+  }
+  if (channel == kChannelVoice) {
+    refuse(p, "data on the reserved voice channel");
+    return;
+  }
+  auto msg = decode_client(bytes);
+  if (!msg) {
+    drop(id, p, code::kMalformed, "malformed message: " + msg.error().what);
+    return;
+  }
+  if (!p.welcomed) {
+    if (auto* hello = std::get_if<HelloMsg>(&*msg)) on_hello(id, p, *hello, p.bytes_in_before_welcome);
+    else drop(id, p, code::kProtocolViolation, std::string(msg_name(*msg)) + " before hello", 0);
+    return;
+  }
+  handle(id, p, *msg, channel);
+}
+
+// ---- messages ---------------------------------------------------------------------------------
+void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t channel) {
+  std::visit(Overloaded{
+      [&](HelloMsg&) { drop(id, p, code::kProtocolViolation, "second hello"); },
+      [&](JoinLobbyMsg&) {
+        if (p.room) { refuse(p, "join lobby while in a room"); return; }
+        send_room_lists(false, 0);  // bring existing members up to date first
+        p.in_lobby = true;
+        send(id, LobbyJoinedMsg{});
+        send_room_lists(true, id);
+      },
+      [&](LeaveLobbyMsg&) { p.in_lobby = false; },
+      [&](CreateRoomMsg& m) { on_create(id, p, m); },
+      [&](JoinRoomMsg& m) { on_join(id, p, m.name, Op::JoinRoom); },
+      [&](JoinRandomMsg&) { on_join_random(id, p); },
+      [&](LeaveRoomMsg&) {
+        if (!p.room) { refuse(p, "leave while in no room"); return; }
+        log_.info(kCat, "left: " + who(p));
+        leave_room(id, p);
+        send(id, LeftRoomMsg{});
+      },
+      [&](SetNicknameMsg& m) {
+        if (m.nickname.size() > settings_.max_nickname_bytes) {
+          drop(id, p, code::kInvalidArgument, "nickname over " + std::to_string(settings_.max_nickname_bytes) + " bytes");
+          return;
+        }
+        p.nickname = m.nickname;
+        if (p.room) send_others(*p.room, id, NicknameChangedMsg{p.actor, p.nickname});
+      },
+      [&](LoadLevelMsg& m) {
+        if (!p.room || p.room->master != p.actor) { refuse(p, "level load from a client that is not the master"); return; }
+        p.room->level = m.level;
+        send_others(*p.room, id, LevelLoadMsg{m.level});
+      },
+      [&](InstantiateMsg& m) { on_instantiate(p, m); },
+      [&](DestroyMsg& m) { on_destroy(p, m); },
+      [&](RpcMsg& m) { on_rpc(p, m); },
+      [&](StreamMsg& m) { on_stream(p, m); }}, msg);
+  (void)channel;
+}
+
+void RoomServer::on_hello(PeerId id, Peer& p, const HelloMsg& m, std::size_t request_bytes) {
+  if (m.protocol != kProtocolVersion) {
+    log_.info(kCat, "refused " + p.address + ": protocol " + std::to_string(m.protocol));
+    drop(id, p, code::kVersionMismatch, "protocol " + std::to_string(kProtocolVersion) + " required", request_bytes);
+    return;
+  }
+  if (m.app_id != settings_.app_id) {
+    log_.info(kCat, "refused " + p.address + ": application id '" + m.app_id + "'");
+    drop(id, p, code::kAppMismatch, "unknown application", request_bytes);
+    return;
+  }
+  if (!settings_.app_version.empty() && m.app_version != settings_.app_version) {
+    log_.info(kCat, "refused " + p.address + ": application version '" + m.app_version + "'");
+    drop(id, p, code::kVersionMismatch, "version " + settings_.app_version + " required", request_bytes);
+    return;
+  }
+  if (m.nickname.size() > settings_.max_nickname_bytes) {
+    drop(id, p, code::kInvalidArgument, "nickname too long", request_bytes);
+    return;
+  }
+  p.welcomed = true;
+  p.nickname = m.nickname;
+  log_.debug(kCat, "welcomed " + p.address);
+  send(id, WelcomeMsg{});
+}
+
+bool RoomServer::valid_name(const std::string& s, std::size_t cap) const {
+  if (s.empty() || s.size() > cap) return false;
+  for (unsigned char c : s) if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+bool RoomServer::valid_values(const Values& vs) const {
+  if (vs.size() > settings_.max_values) return false;
+  for (const Value& v : vs)
+    if (auto* s = std::get_if<std::string>(&v); s && s->size() > settings_.max_string_value_bytes) return false;
+  return true;
+}
+
+void RoomServer::on_create(PeerId id, Peer& p, const CreateRoomMsg& m) {
+  if (p.room) { fail(id, Op::CreateRoom, code::kInvalidOperation, "Already in a room"); return; }
+  if (!valid_name(m.name, settings_.max_room_name_bytes)) {
+    fail(id, Op::CreateRoom, code::kInvalidArgument, "Room name must be 1 to " + std::to_string(settings_.max_room_name_bytes) + " printable bytes");
+    return;
+  }
+  if (m.max_players < 1 || m.max_players > settings_.max_players_per_room) {
+    fail(id, Op::CreateRoom, code::kInvalidArgument, "Maximum players must be 1 to " + std::to_string(settings_.max_players_per_room));
+    return;
+  }
+  if (rooms_.size() >= settings_.max_rooms) {
+    log_.info(kCat, "refused room '" + m.name + "' for " + who(p) + ": room limit reached");
+    fail(id, Op::CreateRoom, code::kServerFull, "Server is full");
+    return;
+  }
+  DirectoryEntry entry{m.name, settings_.server_id, 0, m.max_players, m.visible, m.open, 0};
+  if (!directory_.claim(entry)) {
+    fail(id, Op::CreateRoom, code::kRoomNameTaken, "A game with the specified id already exist.");
+    return;
+  }
+  auto room = std::make_unique<Room>();
+  room->name = m.name;
+  room->max_players = m.max_players;
+  room->visible = m.visible;
+  room->open = m.open;
+  Room& r = *room;
+  rooms_.emplace(m.name, std::move(room));
+  log_.info(kCat, "room created: '" + m.name + "' by " + who(p) + (m.visible ? "" : " (hidden)"));
+  enter_room(id, p, r);
+}
+
+void RoomServer::on_join(PeerId id, Peer& p, const std::string& name, Op op) {
+  if (p.room) { fail(id, op, code::kInvalidOperation, "Already in a room"); return; }
+  auto it = rooms_.find(name);
+  if (it == rooms_.end()) { fail(id, op, code::kRoomNotFound, "Game does not exist"); return; }
+  Room& r = *it->second;
+  if (!r.open) { fail(id, op, code::kRoomClosed, "Game closed"); return; }
+  if (static_cast<int>(r.members.size()) >= r.max_players) { fail(id, op, code::kRoomFull, "Game full"); return; }
+  enter_room(id, p, r);
+}
+
+void RoomServer::on_join_random(PeerId id, Peer& p) {
+  if (p.room) { fail(id, Op::JoinRandom, code::kInvalidOperation, "Already in a room"); return; }
+  // Oldest first, so players fill rooms rather than scatter over them.
+  for (const DirectoryEntry& e : directory_.listing()) {
+    if (e.server_id != settings_.server_id || !e.open || e.players >= e.max_players) continue;
+    auto it = rooms_.find(e.name);
+    if (it == rooms_.end() || static_cast<int>(it->second->members.size()) >= it->second->max_players) continue;
+    enter_room(id, p, *it->second);
+    return;
+  }
+  fail(id, Op::JoinRandom, code::kNoRandomMatch, "No match found");
+}
+
+void RoomServer::enter_room(PeerId id, Peer& p, Room& r) {
+  p.in_lobby = false;
+  p.room = &r;
+  p.actor = r.next_actor++;
+  if (r.members.empty()) r.master = p.actor;
+  r.members.push_back(Member{id, p.actor});
+  rebuild_peers(r);
+
+  JoinedRoomMsg joined{r.name, static_cast<std::uint8_t>(r.max_players), r.visible, r.open, p.actor, r.master, {}, r.level};
+  for (const Member& m : r.members) joined.players.push_back(PlayerRecord{m.actor, peers_.at(m.peer).nickname});
+  send(id, joined);
+  // The replay follows the joined message on the same reliable channel, so it arrives
+  // after it and in the order the items were sent.
+  for (const BufferedItem& item : r.buffer) transport_.send(id, kChannelControl, item.encoded);
+  send_others(r, id, PlayerEnteredMsg{PlayerRecord{p.actor, p.nickname}});
+  publish_room(r);
+  log_.info(kCat, "joined: " + who(p) + " (" + std::to_string(r.members.size()) + "/" + std::to_string(r.max_players) + ")");
+}
+
+void RoomServer::leave_room(PeerId id, Peer& p) {
+  Room* rp = p.room;
+  if (!rp) return;
+  Room& r = *rp;
+  std::uint32_t actor = p.actor;
+  p.room = nullptr;
+  p.actor = 0;
+  std::erase_if(r.members, [&](const Member& m) { return m.peer == id; });
+  rebuild_peers(r);
+
+  // The leaver's objects go everywhere, with their buffered calls; so do the calls it
+  // buffered on objects that stay, as a late joiner must not replay a departed player.
+  std::vector<std::uint32_t> mine;
+  for (auto& [view, owner] : r.objects) if (owner == actor) mine.push_back(view);
+  std::sort(mine.begin(), mine.end());
+  for (std::uint32_t view : mine) destroy_object(r, view, 0);
+  std::erase_if(r.buffer, [&](const BufferedItem& b) { return b.sender == actor; });
+
+  if (r.members.empty()) {
+    log_.info(kCat, "room closed: '" + r.name + "' (empty)");
+    directory_.release(r.name);
+    rooms_.erase(r.name);
+    return;
+  }
+  send_others(r, 0, PlayerLeftMsg{actor});
+  if (r.master == actor) {
+    r.master = r.members.front().actor;  // the longest present
+    send_others(r, 0, MasterChangedMsg{r.master});
+  }
+  publish_room(r);
+}
+
+void RoomServer::destroy_object(Room& r, std::uint32_t view, PeerId except) {
+  r.objects.erase(view);
+  std::erase_if(r.buffer, [&](const BufferedItem& b) { return b.view_id == view; });
+  send_others(r, except, DestroyedMsg{view});
+}
+
+const RoomServer::Member* RoomServer::member(const Room& r, std::uint32_t actor) const {
+  for (const Member& m : r.members) if (m.actor == actor) return &m;
+  return nullptr;
+}
+
+// ---- objects, calls, streams ------------------------------------------------------------------
+void RoomServer::on_instantiate(Peer& p, InstantiateMsg& m) {
+  if (!p.room) { refuse(p, "instantiate outside a room"); return; }
+  Room& r = *p.room;
+  if (m.view_id / kViewsPerActor != p.actor || m.view_id % kViewsPerActor == 0) {
+    refuse(p, "instantiate with view " + std::to_string(m.view_id) + " outside its own range"); return;
+  }
+  if (r.objects.contains(m.view_id)) { refuse(p, "instantiate with view " + std::to_string(m.view_id) + " already in use"); return; }
+  if (!valid_name(m.template_name, settings_.max_template_bytes) || !valid_values(m.data)) {
+    refuse(p, "instantiate with a template name or data over the limits"); return;
+  }
+  if (r.buffer.size() >= settings_.max_buffered_per_room) {
+    log_.warning(kCat, "room '" + r.name + "': buffer full; instantiation of '" + m.template_name + "' by actor " +
+                           std::to_string(p.actor) + " refused");
+    ++stats_.refused;
+    return;
+  }
+  std::size_t owned = 0;
+  for (auto& [view, owner] : r.objects) owned += owner == p.actor;
+  if (owned >= settings_.max_objects_per_player) { refuse(p, "instantiate over the per-player object limit"); return; }
+  r.objects.emplace(m.view_id, p.actor);
+  encode(ServerMessage(InstantiatedMsg{p.actor, std::move(m.template_name), m.view_id, m.pos, m.rot, std::move(m.data)}), scratch_);
+  r.buffer.push_back(BufferedItem{m.view_id, p.actor, true, scratch_});
+  scratch_peers_.clear();
+  for (PeerId peer : r.peers_cache) if (peers_.at(peer).actor != p.actor) scratch_peers_.push_back(peer);
+  transport_.send_many(scratch_peers_, kChannelControl, r.buffer.back().encoded);
+  stats_.relayed_out += scratch_peers_.size();
+}
+
+void RoomServer::on_destroy(Peer& p, const DestroyMsg& m) {
+  if (!p.room) { refuse(p, "destroy outside a room"); return; }
+  Room& r = *p.room;
+  auto it = r.objects.find(m.view_id);
+  if (it == r.objects.end() || it->second != p.actor) {
+    refuse(p, "destroy of view " + std::to_string(m.view_id) + " that it does not own"); return;
+  }
+  PeerId self = member(r, p.actor)->peer;
+  destroy_object(r, m.view_id, self);
+}
+
+void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
+  if (!p.room) { refuse(p, "remote call outside a room"); return; }
+  Room& r = *p.room;
+  if (m.view_id == 0 || (m.view_id > kMaxSceneView && !r.objects.contains(m.view_id))) {
+    log_.debug(kCat, "remote call '" + m.method + "' on unknown view " + std::to_string(m.view_id) + " dropped");
+    ++stats_.refused;
+    return;
+  }
+  if (!valid_name(m.method, settings_.max_method_bytes) || !valid_values(m.args)) {
+    refuse(p, "remote call with a method name or arguments over the limits"); return;
+  }
+  bool buffer = m.buffered && m.target != Target::MasterClient;
+  encode(ServerMessage(RpcCallMsg{p.actor, m.view_id, std::move(m.method), std::move(m.args)}), scratch_);
+  scratch_peers_.clear();
+  if (m.target == Target::MasterClient) {
+    if (r.master != p.actor) if (const Member* mm = member(r, r.master)) scratch_peers_.push_back(mm->peer);
+  } else {
+    for (const Member& mm : r.members) if (mm.actor != p.actor) scratch_peers_.push_back(mm.peer);
+  }
+  if (buffer) {
+    if (r.buffer.size() >= settings_.max_buffered_per_room) {
+      // Live players still get the call; only a late joiner's replay misses it.
+      log_.warning(kCat, "room '" + r.name + "': buffer full; call kept live only");
+      ++stats_.refused;
+    } else {
+      r.buffer.push_back(BufferedItem{m.view_id, p.actor, false, scratch_});
+    }
+  }
+  if (!scratch_peers_.empty()) transport_.send_many(scratch_peers_, kChannelControl, scratch_);
+  stats_.relayed_out += scratch_peers_.size();
+}
+
+void RoomServer::on_stream(Peer& p, StreamMsg& m) {
+  if (!p.room) { refuse(p, "stream outside a room"); return; }
+  Room& r = *p.room;
+  std::uint32_t owner = 0;
+  if (m.view_id >= 1 && m.view_id <= kMaxSceneView) owner = r.master;
+  else if (auto it = r.objects.find(m.view_id); it != r.objects.end()) owner = it->second;
+  if (owner != p.actor) {
+    refuse(p, "stream on view " + std::to_string(m.view_id) + " that it does not own"); return;
+  }
+  if (!valid_values(m.values)) { refuse(p, "stream over the value limits"); return; }
+  encode(ServerMessage(StreamDataMsg{p.actor, m.view_id, std::move(m.values)}), scratch_);
+  scratch_peers_.clear();
+  for (const Member& mm : r.members) if (mm.actor != p.actor) scratch_peers_.push_back(mm.peer);
+  transport_.send_many(scratch_peers_, kChannelStream, scratch_);
+  stats_.relayed_out += scratch_peers_.size();
+}
+
+// ---- replies ----------------------------------------------------------------------------------
+void RoomServer::fail(PeerId id, Op op, std::int16_t c, const std::string& message) {
+  const Peer& p = peers_.at(id);
+  log_.info(kCat, "refused " + std::string(op == Op::CreateRoom ? "create" : op == Op::JoinRoom ? "join" : "random join") +
+                      " for " + who(p) + ": " + message);
+  send(id, OpFailedMsg{op, c, message});
+}
+
+void RoomServer::refuse(const Peer& p, const std::string& what) {
+  ++stats_.refused;
+  log_.info(kCat, "refused " + what + " from " + who(p));
+}
+
+void RoomServer::drop(PeerId id, Peer& p, std::int16_t c, const std::string& reason, std::size_t reply_budget) {
+  if (p.dropping) return;
+  log_.warning(kCat, "dropped " + who(p) + ": " + reason);
+  ++stats_.dropped_peers;
+  leave_room(id, p);
+  p.in_lobby = false;
+  p.dropping = true;
+  encode(ServerMessage(DroppedMsg{c, reason}), scratch_);
+  std::size_t budget = p.welcomed ? SIZE_MAX : std::min(reply_budget, p.bytes_in_before_welcome);
+  if (scratch_.size() > budget) encode(ServerMessage(DroppedMsg{c, ""}), scratch_);
+  if (scratch_.size() <= budget) transport_.send(id, kChannelControl, scratch_);
+  transport_.disconnect(id);
+}
+
+void RoomServer::send(PeerId id, const ServerMessage& msg, std::uint8_t channel) {
+  encode(msg, scratch_);
+  transport_.send(id, channel, scratch_);
+}
+
+void RoomServer::send_others(Room& r, PeerId except, const ServerMessage& msg, std::uint8_t channel) {
+  scratch_peers_.clear();
+  for (PeerId peer : r.peers_cache) if (peer != except) scratch_peers_.push_back(peer);
+  if (scratch_peers_.empty()) return;
+  encode(msg, scratch_);
+  transport_.send_many(scratch_peers_, channel, scratch_);
+}
+
+void RoomServer::rebuild_peers(Room& r) {
+  r.peers_cache.clear();
+  for (const Member& m : r.members) r.peers_cache.push_back(m.peer);
+}
+
+void RoomServer::publish_room(const Room& r) {
+  directory_.update(DirectoryEntry{r.name, settings_.server_id, static_cast<int>(r.members.size()), r.max_players, r.visible, r.open, 0});
+}
+
+// ---- lobby ------------------------------------------------------------------------------------
+void RoomServer::send_room_lists(bool full, PeerId full_to) {
+  auto chunked_send = [&](const std::vector<RoomEntry>& entries, std::span<const PeerId> to) {
+    if (to.empty()) return;
+    std::size_t chunk = std::max<std::size_t>(1, std::min(settings_.room_list_chunk, WireLimits::kMaxRoomEntries));
+    for (std::size_t i = 0; i < entries.size() || i == 0; i += chunk) {
+      RoomListMsg m;
+      m.entries.assign(entries.begin() + static_cast<std::ptrdiff_t>(i),
+                       entries.begin() + static_cast<std::ptrdiff_t>(std::min(entries.size(), i + chunk)));
+      encode(ServerMessage(std::move(m)), scratch_);
+      transport_.send_many(to, kChannelControl, scratch_);
+      if (entries.empty()) break;
+    }
+  };
+
+  if (full) {
+    std::vector<RoomEntry> all;
+    for (const auto& [name, e] : lobby_snapshot_) all.push_back(e);
+    PeerId to[1] = {full_to};
+    chunked_send(all, to);
+    return;
+  }
+
+  std::map<std::string, RoomEntry> now;
+  for (const DirectoryEntry& d : directory_.listing())
+    now.emplace(d.name, RoomEntry{d.name, static_cast<std::uint8_t>(std::clamp(d.players, 0, 255)),
+                                  static_cast<std::uint8_t>(std::clamp(d.max_players, 0, 255)), d.open, false});
+  std::vector<RoomEntry> delta;
+  for (const auto& [name, e] : now) {
+    auto it = lobby_snapshot_.find(name);
+    if (it == lobby_snapshot_.end() || !(it->second == e)) delta.push_back(e);
+  }
+  for (const auto& [name, e] : lobby_snapshot_)
+    if (!now.contains(name)) { RoomEntry gone = e; gone.removed = true; delta.push_back(gone); }
+  lobby_snapshot_ = std::move(now);
+  if (delta.empty()) return;
+  std::vector<PeerId> members;
+  for (auto& [id, p] : peers_) if (p.in_lobby && !p.dropping) members.push_back(id);
+  chunked_send(delta, members);
+}
+
+}  // namespace hw::services

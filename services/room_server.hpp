@@ -1,0 +1,145 @@
+#pragma once
+// The room server: lobby, rooms, relay, buffers for late joiners, master hand-over. It runs
+// on any ServerTransport (ENet for real, the in-process hub in tests) and ticks like the
+// client: receive, update, send. Time is passed in.
+//
+// Trust: the server believes nothing a client says about others. It stamps the sender of
+// every call and stream itself, lets only an object's owner stream or destroy it (scene
+// objects: the master), accepts view ids only from the sender's own range, and caps sizes,
+// counts and rates (RoomServerSettings). A peer that sends something malformed or exceeds a
+// rate is dropped with a logged reason; its room carries on without it. Requests that are
+// merely not allowed (a stream on someone else's object, a non-master loading a level) are
+// refused and logged, and the peer stays.
+//
+// Before a peer's hello is accepted the server never sends more bytes than it received
+// from that peer, so it cannot be used to amplify traffic toward a forged address.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "net/log.hpp"
+#include "net/transport.hpp"
+#include "net/wire.hpp"
+#include "services/room_directory.hpp"
+#include "services/room_server_settings.hpp"
+#include "services/token_bucket.hpp"
+
+namespace hw::services {
+
+struct RoomServerStats {
+  std::uint64_t messages_in = 0;
+  std::uint64_t relayed_out = 0;  // copies delivered to receivers (one call to 3 peers counts 3)
+  std::uint64_t refused = 0;      // requests refused without dropping the peer
+  std::uint64_t dropped_peers = 0;
+  std::size_t peers = 0;
+  std::size_t rooms = 0;
+};
+
+class RoomServer final : private net::ServerTransport::Handler {
+ public:
+  RoomServer(net::ServerTransport& transport, RoomDirectory& directory, RoomServerSettings settings = {},
+             net::Logger log = {});
+  ~RoomServer() override;
+
+  // Receives whatever arrived (waiting up to wait_ms for the first event), handles it, runs
+  // the periodic work due at now_s, and sends.
+  void tick(double now_s, int wait_ms = 0);
+  // Drops every peer with "shutting down" and flushes.
+  void shutdown();
+
+  const RoomServerSettings& settings() const { return settings_; }
+  RoomServerStats stats() const;
+  net::ServerTransport& transport() { return transport_; }
+
+ private:
+  struct Member {
+    net::PeerId peer;
+    std::uint32_t actor;
+  };
+  struct BufferedItem {
+    std::uint32_t view_id;
+    std::uint32_t sender;
+    bool is_instantiation;
+    net::Bytes encoded;  // the server->client message as replayed
+  };
+  struct Room {
+    std::string name;
+    int max_players = 4;
+    bool visible = true, open = true;
+    std::vector<Member> members;  // join order
+    std::uint32_t master = 0;
+    std::uint32_t next_actor = 1;
+    std::int32_t level = -1;
+    std::unordered_map<std::uint32_t, std::uint32_t> objects;  // instantiated view -> owner actor
+    std::deque<BufferedItem> buffer;                          // replay order
+    std::vector<net::PeerId> peers_cache;                     // member peers, rebuilt on change
+  };
+  struct Peer {
+    std::string address;
+    bool welcomed = false;
+    bool dropping = false;
+    double connected_s = 0;
+    std::size_t bytes_in_before_welcome = 0;
+    std::string nickname;
+    bool in_lobby = false;
+    Room* room = nullptr;
+    std::uint32_t actor = 0;
+    TokenBucket bucket;
+  };
+
+  // transport events
+  void on_connect(net::PeerId peer, const std::string& address) override;
+  void on_receive(net::PeerId peer, std::uint8_t channel, net::ByteView bytes) override;
+  void on_disconnect(net::PeerId peer) override;
+
+  void handle(net::PeerId id, Peer& p, net::ClientMessage& msg, std::uint8_t channel);
+  void on_hello(net::PeerId id, Peer& p, const net::HelloMsg& m, std::size_t request_bytes);
+  void on_create(net::PeerId id, Peer& p, const net::CreateRoomMsg& m);
+  void on_join(net::PeerId id, Peer& p, const std::string& name, net::Op op);
+  void on_join_random(net::PeerId id, Peer& p);
+  void on_instantiate(Peer& p, net::InstantiateMsg& m);
+  void on_destroy(Peer& p, const net::DestroyMsg& m);
+  void on_rpc(Peer& p, net::RpcMsg& m);
+  void on_stream(Peer& p, net::StreamMsg& m);
+
+  void enter_room(net::PeerId id, Peer& p, Room& room);
+  void leave_room(net::PeerId id, Peer& p);
+  void destroy_object(Room& room, std::uint32_t view_id, net::PeerId except);
+  void fail(net::PeerId id, net::Op op, std::int16_t code, const std::string& message);
+  void drop(net::PeerId id, Peer& p, std::int16_t code, const std::string& reason, std::size_t reply_budget = SIZE_MAX);
+  void refuse(const Peer& p, const std::string& what);
+  void publish_room(const Room& room);
+
+  void send(net::PeerId id, const net::ServerMessage& msg, std::uint8_t channel = net::kChannelControl);
+  void send_others(Room& room, net::PeerId except, const net::ServerMessage& msg, std::uint8_t channel = net::kChannelControl);
+  void rebuild_peers(Room& room);
+  const Member* member(const Room& room, std::uint32_t actor) const;
+
+  bool valid_name(const std::string& s, std::size_t cap) const;
+  bool valid_values(const net::Values& vs) const;
+  void periodic(double now_s);
+  void send_room_lists(bool force_full_to, net::PeerId full_to);
+  std::string who(const Peer& p) const;
+
+  net::ServerTransport& transport_;
+  RoomDirectory& directory_;
+  RoomServerSettings settings_;
+  net::Logger log_;
+  double now_s_ = 0;
+  double next_lobby_s_ = 0;
+  double next_sweep_s_ = 0;
+
+  std::unordered_map<net::PeerId, Peer> peers_;
+  std::map<std::string, std::unique_ptr<Room>> rooms_;
+  std::unordered_map<std::string, TokenBucket> connects_by_address_;
+  std::map<std::string, net::RoomEntry> lobby_snapshot_;  // what lobby members were last sent
+  std::vector<net::PeerId> scratch_peers_;
+  net::Bytes scratch_;
+  RoomServerStats stats_;
+};
+
+}  // namespace hw::services
