@@ -16,7 +16,11 @@ bool Component::is_active_and_enabled() const {
   return state_ == State::Created && enabled_ && object_ && object_->active_in_hierarchy();
 }
 
-bool Component::runs_steps() const { return started_ && effective_enabled_ && state_ == State::Created; }
+
+void Component::mark_unused(std::uint8_t bit) {
+  step_bits_ |= bit;
+  object_->world().step_lists_dirty_ = true;
+}
 
 void Component::set_enabled(bool on) {
   if (enabled_ == on) return;
@@ -37,6 +41,7 @@ void Component::run_created() {
 void Component::run_enabled() {
   if (state_ != State::Created || effective_enabled_) return;
   effective_enabled_ = true;
+  refresh_stepping();
   if (!started_) world().queue_start(*this);
   on_enabled();
 }
@@ -44,6 +49,7 @@ void Component::run_enabled() {
 void Component::run_disabled() {
   if (!effective_enabled_) return;
   effective_enabled_ = false;
+  refresh_stepping();
   on_disabled();
 }
 
@@ -51,6 +57,7 @@ void Component::run_first_active() {
   start_queued_ = false;
   if (started_ || !is_active_and_enabled() || !effective_enabled_) return;
   started_ = true;
+  refresh_stepping();
   on_first_active();
 }
 
@@ -59,6 +66,7 @@ void Component::run_destroyed() {
   bool was_created = state_ == State::Created;
   run_disabled();
   state_ = State::Destroyed;
+  refresh_stepping();
   if (was_created) on_destroyed();
 }
 
@@ -92,7 +100,8 @@ void Component::invoke_repeating(std::string_view method, float delay_s, float r
   }
   if (delay_s < 0) delay_s = 0;
   if (rate_s < 0) rate_s = 0;
-  world().delayed_calls().schedule(*this, fn, method, world().time().time() + delay_s, rate_s);
+  world().delayed_calls().schedule(*this, fn, methods_->key_of(method), world().time().time() + delay_s,
+                                   rate_s);
 }
 
 void Component::cancel_invoke(std::string_view method) { world().delayed_calls().cancel(*this, method); }

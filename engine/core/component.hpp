@@ -83,9 +83,11 @@ class Component {
   virtual void on_created() {}
   virtual void on_enabled() {}
   virtual void on_first_active() {}
-  virtual void update() {}
-  virtual void fixed_update() {}
-  virtual void late_update() {}
+  // The base versions mark themselves unused, so the world stops calling a step a class
+  // never overrides (an override must not call these).
+  virtual void update() { mark_unused(kSkipUpdate); }
+  virtual void fixed_update() { mark_unused(kSkipFixed); }
+  virtual void late_update() { mark_unused(kSkipLate); }
   virtual void on_disabled() {}
   virtual void on_destroyed() {}
   virtual void on_gui() {}
@@ -112,6 +114,9 @@ class Component {
   friend class GameObject;
   friend class World;
   enum class State : std::uint8_t { Constructed, Created, Destroyed };
+  // First data member: the step loops read it right next to the vtable pointer.
+  std::uint8_t step_bits_ = 0;
+  void mark_unused(std::uint8_t bit);
 
   // Lifecycle driving, called by GameObject and World only.
   void run_created();
@@ -119,7 +124,14 @@ class Component {
   void run_disabled();
   void run_first_active();
   void run_destroyed();
-  bool runs_steps() const;
+  bool runs_steps() const { return (step_bits_ & kStepping) != 0; }
+  // True when the world should call the step with the given skip bit this frame.
+  bool steps(std::uint8_t skip_bit) const { return (step_bits_ & (kStepping | skip_bit)) == kStepping; }
+  void refresh_stepping() {
+    bool on = started_ && effective_enabled_ && state_ == State::Created;
+    step_bits_ = static_cast<std::uint8_t>(on ? (step_bits_ | kStepping) : (step_bits_ & ~kStepping));
+  }
+  static constexpr std::uint8_t kStepping = 1, kSkipUpdate = 2, kSkipFixed = 4, kSkipLate = 8;
 
   GameObject* object_ = nullptr;
   const MethodTable* methods_ = nullptr;

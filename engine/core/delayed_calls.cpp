@@ -11,34 +11,36 @@ void DelayedCalls::push(Entry e) {
   std::push_heap(heap_.begin(), heap_.end(), later);
 }
 
-void DelayedCalls::schedule(Component& target, const MethodFn* fn, std::string_view name,
+void DelayedCalls::schedule(Component& target, const MethodFn* fn, const std::string* name,
                             double due_time, float repeat_s) {
-  push(Entry{due_time, next_seq_++, target.ref(), fn, std::string(name), repeat_s, false});
+  push(Entry{due_time, next_seq_++, target.ref(), fn, name, repeat_s, false});
 }
 
 void DelayedCalls::cancel(const Component& target, std::string_view name) {
   auto match = [&](Entry& e) {
-    return !e.cancelled && e.target.get() == &target && (name.empty() || e.name == name);
+    return !e.cancelled && e.target.get() == &target && (name.empty() || *e.name == name);
   };
   for (auto& e : heap_)
     if (match(e)) {
       e.cancelled = true;
       ++cancelled_;
     }
-  for (auto& e : batch_)
-    if (match(e)) e.cancelled = true;
+  if (running_target_ == &target && (name.empty() || *running_name_ == name)) running_cancelled_ = true;
 }
 
 bool DelayedCalls::pending(const Component& target, std::string_view name) const {
   for (auto& e : heap_)
-    if (!e.cancelled && e.target.get() == &target && (name.empty() || e.name == name)) return true;
+    if (!e.cancelled && e.target.get() == &target && (name.empty() || *e.name == name)) return true;
   return false;
 }
 
 std::size_t DelayedCalls::flush(double now) {
-  // Take every due call out first: calls scheduled while these run wait for the next flush.
-  batch_.clear();
-  while (!heap_.empty() && heap_.front().due <= now) {
+  // Calls scheduled while this flush runs get a sequence number past `limit` and wait for
+  // the next flush. They can only be due at `now` or later, so once one reaches the top
+  // no older due call is left behind it.
+  const std::uint64_t limit = next_seq_;
+  std::size_t ran = 0;
+  while (!heap_.empty() && heap_.front().due <= now && heap_.front().seq < limit) {
     std::pop_heap(heap_.begin(), heap_.end(), later);
     Entry e = std::move(heap_.back());
     heap_.pop_back();
@@ -46,24 +48,20 @@ std::size_t DelayedCalls::flush(double now) {
       --cancelled_;
       continue;
     }
-    batch_.push_back(std::move(e));
-  }
-  std::size_t ran = 0;
-  for (std::size_t i = 0; i < batch_.size(); ++i) {
-    if (batch_[i].cancelled) continue;
-    Component* target = batch_[i].target.get();
+    Component* target = e.target.get();
     if (!target || target->destroyed()) continue;
-    (*batch_[i].fn)(*target, {});
+    running_target_ = target;
+    running_name_ = e.name;
+    running_cancelled_ = false;
+    (*e.fn)(*target, {});
+    running_target_ = nullptr;
     ++ran;
-    Entry& e = batch_[i];
-    if (e.repeat_s > 0 && !e.cancelled && e.target) {
-      Entry next = std::move(e);
-      next.due += next.repeat_s;
-      next.seq = next_seq_++;
-      push(std::move(next));
+    if (e.repeat_s > 0 && !running_cancelled_ && e.target) {
+      e.due += e.repeat_s;
+      e.seq = next_seq_++;
+      push(std::move(e));
     }
   }
-  batch_.clear();
   return ran;
 }
 

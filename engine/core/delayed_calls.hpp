@@ -17,7 +17,8 @@ class Component;
 
 class DelayedCalls {
  public:
-  void schedule(Component& target, const MethodFn* fn, std::string_view name, double due_time,
+  // `name` must outlive the call (the method table's key does).
+  void schedule(Component& target, const MethodFn* fn, const std::string* name, double due_time,
                 float repeat_s);
   void cancel(const Component& target, std::string_view name);  // empty name: all of its calls
   bool pending(const Component& target, std::string_view name) const;  // empty: any
@@ -31,7 +32,7 @@ class DelayedCalls {
     std::uint64_t seq;
     Ref<Component> target;
     const MethodFn* fn;
-    std::string name;
+    const std::string* name;  // the method table's own key: stable, never copied
     float repeat_s;
     bool cancelled;
   };
@@ -40,7 +41,10 @@ class DelayedCalls {
   }
   void push(Entry e);
   std::vector<Entry> heap_;
-  std::vector<Entry> batch_;
+  // The call running now, so that a cancel from inside it stops its repeat.
+  const Component* running_target_ = nullptr;
+  const std::string* running_name_ = nullptr;
+  bool running_cancelled_ = false;
   std::uint64_t next_seq_ = 0;
   std::size_t cancelled_ = 0;
 };

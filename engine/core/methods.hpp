@@ -45,8 +45,13 @@ class MethodTable {
   }
 
   const MethodFn* find(std::string_view name) const {
-    auto it = methods_.find(std::string(name));
+    auto it = methods_.find(name);
     return it == methods_.end() ? nullptr : &it->second;
+  }
+  // The table's own copy of a method name (stable for the table's life), or nullptr.
+  const std::string* key_of(std::string_view name) const {
+    auto it = methods_.find(name);
+    return it == methods_.end() ? nullptr : &it->first;
   }
   bool has(std::string_view name) const { return find(name) != nullptr; }
 
@@ -60,8 +65,12 @@ class MethodTable {
     return true;
   }
 
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::string class_name_;
-  std::unordered_map<std::string, MethodFn> methods_;
+  std::unordered_map<std::string, MethodFn, Hash, std::equal_to<>> methods_;
 };
 
 class MethodRegistry {

@@ -61,6 +61,7 @@ void World::build(const std::function<void()>& fn) {
 
 void World::register_component(Component& c) {
   components_.push_back(&c);
+  step_lists_dirty_ = true;
   if (building()) awaiting_creation_.push_back(c.ref());
 }
 
@@ -164,6 +165,7 @@ void World::remove_object_now(GameObject& o) {
     if (pos != components_.end()) *pos = nullptr;
   }
   components_dirty_ = true;
+  step_lists_dirty_ = true;
   o.transform().detach_from_parent();
   for (Transform* c : o.transform().children()) c->parent_ = nullptr;  // already removed
   by_id_.erase(o.id());
@@ -190,6 +192,7 @@ void World::remove_destroyed() {
       auto pos = std::find(components_.begin(), components_.end(), c);
       if (pos != components_.end()) *pos = nullptr;
       components_dirty_ = true;
+      step_lists_dirty_ = true;
       std::erase_if(o.components_, [c](const std::shared_ptr<Component>& p) { return p.get() == c; });
     }
     std::vector<Ref<GameObject>> objs;
@@ -241,9 +244,10 @@ void World::step(float frame_time_s) {
     time_.fixed_accumulator_ -= fixed;
     time_.fixed_time_ += fixed;
     time_.in_fixed_step_ = true;
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->runs_steps()) c->fixed_update();
+    refresh_step_lists();
+    for (std::size_t i = 0, n = fixed_list_.size(); i < n; ++i) {
+      Component* c = fixed_list_[i];
+      if (c->steps(Component::kSkipFixed)) c->fixed_update();
     }
     for (auto& s : systems_) s->physics_step(*this, time_.fixed_delta_time_);
     time_.in_fixed_step_ = false;
@@ -252,15 +256,17 @@ void World::step(float frame_time_s) {
 
   // 3. Frame steps, then what was scheduled for this frame, then the late step.
   run_pending_starts();
-  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->runs_steps()) c->update();
+  refresh_step_lists();
+  for (std::size_t i = 0, n = update_list_.size(); i < n; ++i) {
+    Component* c = update_list_[i];
+    if (c->steps(Component::kSkipUpdate)) c->update();
   }
   delayed_.flush(time_.time_);
   routines_.resume_frame();
-  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->runs_steps()) c->late_update();
+  refresh_step_lists();
+  for (std::size_t i = 0, n = late_list_.size(); i < n; ++i) {
+    Component* c = late_list_[i];
+    if (c->steps(Component::kSkipLate)) c->late_update();
   }
   for (auto& s : systems_) s->frame_late(*this);
 
@@ -284,6 +290,20 @@ void World::step(float frame_time_s) {
   scenes_.end_of_frame();
   if (prefs_.dirty()) flush_prefs();
   for (auto& s : systems_) s->frame_end(*this);
+}
+
+void World::refresh_step_lists() {
+  if (!step_lists_dirty_) return;
+  step_lists_dirty_ = false;
+  update_list_.clear();
+  fixed_list_.clear();
+  late_list_.clear();
+  for (Component* c : components_) {
+    if (!c) continue;
+    if (!(c->step_bits_ & Component::kSkipUpdate)) update_list_.push_back(c);
+    if (!(c->step_bits_ & Component::kSkipFixed)) fixed_list_.push_back(c);
+    if (!(c->step_bits_ & Component::kSkipLate)) late_list_.push_back(c);
+  }
 }
 
 void World::run_for(double seconds, float frame_time_s) {

@@ -154,6 +154,10 @@ class World {
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::unordered_map<std::uint64_t, GameObject*> by_id_;
   std::vector<Component*> components_;  // every live component, in creation order
+  // Components whose class overrides each step, rebuilt when components come or go.
+  std::vector<Component*> update_list_, fixed_list_, late_list_;
+  bool step_lists_dirty_ = true;
+  void refresh_step_lists();
   std::vector<Ref<Component>> start_queue_;
   std::vector<Ref<GameObject>> destroy_queue_;
   std::vector<Ref<Component>> component_destroy_queue_;
