@@ -1,0 +1,126 @@
+#include "net/wire.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace hw::net {
+namespace {
+
+std::vector<ClientMessage> client_samples() {
+  Values every_kind{true, std::int32_t{-123456}, 2.5f, std::string("héllo"), Vec3{1, 2, 3}, Quat{0, 0.7f, 0, 0.7f}};
+  return {
+      HelloMsg{kProtocolVersion, "hushwood", "1.0", "Ann"},
+      JoinLobbyMsg{}, LeaveLobbyMsg{},
+      CreateRoomMsg{"12345", 4, false, true},
+      JoinRoomMsg{"54321"}, JoinRandomMsg{}, LeaveRoomMsg{true},
+      SetNicknameMsg{"Bob"}, LoadLevelMsg{-7},
+      InstantiateMsg{"PlayerManager", 2001, Vec3{1, -2, 3}, Quat{0, 0, 0, 1}, every_kind},
+      DestroyMsg{4000999},
+      RpcMsg{17, "RPC_AddNewMessage", Target::MasterClient, true, every_kind},
+      StreamMsg{1001, {Vec3{1, 2, 3}, Quat{}, 0.25f}},
+  };
+}
+
+std::vector<ServerMessage> server_samples() {
+  return {
+      WelcomeMsg{}, DroppedMsg{code::kMalformed, "bad"}, LobbyJoinedMsg{},
+      RoomListMsg{{{"a", 1, 4, true, false}, {"b", 0, 0, false, true}}},
+      JoinedRoomMsg{"room", 4, true, false, 3, 1, {{1, "a"}, {3, "c"}}, 2},
+      OpFailedMsg{Op::JoinRandom, code::kNoRandomMatch, "No match found"},
+      LeftRoomMsg{}, PlayerEnteredMsg{{5, "e"}}, PlayerLeftMsg{5}, MasterChangedMsg{2},
+      NicknameChangedMsg{2, "z"}, LevelLoadMsg{3},
+      InstantiatedMsg{2, "Avatar", 2005, Vec3{}, Quat{}, {std::int32_t{1}}},
+      DestroyedMsg{2005},
+      RpcCallMsg{2, 2005, "Light", {}},
+      StreamDataMsg{2, 2005, {1.0f, 2.0f}},
+  };
+}
+
+TEST(Wire, EveryMessageRoundTripsAndCarriesItsTypeNumber) {
+  auto clients = client_samples();
+  ASSERT_EQ(clients.size(), std::variant_size_v<ClientMessage>);
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    Bytes b = encode(clients[i]);
+    EXPECT_EQ(b[0], 1 + i);
+    auto back = decode_client(b);
+    ASSERT_TRUE(back) << i << ": " << back.error().what;
+    EXPECT_EQ(encode(*back), b) << "message " << i;
+  }
+  auto servers = server_samples();
+  ASSERT_EQ(servers.size(), std::variant_size_v<ServerMessage>);
+  for (std::size_t i = 0; i < servers.size(); ++i) {
+    Bytes b = encode(servers[i]);
+    EXPECT_EQ(b[0], 64 + i);
+    auto back = decode_server(b);
+    ASSERT_TRUE(back) << i << ": " << back.error().what;
+    EXPECT_EQ(encode(*back), b) << "message " << i;
+  }
+}
+
+TEST(Wire, ValuesKeepTheirKindsAndOrder) {
+  RpcMsg m{9, "f", Target::Others, false, {std::int32_t{std::numeric_limits<std::int32_t>::min()}, std::int32_t{-1}, false, Quat{1, 2, 3, 4}}};
+  auto back = decode_client(encode(ClientMessage(m)));
+  ASSERT_TRUE(back);
+  const auto& r = std::get<RpcMsg>(*back);
+  EXPECT_EQ(r.args, m.args);
+  EXPECT_EQ(r.target, Target::Others);
+  EXPECT_FALSE(r.buffered);
+}
+
+TEST(Wire, EveryTruncationOfEveryMessageIsAnError) {
+  for (const auto& m : client_samples()) {
+    Bytes b = encode(m);
+    for (std::size_t n = 0; n < b.size(); ++n)
+      EXPECT_FALSE(decode_client(ByteView(b.data(), n))) << "type " << int(b[0]) << " cut at " << n;
+  }
+  for (const auto& m : server_samples()) {
+    Bytes b = encode(m);
+    for (std::size_t n = 0; n < b.size(); ++n)
+      EXPECT_FALSE(decode_server(ByteView(b.data(), n))) << "type " << int(b[0]) << " cut at " << n;
+  }
+}
+
+TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
+  auto nan_stream = [] {
+    Bytes b = encode(ClientMessage(StreamMsg{1001, {1.0f}}));
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&b[b.size() - 4], &nan, 4);
+    return b;
+  };
+  struct Case { const char* name; Bytes bytes; const char* expect; };
+  std::vector<Case> cases = {
+      {"empty", {}, "empty"},
+      {"unknown type", {200}, "unknown message type"},
+      {"server type sent to the server", encode(ServerMessage(RpcCallMsg{1, 2, "x", {}})), "unknown message type"},
+      {"trailing bytes", [] { Bytes b = encode(ClientMessage(JoinLobbyMsg{})); b.push_back(0); return b; }(), "trailing"},
+      {"string longer than the message", {5, 0x7F, 'a'}, "JoinRoom.name: truncated"},
+      {"string over the format cap", {5, 0x81, 0x10}, "string over limit"},  // 2049
+      {"value count beyond the end", {13, 0x01, 60}, "count beyond message end"},
+      {"value count over the cap", {13, 0x01, 0xFF, 0x01}, "count over limit"},
+      {"unknown value tag", {13, 0x01, 1, 9, 0}, "unknown value tag"},
+      {"bool not 0 or 1", {13, 0x01, 1, 1, 2}, "bool not 0 or 1"},
+      {"overlong varint", {11, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "varint"},
+      {"unknown call target", {12, 1, 1, 'f', 3, 0}, "unknown target"},
+      {"non-finite float", nan_stream(), "not finite"},
+      {"unknown room flags", {4, 1, 'a', 4, 0x04}, "unknown flag bits"},
+  };
+  for (const Case& c : cases) {
+    auto r = decode_client(c.bytes);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_NE(r.error().what.find(c.expect), std::string::npos) << c.name << ": " << r.error().what;
+  }
+}
+
+TEST(Wire, ForgedListCountsDoNotAllocateBeyondTheMessage) {
+  // A room list claiming 500 entries in 3 bytes must fail before reserving anything.
+  Bytes b = {67, 0xF4, 0x03};
+  auto r = decode_server(b);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().what.find("count beyond message end"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hw::net

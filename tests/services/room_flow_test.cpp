@@ -1,0 +1,112 @@
+// Lobby, rooms and players over loopback ENet with four clients.
+#include "loopback_fixture.hpp"
+
+namespace hw::services::testing {
+namespace {
+
+using net::code::kNoRandomMatch;
+using net::code::kRoomFull;
+using net::code::kRoomNameTaken;
+using net::code::kRoomNotFound;
+
+TEST_F(LoopbackRoom, LobbyListsVisibleRoomsWithCountsAndRemovalFlags) {
+  Phone& watcher = phone("watcher");
+  ASSERT_TRUE(watcher.client.join_lobby());
+  ASSERT_TRUE(run_until([&] { return watcher.rec.has("joined_lobby") && watcher.rec.has("room_list"); }));
+  EXPECT_TRUE(watcher.rec.rooms.empty());
+
+  Phone& a = in_room("a", "10001", true, {.max_players = 4});
+  in_room("hider", "20002", true, {.max_players = 4, .visible = false});
+  ASSERT_TRUE(run_until([&] { return watcher.rec.rooms.contains("10001"); }));
+  EXPECT_EQ(watcher.rec.rooms["10001"].players, 1);
+  EXPECT_EQ(watcher.rec.rooms["10001"].max_players, 4);
+
+  Phone& b = in_room("b", "10001");
+  ASSERT_TRUE(run_until([&] { return watcher.rec.rooms["10001"].players == 2; }));
+  settle();
+  EXPECT_FALSE(watcher.rec.rooms.contains("20002")) << "a hidden room is never listed";
+
+  // The room empties: it leaves the list through an entry with the removed flag.
+  a.client.leave_room();
+  b.client.leave_room();
+  ASSERT_TRUE(run_until([&] { return !watcher.rec.rooms.contains("10001"); }));
+  EXPECT_TRUE(a.rec.has("left_room"));
+  EXPECT_FALSE(a.client.in_room());
+  EXPECT_EQ(a.client.state(), net::ClientState::ConnectedToMaster);
+}
+
+TEST_F(LoopbackRoom, JoinByNameRandomJoinAndTheirFailureCodes) {
+  Phone& a = in_room("a", "10001", true, {.max_players = 2});
+  in_room("h", "30003", true, {.visible = false});
+
+  Phone& b = phone("b");
+  struct Case { const char* what; std::function<void()> act; std::string event; };
+  std::vector<Case> cases = {
+      {"a taken name", [&] { b.client.create_room("10001"); }, "create_failed " + std::to_string(kRoomNameTaken)},
+      {"a missing room", [&] { b.client.join_room("99999"); }, "join_failed " + std::to_string(kRoomNotFound)},
+  };
+  for (auto& c : cases) {
+    b.rec.clear();
+    c.act();
+    ASSERT_TRUE(run_until([&] { return b.rec.has(c.event); })) << c.what;
+    EXPECT_EQ(b.client.state(), net::ClientState::ConnectedToMaster) << c.what;
+  }
+
+  // Random join takes the visible, open room with space, never the hidden one.
+  ASSERT_TRUE(b.client.join_random_room());
+  ASSERT_TRUE(run_until([&] { return b.client.in_room(); }));
+  EXPECT_EQ(b.client.current_room()->name, "10001");
+  EXPECT_EQ(b.client.current_room()->player_count, 2);
+  EXPECT_EQ(b.client.current_room()->max_players, 2);
+
+  Phone& c = phone("c");
+  c.client.join_room("10001");
+  ASSERT_TRUE(run_until([&] { return c.rec.has("join_failed " + std::to_string(kRoomFull)); }));
+  c.client.join_random_room();
+  ASSERT_TRUE(run_until([&] { return c.rec.has("random_failed " + std::to_string(kNoRandomMatch)); }));
+
+  // The hidden room is joinable by its name.
+  c.client.join_room("30003");
+  ASSERT_TRUE(run_until([&] { return c.client.in_room(); }));
+  EXPECT_EQ(c.client.players().size(), 2u);
+  EXPECT_TRUE(a.rec.has("entered 2"));
+  EXPECT_TRUE(server_logged("refused join"));
+}
+
+TEST_F(LoopbackRoom, PlayersInJoinOrderAndMasterHandOverToTheLongestPresent) {
+  Phone& a = in_room("Ann", "10001", true);
+  Phone& b = in_room("Bob", "10001");
+  Phone& c = in_room("Cid", "10001");
+  Phone& d = in_room("Dee", "10001");
+  ASSERT_TRUE(run_until([&] { return a.client.players().size() == 4; }));
+  for (Phone* p : {&a, &b, &c, &d}) {
+    ASSERT_EQ(p->client.players().size(), 4u);
+    std::vector<std::string> nicks;
+    for (const auto& pl : p->client.players()) nicks.push_back(pl.nickname);
+    EXPECT_EQ(nicks, (std::vector<std::string>{"Ann", "Bob", "Cid", "Dee"}));
+    EXPECT_EQ(p->client.master_actor(), 1);
+  }
+  EXPECT_TRUE(a.client.is_master_client());
+  EXPECT_FALSE(b.client.is_master_client());
+
+  a.client.leave_room();
+  ASSERT_TRUE(run_until([&] { return b.rec.master_switched_to == 2 && c.rec.master_switched_to == 2 && d.rec.master_switched_to == 2; }));
+  EXPECT_TRUE(b.client.is_master_client());
+  EXPECT_FALSE(c.client.is_master_client());
+  EXPECT_TRUE(c.rec.has("left 1"));
+  EXPECT_TRUE(c.client.players()[0].is_master);
+  EXPECT_EQ(c.client.players()[0].nickname, "Bob");
+
+  // Nicknames change at any time and everyone sees it.
+  d.client.set_nickname("Dora");
+  ASSERT_TRUE(run_until([&] { return b.rec.has("nick 4 Dora") && c.rec.has("nick 4 Dora"); }));
+  EXPECT_EQ(d.client.local_player()->nickname, "Dora");
+
+  // The master drops off the network without saying goodbye: the next in line takes over.
+  phones_[1]->client.disconnect();
+  ASSERT_TRUE(run_until([&] { return c.client.is_master_client(); }));
+  EXPECT_EQ(d.rec.master_switched_to, 3);
+}
+
+}  // namespace
+}  // namespace hw::services::testing
