@@ -1,0 +1,50 @@
+#pragma once
+// A room fixture: N headless phones and one room server, stepped together. The server
+// runs in-process (no sockets) on the same thread, so every run is exact and repeatable;
+// the loopback ENet tests in tests/services cover the real transport.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/network/network_system.hpp"
+#include "net/inproc_transport.hpp"
+#include "services/room_directory.hpp"
+#include "services/room_server.hpp"
+#include "support/phone.hpp"
+
+namespace hw::test {
+
+class RoomFixture {
+ public:
+  explicit RoomFixture(float frame_time_s = 1.0f / 60.0f);
+  ~RoomFixture();
+
+  // A new phone whose network client is connected (welcome received) under `nickname`.
+  Phone& add_phone(const std::string& nickname);
+  // A phone whose client is not connected yet (connect it with connect()).
+  Phone& add_idle_phone(const std::string& name);
+  void connect(Phone& phone, const std::string& nickname);
+  engine::NetworkSystem& net(Phone& phone) { return engine::NetworkSystem::of(phone.world()); }
+  net::RoomClient& client(Phone& phone) { return net(phone).client(); }
+
+  // One frame on every phone, then one server tick.
+  void frame();
+  void frames(int n);
+  void run(double seconds);
+  // Frames until `done` holds; false after `max_seconds` of stepped time.
+  bool run_until(const std::function<bool()>& done, double max_seconds = 5.0);
+
+  std::vector<std::unique_ptr<Phone>>& phones() { return phones_; }
+
+ private:
+  float frame_time_;
+  double now_ = 0;
+  net::InProcHub hub_;
+  std::unique_ptr<net::ServerTransport> server_transport_;
+  services::InMemoryRoomDirectory directory_;
+  std::unique_ptr<services::RoomServer> server_;
+  std::vector<std::unique_ptr<Phone>> phones_;
+};
+
+}  // namespace hw::test
