@@ -1,0 +1,197 @@
+// The same server code on the in-process transport, on simulated time: limits, rates and
+// what the server says (or does not say) to a peer that has not said hello.
+#include <gtest/gtest.h>
+
+#include "net/inproc_transport.hpp"
+#include "net/recorder.hpp"
+#include "net/room_client.hpp"
+#include "raw_peer.hpp"
+#include "services/room_server.hpp"
+
+namespace hw::services::testing {
+namespace {
+
+using namespace hw::net;
+
+class InProcRoom : public ::testing::Test {
+ protected:
+  void start(RoomServerSettings s = {}) {
+    transport_ = hub_.server();
+    server_ = std::make_unique<RoomServer>(*transport_, directory_, s, Logger([this](const LogLine& l) { log_.emplace_back(l.text); }, LogLevel::Debug));
+  }
+  // Tests that need other settings call start() first; otherwise the defaults start on demand.
+  void ensure_started() { if (!server_) start(); }
+
+  struct Client {
+    RoomClient client;
+    net::testing::Recorder rec;
+  };
+  Client& client(const std::string& nick) {
+    ensure_started();
+    clients_.push_back(std::make_unique<Client>());
+    Client& c = *clients_.back();
+    c.client.add_listener(&c.rec);
+    ClientSettings cs;
+    cs.nickname = nick;
+    EXPECT_TRUE(c.client.connect_with(hub_.client("10.0.0." + std::to_string(clients_.size())), cs));
+    run(0.05);
+    EXPECT_EQ(c.client.state(), ClientState::ConnectedToMaster);
+    return c;
+  }
+  RawPeer& raw(const std::string& address) {
+    ensure_started();
+    raws_.push_back(std::make_unique<RawPeer>(hub_.client(address)));
+    run(0.01);
+    return *raws_.back();
+  }
+  // Steps server and clients on simulated time, 10 ms a step.
+  void run(double seconds) {
+    for (double end = t_ + seconds; t_ < end; t_ += 0.01) {
+      server_->tick(t_);
+      for (auto& c : clients_) c->client.service(t_);
+      for (auto& r : raws_) r->service();
+    }
+  }
+  bool logged(const std::string& needle) const {
+    for (const auto& l : log_) if (l.find(needle) != std::string::npos) return true;
+    return false;
+  }
+
+  InProcHub hub_;
+  std::unique_ptr<ServerTransport> transport_;
+  InMemoryRoomDirectory directory_;
+  std::unique_ptr<RoomServer> server_;
+  std::vector<std::unique_ptr<Client>> clients_;
+  std::vector<std::unique_ptr<RawPeer>> raws_;
+  std::vector<std::string> log_;
+  double t_ = 0;
+};
+
+TEST_F(InProcRoom, TheRoomFlowRunsWithoutSockets) {
+  Client& a = client("a");
+  Client& b = client("b");
+  a.client.create_room("r");
+  run(0.05);
+  b.client.join_room("r");
+  run(0.05);
+  ASSERT_TRUE(b.client.in_room());
+  int view = a.client.instantiate("Avatar", {}, {});
+  a.client.rpc(view, "Hello", Target::All, {std::string("hi")});
+  run(0.05);
+  EXPECT_EQ(b.rec.object_events, (std::vector<std::string>{"inst Avatar 1001", "rpc Hello 1001 from 1 \"hi\""}));
+  EXPECT_TRUE(logged("joined: 10.0.0.2 'b' in room 'r' as actor 2"));
+}
+
+TEST_F(InProcRoom, AFlooderIsDroppedAndItsRoomCarriesOn) {
+  Client& a = client("a");
+  Client& b = client("b");
+  a.client.create_room("r");
+  run(0.05);
+  b.client.join_room("r");
+  run(0.05);
+  for (int i = 0; i < 1000; ++i) b.client.rpc(7, "Spam", Target::Others);
+  run(0.05);
+  EXPECT_EQ(b.rec.disconnect_cause, DisconnectCause::DroppedByServer);
+  EXPECT_EQ(b.rec.disconnect_code, code::kRateLimited);
+  EXPECT_LE(a.rec.rpcs.size(), static_cast<std::size_t>(server_->settings().message_burst));
+  EXPECT_TRUE(a.rec.has("left 2"));
+  EXPECT_TRUE(a.client.in_room());
+  EXPECT_TRUE(logged("messages per second"));
+}
+
+TEST_F(InProcRoom, BeforeHelloTheServerNeverRepliesWithMoreThanItReceived) {
+  // A wrong version: the refusal fits within the hello's own bytes.
+  RawPeer& old = raw("10.1.0.1");
+  Bytes hello = encode(ClientMessage(HelloMsg{99, "", "", ""}));
+  old.send_bytes(hello);
+  run(0.05);
+  EXPECT_TRUE(old.disconnected);
+  std::size_t replied = 0;
+  for (auto s : old.sizes) replied += s;
+  EXPECT_LE(replied, hello.size());
+
+  // Anything but a hello first, or a tiny garbage datagram: no reply at all.
+  for (Bytes first : {encode(ClientMessage(JoinRandomMsg{})), Bytes{0xFF}}) {
+    RawPeer& r = raw("10.1.0.2");
+    r.send_bytes(first);
+    run(0.05);
+    EXPECT_TRUE(r.disconnected);
+    EXPECT_TRUE(r.sizes.empty());
+  }
+
+  // Silence is dropped after the hello timeout.
+  RawPeer& mute = raw("10.1.0.3");
+  run(server_->settings().hello_timeout_s + 1.1);
+  EXPECT_TRUE(mute.disconnected);
+  EXPECT_TRUE(mute.sizes.empty());
+}
+
+TEST_F(InProcRoom, ConnectionAttemptsPerAddressAreCapped) {
+  ensure_started();
+  std::vector<RawPeer*> peers;
+  for (int i = 0; i < 30; ++i) {
+    raws_.push_back(std::make_unique<RawPeer>(hub_.client("10.2.0.1")));
+    peers.push_back(raws_.back().get());
+  }
+  run(0.01);
+  int refused = 0;
+  for (RawPeer* p : peers) refused += p->disconnected;
+  EXPECT_EQ(refused, 30 - static_cast<int>(server_->settings().connect_burst_per_address));
+  RawPeer& other = raw("10.2.0.2");  // another address is not affected
+  EXPECT_FALSE(other.disconnected);
+  EXPECT_TRUE(logged("too many attempts per second"));
+}
+
+TEST_F(InProcRoom, SizesAndNamesOverTheirLimitsAreRefused) {
+  Client& a = client("a");
+  struct Case { std::string name; int max_players; std::int16_t code; };
+  for (const Case& c : std::vector<Case>{{std::string(33, 'x'), 4, code::kInvalidArgument},
+                                         {"", 4, code::kInvalidArgument},
+                                         {"tab\there", 4, code::kInvalidArgument},
+                                         {"ok", 0, code::kInvalidArgument},
+                                         {"ok", 17, code::kInvalidArgument}}) {
+    a.rec.clear();
+    a.client.create_room(c.name, {.max_players = c.max_players});
+    run(0.03);
+    EXPECT_EQ(a.rec.failed_code, c.code) << c.name << " " << c.max_players;
+    EXPECT_FALSE(a.client.in_room());
+  }
+
+  // An oversized message drops its sender.
+  a.client.create_room("r");
+  run(0.03);
+  a.client.rpc(7, "Big", Target::Others, {std::string(1000, 'x'), std::string(1000, 'y'), std::string(1000, 'z'),
+                                          std::string(1000, 'w'), std::string(200, 'v')});
+  run(0.03);
+  EXPECT_EQ(a.rec.disconnect_code, code::kMalformed);
+  EXPECT_TRUE(logged("over the limit"));
+
+  // A nickname over the cap drops its sender too (a client never sends one).
+  Client& b = client("b");
+  b.client.set_nickname(std::string(40, 'n'));
+  run(0.03);
+  EXPECT_EQ(b.rec.disconnect_code, code::kInvalidArgument);
+}
+
+TEST_F(InProcRoom, TheBufferCapKeepsCallsLiveButLimitsTheReplay) {
+  RoomServerSettings s;
+  s.max_buffered_per_room = 5;
+  start(s);
+  Client& a = client("a");
+  Client& b = client("b");
+  a.client.create_room("r");
+  run(0.03);
+  b.client.join_room("r");
+  run(0.03);
+  for (int i = 0; i < 8; ++i) a.client.rpc(3, "Paint", Target::Others, {std::int32_t{i}}, true);
+  run(0.03);
+  EXPECT_EQ(b.rec.rpcs.size(), 8u);
+  Client& c = client("c");
+  c.client.join_room("r");
+  run(0.03);
+  EXPECT_EQ(c.rec.rpcs.size(), 5u);
+  EXPECT_TRUE(logged("buffer full"));
+}
+
+}  // namespace
+}  // namespace hw::services::testing
