@@ -97,6 +97,19 @@ UdpLinkProxy::~UdpLinkProxy() {
   if (listen_fd_ >= 0) ::close(listen_fd_);
 }
 
+LinkSimulator::Counters UdpLinkProxy::counters() const {
+  LinkSimulator::Counters sum;
+  for (const auto& c : clients_)
+    for (const LinkSimulator* s : {&c->up, &c->down}) {
+      sum.in += s->counters().in;
+      sum.lost += s->counters().lost;
+      sum.duplicated += s->counters().duplicated;
+      sum.reordered += s->counters().reordered;
+      sum.out += s->counters().out;
+    }
+  return sum;
+}
+
 void UdpLinkProxy::pump(double now_ms) {
   std::uint8_t buf[2048];
   // Client -> proxy.

@@ -67,6 +67,8 @@ class UdpLinkProxy {
   // Reads what arrived on every socket and sends what is due. Call often (every few ms of
   // the clock that `now_ms` follows).
   void pump(double now_ms);
+  // Both directions of every client, summed.
+  LinkSimulator::Counters counters() const;
 
  private:
   UdpLinkProxy() = default;
