@@ -94,7 +94,12 @@ class Reader {
       if (!u8(byte, field)) return false;
       if (shift == 28 && (byte & 0xF0) != 0) return fail(field, "varint over 32 bits");
       result |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
-      if ((byte & 0x80) == 0) { v = result; return true; }
+      if ((byte & 0x80) == 0) {
+        // One encoding per value: a zero final byte after the first is an overlong form.
+        if (byte == 0 && shift > 0) return fail(field, "varint not in its shortest form");
+        v = result;
+        return true;
+      }
     }
     return fail(field, "varint too long");
   }

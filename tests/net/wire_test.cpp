@@ -103,6 +103,7 @@ TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
       {"unknown value tag", {13, 0x01, 1, 9, 0}, "unknown value tag"},
       {"bool not 0 or 1", {13, 0x01, 1, 1, 2}, "bool not 0 or 1"},
       {"overlong varint", {11, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "varint"},
+      {"varint not in its shortest form", {9, 0xAB, 0x00}, "shortest form"},
       {"unknown call target", {12, 1, 1, 'f', 3, 0}, "unknown target"},
       {"non-finite float", nan_stream(), "not finite"},
       {"unknown room flags", {4, 1, 'a', 4, 0x04}, "unknown flag bits"},

@@ -1,5 +1,5 @@
 // A bad line between every client and the server: 250 ms round trip, 100 ms of jitter,
-// 10 % loss and 2 % reordering in each direction, through the UDP link proxy in front of
+// 10 % loss and 2 % reordering in each direction (and 2 % duplicates, to show "exactly once"), through the UDP link proxy in front of
 // real ENet. Time is simulated: ENet's clock is moved forward in steps, so seconds of
 // play take milliseconds and the run is the same on a slow machine.
 #include <enet/enet.h>
@@ -25,7 +25,7 @@ TEST(BadLine, EveryCallArrivesOnceAndInOrderAndStreamsCarryOn) {
   InMemoryRoomDirectory directory;
   RoomServer server(**transport, directory);
 
-  LinkConditions line{.latency_ms = 125, .jitter_ms = 50, .loss = 0.10, .duplicate = 0.0, .reorder = 0.02};
+  LinkConditions line{.latency_ms = 125, .jitter_ms = 50, .loss = 0.10, .duplicate = 0.02, .reorder = 0.02};
   auto proxy = UdpLinkProxy::start("127.0.0.1", (*transport)->port(), line, line, 0, 2024);
   ASSERT_TRUE(proxy) << proxy.error();
 
@@ -66,7 +66,10 @@ TEST(BadLine, EveryCallArrivesOnceAndInOrderAndStreamsCarryOn) {
   a.client.create_room("r");
   ASSERT_TRUE(run_until([&] { return a.client.in_room(); }, 10));
   for (int i = 1; i < 4; ++i) phones[i]->client.join_room("r");
-  ASSERT_TRUE(run_until([&] { return a.client.players().size() == 4; }, 20));
+  ASSERT_TRUE(run_until([&] {
+    for (auto& p : phones) if (!p->client.in_room() || p->client.players().size() != 4) return false;
+    return true;
+  }, 20));
   int view_a = a.client.instantiate("Avatar", {}, {});
   int view_b = phones[1]->client.instantiate("Avatar", {}, {});
 
@@ -92,7 +95,11 @@ TEST(BadLine, EveryCallArrivesOnceAndInOrderAndStreamsCarryOn) {
     }
     return a.rec.rpcs.size() >= static_cast<std::size_t>(kCalls);
   };
-  ASSERT_TRUE(run_until(all_calls_in, 30)) << "calls still missing after 30 s of line time";
+  ASSERT_TRUE(run_until(all_calls_in, 30)) << "calls still missing after 30 s of line time: " << [&] {
+    std::string s;
+    for (auto& p : phones) s += std::to_string(p->rec.rpcs.size()) + (p->client.in_room() ? " " : "(out) ");
+    return s;
+  }();
   run_until([] { return false; }, 2);  // anything duplicated would have shown up by now
 
   for (std::size_t i = 0; i < phones.size(); ++i) {
