@@ -1,6 +1,8 @@
 #include "net/regions.hpp"
 
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
 namespace hw::net {
 namespace {
@@ -56,6 +58,16 @@ Expected<RegionTable, std::string> RegionTable::parse(std::string_view text) {
     if (!addr) return Unexpected("region settings line " + std::to_string(line_no) + ": " + addr.error());
     t.set(std::string(region), *addr);
   }
+  return t;
+}
+
+Expected<RegionTable, std::string> RegionTable::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Unexpected("region settings file '" + path + "' cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto t = parse(text.str());
+  if (!t) return Unexpected(path + ": " + t.error());
   return t;
 }
 

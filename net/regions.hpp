@@ -35,6 +35,8 @@ class RegionTable {
   static RegionTable loopback_default();
   // Parses the file format above; a bad line is an error naming its line number.
   static Expected<RegionTable, std::string> parse(std::string_view text);
+  // Reads and parses a settings file; errors name the file.
+  static Expected<RegionTable, std::string> load(const std::string& path);
 
   void set(std::string region, ServerAddress address) { map_[std::move(region)] = std::move(address); }
   std::optional<ServerAddress> find(std::string_view region) const;

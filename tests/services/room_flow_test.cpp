@@ -38,12 +38,14 @@ TEST_F(LoopbackRoom, LobbyListsVisibleRoomsWithCountsAndRemovalFlags) {
 TEST_F(LoopbackRoom, JoinByNameRandomJoinAndTheirFailureCodes) {
   Phone& a = in_room("a", "10001", true, {.max_players = 2});
   in_room("h", "30003", true, {.visible = false});
+  in_room("shut", "40004", true, {.open = false});
 
   Phone& b = phone("b");
   struct Case { const char* what; std::function<void()> act; std::string event; };
   std::vector<Case> cases = {
       {"a taken name", [&] { b.client.create_room("10001"); }, "create_failed " + std::to_string(kRoomNameTaken)},
       {"a missing room", [&] { b.client.join_room("99999"); }, "join_failed " + std::to_string(kRoomNotFound)},
+      {"a closed room", [&] { b.client.join_room("40004"); }, "join_failed " + std::to_string(net::code::kRoomClosed)},
   };
   for (auto& c : cases) {
     b.rec.clear();
@@ -96,6 +98,14 @@ TEST_F(LoopbackRoom, PlayersInJoinOrderAndMasterHandOverToTheLongestPresent) {
   EXPECT_TRUE(c.rec.has("left 1"));
   EXPECT_TRUE(c.client.players()[0].is_master);
   EXPECT_EQ(c.client.players()[0].nickname, "Bob");
+
+  // Scene objects follow the master: the new one streams them, the others read.
+  EXPECT_EQ(c.client.owner_of(5), 2);
+  EXPECT_TRUE(b.client.is_mine(5));
+  EXPECT_FALSE(c.client.send_stream(5, {1.0f}));
+  ASSERT_TRUE(b.client.send_stream(5, {2.0f}));
+  ASSERT_TRUE(run_until([&] { return !c.rec.streams.empty() && !d.rec.streams.empty(); }));
+  EXPECT_EQ(c.rec.streams[0].first, 5);
 
   // Nicknames change at any time and everyone sees it.
   d.client.set_nickname("Dora");
