@@ -129,12 +129,12 @@ void RoomClient::disconnect() {
 
 void RoomClient::drop_link(DisconnectCause cause, int code, const std::string& detail) {
   if (transport_ && cause != DisconnectCause::ClientRequest) transport_->disconnect();
-  bool was_in_room = in_room();
+  // A lost link is reported as a disconnection only, not as leaving the room: the lobby
+  // treats "left the room" as the player's own choice.
   clear_room();
   in_lobby_ = false;
   state_ = ClientState::Disconnected;
   held_.clear();
-  if (was_in_room) each_listener([](RoomListener& l) { l.on_left_room(); });
   log_.info(kCat, std::string("disconnected: ") + to_string(cause) + (detail.empty() ? "" : " (" + detail + ")"));
   each_listener([&](RoomListener& l) { l.on_disconnected(cause, code, detail); });
 }
@@ -502,7 +502,9 @@ void RoomClient::handle(ServerMessage& msg) {
         if (scene_sync_ && room_level_ >= 0 && !is_master_client()) begin_level_load(room_level_);
       },
       [&](OpFailedMsg& m) {
-        if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
+        // A leave sent while the join was pending ends here too: the server has no room
+        // to take us out of.
+        if (state_ == ClientState::Joining || state_ == ClientState::Leaving) state_ = ClientState::ConnectedToMaster;
         int code = m.code;
         switch (m.op) {
           case Op::CreateRoom: each_listener([&](RoomListener& l) { l.on_create_room_failed(code, m.message); }); break;

@@ -15,7 +15,8 @@
 // Connection. connect(settings) picks the server: settings.address when set, else the
 // fixed region's entry of settings.regions. The transport connects, the client says hello
 // (application id, version, nickname), and on_connected_to_master follows the server's
-// welcome. Failures and drops end in on_disconnected(cause, code, detail).
+// welcome. Failures and drops end in on_disconnected(cause, code, detail) alone; a lost
+// link while in a room does not also report on_left_room.
 //
 // Lobby. join_lobby() -> on_joined_lobby, then on_room_list_update with the full list and
 // later deltas (each entry added/changed, or removed). Joining a room leaves the lobby.

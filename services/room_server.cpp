@@ -154,9 +154,11 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
       [&](JoinRoomMsg& m) { on_join(id, p, m.name, Op::JoinRoom); },
       [&](JoinRandomMsg&) { on_join_random(id, p); },
       [&](LeaveRoomMsg&) {
-        if (!p.room) { refuse(p, "leave while in no room"); return; }
-        log_.info(kCat, "left: " + who(p));
-        leave_room(id, p);
+        // Idempotent: a leave that crossed a failed join still gets its answer.
+        if (p.room) {
+          log_.info(kCat, "left: " + who(p));
+          leave_room(id, p);
+        }
         send(id, LeftRoomMsg{});
       },
       [&](SetNicknameMsg& m) {
