@@ -38,8 +38,9 @@ enum class DisconnectCause {
 };
 const char* to_string(DisconnectCause cause);
 
-// A room entry as the lobby lists it: name, counts, and the removed flag (the room left the
-// list: gone, hidden, or no longer to be shown).
+// A room entry as the lobby lists it: name, counts, and the removed flag. The lobby lists
+// joinable rooms only (visible, open, not full); an entry with the removed flag says the
+// room left the list (gone, full or closed).
 using RoomListEntry = RoomEntry;
 
 struct InstantiateEvent {

@@ -497,9 +497,12 @@ void RoomServer::send_room_lists(bool full, PeerId full_to) {
     return;
   }
 
+  // The lobby lists rooms a player could join: a room that fills up, closes or hides
+  // leaves the list through an entry with the removed flag, and comes back when it can be
+  // joined again.
   std::map<std::string, RoomEntry> now;
   for (const DirectoryEntry& d : directory_.listing())
-    now.emplace(d.name, RoomEntry{d.name, static_cast<std::uint8_t>(std::clamp(d.players, 0, 255)),
+    if (d.open && d.players < d.max_players) now.emplace(d.name, RoomEntry{d.name, static_cast<std::uint8_t>(std::clamp(d.players, 0, 255)),
                                   static_cast<std::uint8_t>(std::clamp(d.max_players, 0, 255)), d.open, false});
   std::vector<RoomEntry> delta;
   for (const auto& [name, e] : now) {

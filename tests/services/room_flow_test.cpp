@@ -15,16 +15,25 @@ TEST_F(LoopbackRoom, LobbyListsVisibleRoomsWithCountsAndRemovalFlags) {
   ASSERT_TRUE(run_until([&] { return watcher.rec.has("joined_lobby") && watcher.rec.has("room_list"); }));
   EXPECT_TRUE(watcher.rec.rooms.empty());
 
-  Phone& a = in_room("a", "10001", true, {.max_players = 4});
+  Phone& a = in_room("a", "10001", true, {.max_players = 3});
   in_room("hider", "20002", true, {.max_players = 4, .visible = false});
+  in_room("closed", "30003", true, {.max_players = 4, .open = false});
   ASSERT_TRUE(run_until([&] { return watcher.rec.rooms.contains("10001"); }));
   EXPECT_EQ(watcher.rec.rooms["10001"].players, 1);
-  EXPECT_EQ(watcher.rec.rooms["10001"].max_players, 4);
+  EXPECT_EQ(watcher.rec.rooms["10001"].max_players, 3);
 
   Phone& b = in_room("b", "10001");
   ASSERT_TRUE(run_until([&] { return watcher.rec.rooms["10001"].players == 2; }));
   settle();
   EXPECT_FALSE(watcher.rec.rooms.contains("20002")) << "a hidden room is never listed";
+  EXPECT_FALSE(watcher.rec.rooms.contains("30003")) << "nor a closed one";
+
+  // A full room leaves the list and comes back when a seat frees up.
+  Phone& c = in_room("c", "10001");
+  ASSERT_TRUE(run_until([&] { return !watcher.rec.rooms.contains("10001"); }));
+  c.client.leave_room();
+  ASSERT_TRUE(run_until([&] { return watcher.rec.rooms.contains("10001"); }));
+  EXPECT_EQ(watcher.rec.rooms["10001"].players, 2);
 
   // The room empties: it leaves the list through an entry with the removed flag.
   a.client.leave_room();
