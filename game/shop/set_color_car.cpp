@@ -1,0 +1,85 @@
+#include "game/shop/set_color_car.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/network/network_system.hpp"
+#include "engine/network/network_view.hpp"
+
+namespace hw::game {
+
+void paint_car(engine::Ref<engine::MeshRenderer>& first, engine::Ref<engine::MeshRenderer>& second,
+               const CarColour& colour) {
+  if (auto* r = first.get()) r->material.color = colour.rgba();
+  if (auto* r = second.get()) r->material.color = colour.rgba();
+}
+
+// ---- SetColorCar ----
+
+void SetColorCar::declare_methods(engine::MethodTable& t) {
+  t.add("SetColorRed", &SetColorCar::SetColorRed);
+  t.add("SetColorBlack", &SetColorCar::SetColorBlack);
+  t.add("SetColorGreen", &SetColorCar::SetColorGreen);
+  t.add("SetColorAqua", &SetColorCar::SetColorAqua);
+  t.add("SetColorOrange", &SetColorCar::SetColorOrange);
+  t.add("SetColorPurple", &SetColorCar::SetColorPurple);
+  t.add("SetColorYellow", &SetColorCar::SetColorYellow);
+}
+
+void SetColorCar::choose(CarColourId id) {
+  const CarColour& c = car_colour(id);
+  paint_car(ColorRed1, ColorRed2, c);
+  keys::choose_car_colour(world().prefs(), c.key);
+}
+
+void SetColorCar::SetColorRed() { choose(CarColourId::Red); }
+void SetColorCar::SetColorBlack() { choose(CarColourId::Black); }
+void SetColorCar::SetColorGreen() { choose(CarColourId::Green); }
+void SetColorCar::SetColorAqua() { choose(CarColourId::Aqua); }
+void SetColorCar::SetColorOrange() { choose(CarColourId::Orange); }
+void SetColorCar::SetColorPurple() { choose(CarColourId::Purple); }
+void SetColorCar::SetColorYellow() { choose(CarColourId::Yellow); }
+
+void SetColorCar::on_first_active() {
+  if (!ColorRed1 && !ColorRed2) world().log().error("SetColorCar on " + game_object().name() + " has no materials to paint");
+  for (std::size_t k = 0; k < kCarColours.size(); ++k) {
+    if (keys::has(world().prefs(), kCarColours[k].key)) {
+      choose(static_cast<CarColourId>(k));
+      return;
+    }
+  }
+  SetColorGreen();
+}
+
+// ---- SetColorCarNet ----
+
+void SetColorCarNet::declare_methods(engine::MethodTable& t) {
+  t.add("SetColorNetRed", &SetColorCarNet::SetColorNetRed);
+  t.add("SetColorNetBlack", &SetColorCarNet::SetColorNetBlack);
+  t.add("SetColorNetGreen", &SetColorCarNet::SetColorNetGreen);
+  t.add("SetColorNetAqua", &SetColorCarNet::SetColorNetAqua);
+  t.add("SetColorNetOrange", &SetColorCarNet::SetColorNetOrange);
+  t.add("SetColorNetPurple", &SetColorCarNet::SetColorNetPurple);
+  t.add("SetColorNetYellow", &SetColorCarNet::SetColorNetYellow);
+}
+
+void SetColorCarNet::SetColorNetRed() { paint_car(ColorRed1, ColorRed2, car_colour(CarColourId::Red)); }
+void SetColorCarNet::SetColorNetBlack() { paint_car(ColorRed1, ColorRed2, car_colour(CarColourId::Black)); }
+void SetColorCarNet::SetColorNetGreen() { paint_car(ColorRed1, ColorRed2, car_colour(CarColourId::Green)); }
+void SetColorCarNet::SetColorNetAqua() { paint_car(ColorRed1, ColorRed2, car_colour(CarColourId::Aqua)); }
+void SetColorCarNet::SetColorNetOrange() { paint_car(ColorRed1, ColorRed2, car_colour(CarColourId::Orange)); }
+void SetColorCarNet::SetColorNetPurple() { paint_car(ColorRed1, ColorRed2, car_colour(CarColourId::Purple)); }
+void SetColorCarNet::SetColorNetYellow() { paint_car(ColorRed1, ColorRed2, car_colour(CarColourId::Yellow)); }
+
+void SetColorCarNet::on_first_active() {
+  if (!network().client().is_master_client()) return;
+  engine::NetworkView* v = view();
+  if (!v) return;  // view() has logged the missing view
+  for (const CarColour& c : kCarColours)
+    if (keys::has(world().prefs(), c.key)) v->rpc(std::string(c.remote_call), net::Target::All, {}, true);
+}
+
+// ---- rotateCar ----
+
+void rotateCar::update() { transform().rotate(rot * Speed * world().time().delta_time(), engine::Space::Self); }
+
+}  // namespace hw::game
