@@ -83,7 +83,7 @@ RenderList build_render_list(World& world, const Camera& camera, float aspect) {
     bool casts = r->shadow_casting == ShadowCasting::On;
     if (!visible && !casts) continue;
     DrawItem item;
-    item.mesh = filter->mesh.get();
+    item.mesh = filter->mesh;
     item.model = model;
     item.material = r->material;
     item.layer = o.layer();

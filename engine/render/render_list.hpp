@@ -7,6 +7,7 @@
 // Light budget: directional lights first (brightest first), then point and spot lights
 // by how strongly they reach the camera (intensity over distance beyond their range), so
 // the flashlight in a player's hand is the last one to go.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ class World;
 class GameObject;
 
 struct DrawItem {
-  const Mesh* mesh = nullptr;
+  std::shared_ptr<const Mesh> mesh;  // kept alive for the frame even if the filter changes
   Mat4 model{1.0f};
   Material material;
   int layer = 0;

@@ -1,0 +1,63 @@
+#pragma once
+// The audio back end on OpenAL Soft: one AL source per playing engine source (3D at its
+// object when its spatial blend is above 0, flat otherwise), the listener at the active
+// audio listener, and mixer parameters as gains of every voice routed through that mixer.
+//
+// Clips load by name from `clip_dir`/NAME.wav (converted to mono 16 bit so OpenAL can
+// place them); a missing clip is logged once and plays silence. Mixer parameters are
+// volumes in decibels, as sound mixers expose them: 0 is full volume, -80 silence; values
+// above 0 do not amplify.
+//
+// Without a sound device the back end opens silent: everything is accepted, nothing
+// plays, one info line says so.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_backend.hpp"
+
+namespace hw::engine {
+class Log;
+}
+
+namespace hw::frontend {
+
+class OpenAlAudio : public engine::audio::AudioBackend {
+ public:
+  OpenAlAudio(std::string clip_dir, engine::Log& log);
+  ~OpenAlAudio() override;
+
+  bool has_device() const { return context_ != nullptr; }
+
+  void play(const engine::audio::Voice& v, double time_s) override;
+  void stop(engine::audio::SourceId source) override;
+  void pause(engine::audio::SourceId source, bool paused) override;
+  void update_source(const engine::audio::Voice& v) override;
+  void set_listener(const engine::Vec3& position, const engine::Quat& rotation) override;
+  void set_mixer_parameter(const std::string& mixer, const std::string& name, float value) override;
+
+  // Frees the sources of finished one-shots; call once a frame.
+  void collect();
+  static float decibels_to_gain(float db);
+
+ private:
+  struct Playing {
+    unsigned source = 0;
+    engine::audio::Voice voice;
+  };
+  unsigned buffer_for(const std::string& clip);
+  void apply(Playing& p);
+  float mixer_gain(const std::string& mixer) const;
+
+  std::string clip_dir_;
+  engine::Log* log_;
+  void* device_ = nullptr;
+  void* context_ = nullptr;
+  std::map<std::string, unsigned> buffers_;  // 0: could not load
+  std::map<engine::audio::SourceId, Playing> sources_;
+  std::vector<Playing> one_shots_;
+  std::map<std::string, std::map<std::string, float>> mixers_;
+};
+
+}  // namespace hw::frontend

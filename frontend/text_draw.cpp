@@ -1,0 +1,72 @@
+#include "frontend/text_draw.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+#include <vector>
+
+namespace hw::frontend {
+
+unsigned to_imgui_color(engine::Color c) {
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
+                                               std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f)));
+}
+
+void draw_text(ImDrawList* list, ImFont* font, float size, const TextBox& box, engine::Color color,
+               std::string_view text) {
+  if (text.empty() || color.a <= 0.0f || size <= 0.5f) return;
+  std::string shown(text);
+  if (box.max_lines >= 0) {
+    std::size_t pos = 0;
+    for (int line = 0; line < box.max_lines && pos != std::string::npos; ++line) {
+      pos = shown.find('\n', pos);
+      if (pos != std::string::npos) ++pos;
+    }
+    if (box.max_lines == 0) shown.clear();
+    else if (pos != std::string::npos) shown.resize(pos - 1);
+  }
+  float wrap = box.wrap && box.rect.width > 0 ? box.rect.width : 0.0f;
+  // Lines are laid out one by one so each can be aligned on its own.
+  std::vector<std::pair<std::string, float>> lines;
+  const char* begin = shown.c_str();
+  const char* end = begin + shown.size();
+  float height = 0;
+  while (begin < end || lines.empty()) {
+    const char* line_end = begin;
+    while (line_end < end && *line_end != '\n') ++line_end;
+    const char* s = begin;
+    do {
+      const char* stop = wrap > 0 ? font->CalcWordWrapPositionA(size / font->FontSize, s, line_end, wrap) : line_end;
+      if (stop == s && s < line_end) ++stop;  // a word wider than the box still advances
+      ImVec2 sz = font->CalcTextSizeA(size, FLT_MAX, 0, s, stop);
+      lines.emplace_back(std::string(s, stop), sz.x);
+      height += size;
+      s = stop;
+      while (s < line_end && *s == ' ') ++s;
+    } while (s < line_end);
+    begin = line_end < end ? line_end + 1 : end;
+    if (line_end == end) break;
+  }
+  const engine::Rect& r = box.rect;
+  float y = r.y;
+  if (box.v_align == 1) y = r.y + (r.height - height) * 0.5f;
+  else if (box.v_align == 2) y = r.y + r.height - height;
+  ImU32 col = to_imgui_color(color);
+  ImU32 rim = to_imgui_color({0, 0, 0, color.a * 0.8f});
+  for (auto& [line, w] : lines) {
+    float x = r.x;
+    if (box.h_align == 1) x = r.x + (r.width - w) * 0.5f;
+    else if (box.h_align == 2) x = r.x + r.width - w;
+    if (box.outline) {
+      float o = std::max(1.0f, size / 16.0f);
+      for (auto [dx, dy] : {std::pair{-o, 0.0f}, {o, 0.0f}, {0.0f, -o}, {0.0f, o}})
+        list->AddText(font, size, ImVec2(x + dx, y + dy), rim, line.c_str());
+    }
+    list->AddText(font, size, ImVec2(x, y), col, line.c_str());
+    y += size;
+  }
+}
+
+}  // namespace hw::frontend

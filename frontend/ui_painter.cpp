@@ -1,0 +1,141 @@
+#include "frontend/ui_painter.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/input_field.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/scroll_rect.hpp"
+#include "engine/ui/selectable.hpp"
+#include "engine/ui/slider.hpp"
+#include "frontend/imgui_layer.hpp"
+#include "frontend/text_draw.hpp"
+
+namespace hw::frontend {
+
+using namespace hw::engine;
+using namespace hw::engine::ui;
+
+namespace {
+
+struct Painter {
+  ImDrawList* list;
+  const Fonts& fonts;
+  const SpriteLookup& sprites;
+  float screen_h;
+  UiPaintStats stats;
+
+  // Engine rectangles have their origin at the bottom-left; ImGui's at the top-left.
+  Rect flip(const Rect& r) const { return {r.x, screen_h - (r.y + r.height), r.width, r.height}; }
+  ImVec2 tl(const Rect& r) const { return ImVec2(r.x, r.y); }
+  ImVec2 br(const Rect& r) const { return ImVec2(r.x + r.width, r.y + r.height); }
+
+  static void align_of(TextAlign a, int& h, int& v) {
+    int i = static_cast<int>(a);
+    h = i % 3;
+    v = i / 3;
+  }
+
+  void image(const Image& img, const Rect& r, float alpha) {
+    Color c = img.color;
+    c.a *= alpha;
+    if (c.a <= 0.0f) return;
+    Rect shown = r;
+    if (img.fill == ImageFill::Filled) shown.width = r.width * std::clamp(img.fill_amount, 0.0f, 1.0f);
+    if (shown.width <= 0 || shown.height <= 0) return;
+    unsigned tex = img.sprite.empty() ? 0u : sprites(img.sprite);
+    if (tex) {
+      float u = shown.width / std::max(r.width, 1e-3f);
+      list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), tl(shown), br(shown),
+                     ImVec2(0, 0), ImVec2(u, 1), to_imgui_color(c));
+    } else {
+      list->AddRectFilled(tl(shown), br(shown), to_imgui_color(c));
+    }
+    ++stats.images;
+  }
+
+  void text(const Text& t, const Rect& r, float alpha) {
+    Color c = t.color;
+    c.a *= alpha;
+    TextBox box;
+    box.rect = r;
+    align_of(t.alignment, box.h_align, box.v_align);
+    box.max_lines = t.max_visible_lines;
+    draw_text(list, t.bold ? fonts.bold : fonts.regular, static_cast<float>(t.font_size), box, c,
+              t.kind == TextKind::Rich ? t.visible_text() : t.text());
+    ++stats.texts;
+  }
+
+  void input_field(const InputField& f, const Rect& r, float alpha) {
+    TextBox box;
+    box.rect = {r.x + 8, r.y, r.width - 16, r.height};
+    box.v_align = 1;
+    box.wrap = false;
+    float size = std::clamp(r.height * 0.5f, 10.0f, 40.0f);
+    std::string shown = f.text();
+    if (f.focused()) shown += "|";
+    draw_text(list, fonts.regular, size, box, Color(0.1f, 0.1f, 0.1f, alpha), shown);
+  }
+
+  // A slider without graphics of its own still shows where it stands.
+  void slider(const Slider& s, const Rect& r, float alpha) {
+    float t = std::clamp(s.normalized_value(), 0.0f, 1.0f);
+    float cy = r.y + r.height * 0.5f;
+    float th = std::max(4.0f, r.height * 0.2f);
+    list->AddRectFilled(ImVec2(r.x, cy - th / 2), ImVec2(r.x + r.width, cy + th / 2), to_imgui_color({0.3f, 0.3f, 0.3f, alpha}), th / 2);
+    list->AddRectFilled(ImVec2(r.x, cy - th / 2), ImVec2(r.x + r.width * t, cy + th / 2), to_imgui_color({0.85f, 0.85f, 0.85f, alpha}), th / 2);
+    list->AddCircleFilled(ImVec2(r.x + r.width * t, cy), std::max(6.0f, r.height * 0.4f), to_imgui_color({1, 1, 1, alpha}));
+  }
+
+  // `dim` carries the fading of a control that cannot be used down to its caption.
+  void walk(GameObject& o, float dim) {
+    if (!o.active_self()) return;
+    auto* rt = o.get_component<RectTransform>();
+    for (auto* sel : o.get_components<Selectable>())
+      if (sel->enabled() && !sel->is_interactable()) dim = 0.5f;
+    float alpha = group_state(o).alpha * dim;
+    bool clipped = false;
+    if (rt) {
+      Rect r = flip(rt->rect());
+      for (auto* img : o.get_components<Image>())
+        if (img->enabled()) image(*img, r, alpha);
+      for (auto* t : o.get_components<Text>())
+        if (t->enabled()) text(*t, r, alpha);
+      if (auto* f = o.get_component<InputField>(); f && f->enabled()) input_field(*f, r, alpha);
+      if (auto* s = o.get_component<Slider>(); s && s->enabled() && !o.get_component_in_children<Image>()) slider(*s, r, alpha);
+      if (auto* sr = o.get_component<ScrollRect>(); sr && sr->enabled()) {
+        Rect view = sr->viewport ? flip(sr->viewport->rect()) : r;
+        list->PushClipRect(tl(view), br(view), true);
+        clipped = true;
+      }
+    }
+    // Children may be re-parented by what they run; walk a copy.
+    std::vector<Transform*> children = o.transform().children();
+    for (Transform* c : children) walk(c->game_object(), dim);
+    if (clipped) list->PopClipRect();
+  }
+};
+
+}  // namespace
+
+UiPaintStats paint_ui(World& world, ImDrawList* list, const Fonts& fonts, const SpriteLookup& sprites,
+                      float screen_height) {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : world.find_objects_of_type<Canvas>())
+    if (c->is_active_and_enabled() && canvas_of(c->game_object()) == c) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
+  Painter p{list, fonts, sprites, screen_height, {}};
+  for (Canvas* c : roots) {
+    p.walk(c->game_object(), 1.0f);
+    ++p.stats.canvases;
+  }
+  return p.stats;
+}
+
+}  // namespace hw::frontend

@@ -1,0 +1,32 @@
+#pragma once
+// Draws the retained interface (canvases of images and texts, input fields, sliders)
+// through an ImGui draw list, in the order the event system hits them in reverse: lower
+// canvas sort orders first, then the hierarchy depth first, children above their parent.
+// Canvas groups fade their subtree; controls that are not interactable are dimmed; a
+// scroll rect clips its content to its viewport.
+#include <functional>
+#include <string>
+
+struct ImDrawList;
+
+namespace hw::engine {
+class World;
+}
+
+namespace hw::frontend {
+
+struct Fonts;
+
+// A GL texture id for an interface sprite by name, or 0 (a plain rectangle).
+using SpriteLookup = std::function<unsigned(const std::string& name)>;
+
+struct UiPaintStats {
+  int canvases = 0;
+  int images = 0;
+  int texts = 0;
+};
+
+UiPaintStats paint_ui(engine::World& world, ImDrawList* list, const Fonts& fonts, const SpriteLookup& sprites,
+                      float screen_height);
+
+}  // namespace hw::frontend
