@@ -186,8 +186,8 @@ void BM_RelayOurs(benchmark::State& state) {
 void BM_RelayRawEnet(benchmark::State& state) {
   for (auto _ : state) state.counters["msgs_per_s"] = relay_rate(false, 1.5);
 }
-BENCHMARK(BM_RelayOurs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RelayRawEnet)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayOurs)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayRawEnet)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // ---- 1000 rooms of 4 on the in-process transport --------------------------------------------
 // The server's transport, with a note of when each stream relay left the server.

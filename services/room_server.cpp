@@ -237,7 +237,7 @@ void RoomServer::on_create(PeerId id, Peer& p, const CreateRoomMsg& m) {
   }
   DirectoryEntry entry{m.name, settings_.server_id, 0, m.max_players, m.visible, m.open, 0};
   if (!directory_.claim(entry)) {
-    fail(id, Op::CreateRoom, code::kRoomNameTaken, "A game with the specified id already exist.");
+    fail(id, Op::CreateRoom, code::kRoomNameTaken, "A room with this name already exists");
     return;
   }
   auto room = std::make_unique<Room>();
