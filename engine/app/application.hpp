@@ -38,6 +38,9 @@ class Application {
   // Shows or hides the pointer image (the windowed client draws it).
   bool cursor_visible = true;
   bool cursor_locked = false;
+  // False while a world is only previewed (tools), so settings handlers that must not
+  // write during a preview can tell.
+  bool is_playing = true;
 
  private:
   bool quit_requested_ = false;

@@ -45,6 +45,8 @@ class Input {
   bool key(std::string_view name) const { return held_keys_.count(std::string(name)) > 0; }
   bool key_down(std::string_view name) const { return down_keys_.count(std::string(name)) > 0; }
   bool key_up(std::string_view name) const { return up_keys_.count(std::string(name)) > 0; }
+  // Keys that went down this frame, by name (the immediate-mode interface's key passes).
+  const std::set<std::string>& keys_down() const { return down_keys_; }
   bool any_key() const { return !held_keys_.empty() || !held_buttons_.empty(); }
   bool any_key_down() const { return !down_keys_.empty() || !down_buttons_.empty(); }
 

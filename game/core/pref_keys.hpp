@@ -180,14 +180,17 @@ inline std::string effective_language(const PrefsStore& p) {
   return code.empty() ? std::string(kDefaultLanguage) : code;
 }
 
-// Index into kLanguageCodes of the stored language (empty counts as "Ru"), or nothing
-// for a code that is none of the four.
-inline std::optional<int> language_index(const PrefsStore& p) {
-  const std::string code = effective_language(p);
+// Index into kLanguageCodes of a language code (empty counts as "Ru"), or nothing for a
+// code that is none of the four.
+inline std::optional<int> language_index(std::string_view code) {
+  if (code.empty()) return 0;
   for (std::size_t i = 0; i < kLanguageCodes.size(); ++i)
     if (code == kLanguageCodes[i]) return static_cast<int>(i);
   return std::nullopt;
 }
+
+// The same for the stored language.
+inline std::optional<int> language_index(const PrefsStore& p) { return language_index(get(p, kLanguage)); }
 
 // The stored region with empty read as "eu". An unknown code comes back unchanged; the
 // lobby decides what to do with it.

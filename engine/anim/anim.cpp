@@ -1,0 +1,190 @@
+#include <cmath>
+
+#include "engine/anim/animation.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/world.hpp"
+
+namespace hw::engine::anim {
+
+namespace detail {
+
+namespace {
+void fire_one(Component& owner, const AnimationEvent& ev) {
+  GameObject& o = owner.game_object();
+  std::vector<Ref<Component>> receivers;
+  for (auto& c : o.components())
+    if (c->is_active_and_enabled() && c->has_method(ev.method)) receivers.push_back(c->ref());
+  if (receivers.empty()) {
+    owner.world().log().error("Animation event '" + ev.method + "' on " + o.name() + " has no receiver", "anim");
+    return;
+  }
+  for (auto& r : receivers)
+    if (Component* c = r.get()) c->call_method(ev.method, ev.args);
+}
+}  // namespace
+
+void fire_events(Component& owner, const AnimationClip& clip, float from_s, float to_s) {
+  if (clip.events.empty() || to_s <= from_s) return;
+  float len = clip.length_s > 0 ? clip.length_s : 0;
+  if (!clip.loop || len <= 0) {
+    for (const AnimationEvent& ev : clip.events)
+      if (ev.time_s > from_s && ev.time_s <= to_s) fire_one(owner, ev);
+    return;
+  }
+  // A looping clip: walk each lap the step covers (bounded, so a huge step cannot spin).
+  double lap = std::floor(from_s / len);
+  for (int guard = 0; guard < 64 && lap * len < to_s; ++guard, lap += 1) {
+    for (const AnimationEvent& ev : clip.events) {
+      double t = lap * len + ev.time_s;
+      if (t > from_s && t <= to_s) fire_one(owner, ev);
+    }
+  }
+}
+
+}  // namespace detail
+
+// ---- animator ----
+
+Animator::Param& Animator::param(std::string_view name, ParameterType type) {
+  auto it = params_.find(std::string(name));
+  if (it == params_.end()) it = params_.emplace(std::string(name), Param{type}).first;
+  it->second.type = type;
+  return it->second;
+}
+
+bool Animator::get_bool_raw(std::string_view name, ParameterType type) const {
+  auto it = params_.find(std::string(name));
+  return it != params_.end() && it->second.type == type && it->second.b;
+}
+
+void Animator::set_float(std::string_view name, float value) {
+  Param& p = param(name, ParameterType::Float);
+  p.f = value;
+  p.velocity = 0;
+}
+
+void Animator::set_float(std::string_view name, float value, float damp_time_s, float delta_time_s) {
+  Param& p = param(name, ParameterType::Float);
+  p.f = smooth_damp(p.f, value, p.velocity, damp_time_s, delta_time_s);
+}
+
+float Animator::get_float(std::string_view name) const {
+  auto it = params_.find(std::string(name));
+  return it == params_.end() ? 0.0f : it->second.f;
+}
+
+void Animator::set_integer(std::string_view name, int value) { param(name, ParameterType::Int).i = value; }
+
+int Animator::get_integer(std::string_view name) const {
+  auto it = params_.find(std::string(name));
+  return it == params_.end() ? 0 : it->second.i;
+}
+
+void Animator::set_bool(std::string_view name, bool value) { param(name, ParameterType::Bool).b = value; }
+bool Animator::get_bool(std::string_view name) const { return get_bool_raw(name, ParameterType::Bool); }
+void Animator::set_trigger(std::string_view name) { param(name, ParameterType::Trigger).b = true; }
+void Animator::reset_trigger(std::string_view name) { param(name, ParameterType::Trigger).b = false; }
+
+bool Animator::consume_trigger(std::string_view name) {
+  auto it = params_.find(std::string(name));
+  if (it == params_.end() || it->second.type != ParameterType::Trigger || !it->second.b) return false;
+  it->second.b = false;
+  return true;
+}
+
+void Animator::play(std::string_view state, float normalized_time) {
+  ClipRef clip;
+  if (controller) {
+    for (auto& c : controller->states)
+      if (c && c->name == state) clip = c;
+    if (!clip) {
+      world().log().error("Animator on " + game_object().name() + ": no state '" + std::string(state) + "'", "anim");
+      return;
+    }
+  } else {
+    clip = make_clip(std::string(state), 1.0f);
+  }
+  state_ = std::string(state);
+  clip_ = std::move(clip);
+  time_s_ = normalized_time * clip_->length_s;
+  just_started_ = true;
+  history_.push_back(state_);
+}
+
+float Animator::normalized_time() const {
+  if (!clip_ || clip_->length_s <= 0) return 0;
+  return time_s_ / clip_->length_s;
+}
+
+void Animator::update() {
+  if (!clip_) return;
+  float dt = world().time().delta_time() * speed;
+  if (dt <= 0 && !just_started_) return;
+  float from = just_started_ ? time_s_ - 1e-6f : time_s_;
+  float to = time_s_ + std::max(dt, 0.0f);
+  if (!clip_->loop) to = std::min(to, std::max(clip_->length_s, time_s_));
+  just_started_ = false;
+  ClipRef keep = clip_;  // an event may play another state
+  time_s_ = to;
+  detail::fire_events(*this, *keep, from, to);
+}
+
+// ---- legacy animation ----
+
+bool Animation::play(std::string_view name) {
+  for (auto& c : clips)
+    if (c && c->name == name) {
+      playing_ref_ = c;
+      playing_ = c.get();
+      time_s_ = 0;
+      just_started_ = true;
+      history_.push_back(c->name);
+      return true;
+    }
+  if (clip && clip->name == name) {
+    playing_ref_ = clip;
+    playing_ = clip.get();
+    time_s_ = 0;
+    just_started_ = true;
+    history_.push_back(clip->name);
+    return true;
+  }
+  world().log().error("Animation on " + game_object().name() + ": no clip '" + std::string(name) + "'", "anim");
+  return false;
+}
+
+bool Animation::play() {
+  if (!clip) {
+    world().log().error("Animation on " + game_object().name() + ": no default clip", "anim");
+    return false;
+  }
+  return play(clip->name);
+}
+
+void Animation::stop() {
+  playing_ = nullptr;
+  playing_ref_.reset();
+  time_s_ = 0;
+}
+
+void Animation::on_first_active() {
+  if (play_automatically && clip) play(clip->name);
+}
+
+void Animation::update() {
+  if (!playing_) return;
+  ClipRef keep = playing_ref_;
+  float dt = world().time().delta_time() * speed;
+  float from = just_started_ ? time_s_ - 1e-6f : time_s_;
+  float to = time_s_ + std::max(dt, 0.0f);
+  bool ends = !keep->loop && to >= keep->length_s;
+  if (ends) to = keep->length_s;
+  just_started_ = false;
+  time_s_ = to;
+  detail::fire_events(*this, *keep, from, to);
+  if (ends && playing_ == keep.get() && time_s_ >= keep->length_s) stop();
+}
+
+}  // namespace hw::engine::anim

@@ -1,0 +1,34 @@
+#pragma once
+// What the animation components know of an animation asset: its name, length, whether
+// it loops, and the events along it. Poses are the renderer's business.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/call_args.hpp"
+
+namespace hw::engine::anim {
+
+// At time_s into the clip, the named method is called on every component of the
+// animated object that declares it (with the given arguments).
+struct AnimationEvent {
+  float time_s = 0;
+  std::string method;
+  CallArgs args;
+};
+
+struct AnimationClip {
+  std::string name;
+  float length_s = 1.0f;
+  bool loop = false;
+  std::vector<AnimationEvent> events;
+};
+using ClipRef = std::shared_ptr<const AnimationClip>;
+
+inline ClipRef make_clip(std::string name, float length_s, bool loop = false,
+                         std::vector<AnimationEvent> events = {}) {
+  return std::make_shared<const AnimationClip>(AnimationClip{std::move(name), length_s, loop, std::move(events)});
+}
+
+
+}  // namespace hw::engine::anim
