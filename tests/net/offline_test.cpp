@@ -65,6 +65,36 @@ TEST(Offline, StreamTicksFollowTheRateWithoutBursting) {
   EXPECT_FALSE(client.take_stream_tick(3.01));
 }
 
+TEST(Offline, AListenerMayRemoveItselfOrAnotherFromInsideACallback) {
+  RoomClient client;
+  struct Leaver : RoomListener {
+    RoomClient* client = nullptr;
+    RoomListener* also_remove = nullptr;
+    int calls = 0;
+    void on_rpc(const RpcEvent&) override {
+      ++calls;
+      client->remove_listener(this);
+      if (also_remove) client->remove_listener(also_remove);
+    }
+  };
+  Leaver first, second;
+  testing::Recorder stays;
+  first.client = second.client = &client;
+  first.also_remove = &second;
+  client.add_listener(&first);
+  client.add_listener(&second);
+  client.add_listener(&stays);
+  client.set_offline_mode(true);
+  client.service(0);
+  client.create_room("r");
+  client.service(0);
+  client.rpc(5, "A", Target::All);
+  client.rpc(5, "B", Target::All);
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(second.calls, 0) << "removed before its turn came";
+  EXPECT_EQ(stays.rpcs.size(), 2u);
+}
+
 TEST(Offline, CallsOutsideARoomAreRefused) {
   RoomClient client;
   EXPECT_FALSE(client.create_room("x"));  // not connected

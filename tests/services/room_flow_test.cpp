@@ -127,5 +127,19 @@ TEST_F(LoopbackRoom, PlayersInJoinOrderAndMasterHandOverToTheLongestPresent) {
   EXPECT_EQ(d.rec.master_switched_to, 3);
 }
 
+TEST_F(LoopbackRoom, StoppingTheEmbeddedServerTellsItsClients) {
+  Phone& a = in_room("a", "r", true);
+  Phone& b = phone("b");
+  server_->stop();
+  ASSERT_TRUE(run_until([&] {
+    return a.rec.disconnect_cause != net::DisconnectCause::None && b.rec.disconnect_cause != net::DisconnectCause::None;
+  }));
+  EXPECT_EQ(a.rec.disconnect_cause, net::DisconnectCause::DroppedByServer);
+  EXPECT_EQ(a.rec.disconnect_code, net::code::kShuttingDown);
+  EXPECT_EQ(b.rec.disconnect_code, net::code::kShuttingDown);
+  EXPECT_FALSE(a.client.in_room());
+  EXPECT_FALSE(a.rec.has("left_room"));
+}
+
 }  // namespace
 }  // namespace hw::services::testing
