@@ -9,6 +9,7 @@
 // so vectors and quaternions pass through unchanged; a positive angular velocity about
 // +Y turns +Z towards +X on both sides, as tests check. What does depend on the reading
 // is triangle winding, and Bullet's triangle meshes collide on both faces.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/math.hpp"

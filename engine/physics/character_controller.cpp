@@ -36,6 +36,21 @@ struct BlockingSweep : btCollisionWorld::ClosestConvexResultCallback {
   btVector3 dir;
 };
 
+struct BlockingRay : btCollisionWorld::ClosestRayResultCallback {
+  BlockingRay(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+      : ClosestRayResultCallback(from, to), self(self) {
+    m_collisionFilterGroup = kMovingGroup;
+    m_collisionFilterMask = kStaticGroup | kMovingGroup;
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  const btCollisionObject* self;
+};
+
 }  // namespace
 
 std::uint32_t CharacterController::move(const Vec3& motion) {
@@ -61,6 +76,7 @@ std::uint32_t CharacterController::move(const Vec3& motion) {
   Vec3 pos = start;
 
   // Moves along `dir` (unit) by up to `len`, stopping skin_width short of what blocks.
+  Vec3 hit_point{0, 0, 0};
   auto sweep = [&](const Vec3& dir, float len, Vec3* normal) -> float {
     if (len <= 1e-6f) return 0;
     float reach = len + skin_width;
@@ -74,6 +90,7 @@ std::uint32_t CharacterController::move(const Vec3& motion) {
     float moved = std::clamp(cb.m_closestHitFraction * reach - skin_width, 0.0f, len);
     pos += dir * moved;
     if (normal) *normal = glm::normalize(from_bt(cb.m_hitNormalWorld));
+    hit_point = from_bt(cb.m_hitPointWorld);
     return moved;
   };
 
@@ -103,13 +120,13 @@ std::uint32_t CharacterController::move(const Vec3& motion) {
     float moved = sweep(dir, len, &n);
     if (moved < 0) break;
     Vec3 left = dir * (len - moved);
-    if (n.y < walkable) {
-      flags_ |= kCollidedSides;
-      n.y = 0;  // too steep to climb: slide along it as a wall
-      float nl = glm::length(n);
-      if (nl < 1e-6f) break;
-      n /= nl;
-    }
+    // Whatever blocks the lifted capsule is wall: the edge of a kerb taller than the
+    // step reads like a slope here, and slopes are climbed by the lift and the drop.
+    flags_ |= kCollidedSides;
+    n.y = 0;
+    float nl = glm::length(n);
+    if (nl < 1e-6f) break;
+    n /= nl;
     remaining = left - n * glm::dot(left, n);
   }
 
@@ -118,6 +135,31 @@ std::uint32_t CharacterController::move(const Vec3& motion) {
   grounded_ = false;
   float down_done = sweep(vec::down, down_wanted, &n);
   if (down_done >= 0) {
+    // A capsule resting on an edge sees a tilted contact normal; the ground it stands
+    // on is the face just inside the edge, probed by a short ray.
+    // The face may lie on either side of the edge, so probe both and keep the flatter.
+    Vec3 side = Vec3(pos.x - hit_point.x, 0, pos.z - hit_point.z);
+    if (glm::length(side) > 1e-6f) {
+      side = glm::normalize(side) * 0.01f;
+      for (float k : {1.0f, -1.0f}) {
+        Vec3 at = hit_point + side * k;
+        btVector3 a = to_bt(at + vec::up * 0.05f), b = to_bt(at - vec::up * 0.05f);
+        BlockingRay probe(self, a, b);
+        im.dynamics.rayTest(a, b, probe);
+        if (probe.hasHit()) {
+          Vec3 pn = glm::normalize(from_bt(probe.m_hitNormalWorld));
+          if (pn.y > n.y) n = pn;
+        }
+      }
+    }
+    float feet = start.y - std::max(height * 0.5f, radius);
+    bool too_high = hit_point.y - feet > step_offset + skin_width;
+    if ((too_high || n.y < walkable) && pos.y > start.y + 1e-4f) {
+      // Landed higher, on ground too steep to walk or on an edge above the step
+      // height: the move is refused.
+      pos = start;
+      flags_ |= kCollidedSides;
+    }
     flags_ |= kCollidedBelow;
     grounded_ = true;
   }

@@ -4,10 +4,10 @@
 // down onto the ground below; simple_move() adds gravity and takes a speed per second.
 // It is also a collider (capsule), so trigger zones see it.
 //
-// One move: lift by step_offset, sweep the horizontal part (sliding, at most four
-// bounces), then sweep down by the lift plus any fall. Ground steeper than slope_limit
-// counts as wall: the slide keeps only the horizontal part of its normal, so it cannot
-// be climbed.
+// One move: lift by step_offset, sweep the horizontal part (sliding along what blocks,
+// at most four bounces), then sweep down by the lift plus any fall. Slopes are climbed by
+// the lift and the drop; a move that would end higher on ground steeper than slope_limit
+// is refused.
 #include <cstdint>
 
 #include "engine/physics/collider.hpp"

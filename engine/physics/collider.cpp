@@ -31,8 +31,8 @@ Rigidbody* Collider::attached_rigidbody() const {
   return nullptr;
 }
 
-Bounds Collider::bounds() const {
-  Bounds out;
+BoundingBox Collider::bounds() const {
+  BoundingBox out;
   out.center = transform().position();
   auto* p = world().system<PhysicsWorld>();
   if (!p) return out;

@@ -15,12 +15,13 @@ namespace hw::engine {
 class Rigidbody;
 class PhysicsWorld;
 
-// Indexed triangles, shared between colliders (level meshes are large).
+// Indexed triangles for mesh colliders, shared between colliders (level meshes are large).
 struct TriangleMesh {
   std::vector<Vec3> vertices;
   std::vector<std::uint32_t> indices;  // three per triangle
   std::size_t triangle_count() const { return indices.size() / 3; }
 };
+
 
 enum class ColliderShape { Box, Sphere, Capsule, ConvexMesh, TriangleMesh, Character };
 
@@ -33,7 +34,7 @@ class Collider : public Component {
   // The rigid body this collider moves with (its own object's or the nearest parent's).
   Rigidbody* attached_rigidbody() const;
   // World-space box around the shape; zero-size at the object when not registered.
-  Bounds bounds() const;
+  BoundingBox bounds() const;
   // Re-reads the shape fields (sizes, mesh, center).
   void refresh();
   virtual ColliderShape shape() const = 0;

@@ -31,6 +31,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
       : im(im), mask(mask), triggers(triggers), all(all) {
     m_collisionFilterGroup = kQueryGroup;
     m_collisionFilterMask = kQueryGroup;
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // precise on large boxes
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!RayResultCallback::needsCollision(proxy)) return false;

@@ -38,8 +38,9 @@ enum RigidbodyConstraints : std::uint32_t {
 // Whether trigger colliders count as hits of a cast.
 enum class QueryTriggers { UseGlobal, Ignore, Collide };
 
-// Axis-aligned box in world space.
-struct Bounds {
+// Axis-aligned box in world space, as centre and half sizes (the renderer's Bounds keeps
+// corners; this is the collider's own view).
+struct BoundingBox {
   Vec3 center{0, 0, 0};
   Vec3 extents{0, 0, 0};  // half sizes
   Vec3 min() const { return center - extents; }
@@ -50,5 +51,6 @@ struct Bounds {
     return p.x >= a.x && p.y >= a.y && p.z >= a.z && p.x <= b.x && p.y <= b.y && p.z <= b.z;
   }
 };
+
 
 }  // namespace hw::engine

@@ -464,12 +464,12 @@ void PhysicsWorld::sync() {
 void PhysicsWorld::physics_step(World& world, float dt) {
   Impl& im = *impl_;
   sync();
+  for (auto& [k, b] : im.bodies) b->in_contact = false;
   for (std::size_t i = 0; i < im.wheels.size(); ++i) {
     WheelCollider* w = im.wheels[i].get();
-    if (w && w->is_active_and_enabled()) w->simulate(dt);
+    if (w && w->is_active_and_enabled()) w->simulate(dt);  // a grounded wheel marks its body
   }
   for (auto& [k, b] : im.bodies) {
-    b->in_contact = false;
     if (b->body) {
       b->linear_before = b->body->getLinearVelocity();
       b->angular_before = b->body->getAngularVelocity();
@@ -480,7 +480,8 @@ void PhysicsWorld::physics_step(World& world, float dt) {
   im.dynamics.stepSimulation(dt, 0, dt);
   ++steps_;
 
-  // Which bodies touched something this step (their fall is Bullet's business).
+  // Which bodies touched something this step (their fall is Bullet's business, as is a
+  // body on grounded wheels).
   btDispatcher& disp = *im.dynamics.getDispatcher();
   for (int m = 0; m < disp.getNumManifolds(); ++m) {
     btPersistentManifold* man = disp.getManifoldByIndexInternal(m);

@@ -12,7 +12,8 @@
 //
 // Free flight is integrated exactly for gravity: Bullet's semi-implicit step overshoots
 // a fall by g*h^2/2 per step (2 % after one second at 0.02 s), so bodies without contacts
-// in a step get that term taken back. Contacts are left to Bullet.
+// or grounded wheels in a step get that term taken back. Supported bodies are left to
+// Bullet, so a body at rest reads zero velocity.
 //
 // Coordinates pass to Bullet unchanged; see bullet_convert.hpp for why that is right for
 // the engine's left-handed reading.

@@ -25,6 +25,7 @@ struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
       : ClosestRayResultCallback(from, to), im(im), car(car), mask(mask) {
     m_collisionFilterGroup = kQueryGroup;
     m_collisionFilterMask = kQueryGroup;
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // precise on large boxes
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -121,6 +122,7 @@ void WheelCollider::simulate(float dt) {
 
   if (ray.hasHit() && ray.entry) {
     grounded_ = true;
+    body->in_contact = true;
     float d = ray.m_closestHitFraction * reach;
     float to_center = std::clamp(d - radius, 0.0f, travel);
     compression_ = travel - to_center;
@@ -147,39 +149,68 @@ void WheelCollider::simulate(float dt) {
     Vec3 s_g = glm::cross(n, f_g);
     float v_long = glm::dot(v_rel, f_g);
     float v_lat = glm::dot(v_rel, s_g);
-    float m_w = std::max(sprung_mass_, 1e-3f);
+    Vec3 at = center_world_ - up * (radius - force_app_point_distance);
 
-    // Longitudinal: wheel spin and tyre force integrated together in sub-steps, the body
-    // speed held for the step. Each sub-step's force is capped at what would bring the
-    // slip speed to zero within it, so a stiff tyre cannot flip the slip back and forth.
+    // The body's share seen at the contact, along a direction: the mass an impulse there
+    // meets (translation and turn), split between the grounded wheels, which push
+    // together. Caps below keep a step's force from reversing the slip it removes.
+    btRigidBody& bb = *body->body;
+    Vec3 r_at = at - from_bt(bb.getCenterOfMassPosition());
+    auto share = [&](const Vec3& d) {
+      Vec3 rxd = glm::cross(r_at, d);
+      btVector3 t = bb.getInvInertiaTensorWorld() * to_bt(rxd);
+      float k = bb.getInvMass() + glm::dot(rxd, from_bt(t));
+      return k > 1e-9f ? 1.0f / (k * static_cast<float>(std::max(wheels_on_body, 1))) : sprung_mass_;
+    };
+    float m_long = share(f_g), m_lat = share(s_g);
+
+    // Longitudinal: wheel spin and tyre force integrated together in sub-steps with the
+    // body speed held for the step. Each sub-step is semi-implicit in the slip speed u
+    // (the tyre's slope at u taken into the spin update), so a stiff tyre on a light
+    // wheel stays stable at any step.
     int n_sub = substeps_for_speed(glm::length(rb->velocity()));
     float h = dt / static_cast<float>(n_sub);
-    float m_e = 1.0f / (radius * radius / inertia + 1.0f / m_w);
+    auto tyre_force = [&](float u) {
+      float denom = std::max({std::fabs(v_long), std::fabs(u + v_long), kSlipSpeedFloor});
+      return sign_of(u) * forward_friction.evaluate(u / denom) * load;
+    };
     float fx_sum = 0;
-    float slip = 0;
     for (int i = 0; i < n_sub; ++i) {
       float u = omega_ * radius - v_long;
-      slip = u / std::max({std::fabs(v_long), std::fabs(omega_ * radius), kSlipSpeedFloor});
-      float fx = sign_of(u) * forward_friction.evaluate(slip) * load;
-      float cap = m_e * std::fabs(u) / h;
-      fx = std::clamp(fx, -cap, cap);
-      float omega_free = omega_ + (motor_torque - fx * radius - wheel_damping_rate * omega_) * h / inertia;
+      float f0 = tyre_force(u);
+      const float du = 1e-3f;
+      float slope = std::max(0.0f, (tyre_force(u + du) - tyre_force(u - du)) / (2 * du));
+      float drive = motor_torque - wheel_damping_rate * omega_;
+      float a = radius * h / inertia;
+      float u_next = (u + (drive - f0 * radius + slope * u * radius) * a) / (1 + slope * radius * a);
+      float omega_next = (u_next + v_long) / radius;
+      float fx = f0 + slope * (u_next - u);
+      // The brake slows the spin but never reverses it; a locked wheel slides.
       float brake_step = std::max(brake_torque, 0.0f) * h / inertia;
-      omega_ = std::fabs(omega_free) <= brake_step ? 0.0f : omega_free - sign_of(omega_free) * brake_step;
+      if (brake_step > 0) {
+        if (std::fabs(omega_next) <= brake_step) {
+          omega_next = 0;
+          fx = tyre_force(-v_long);
+        } else {
+          omega_next -= sign_of(omega_next) * brake_step;
+        }
+      }
+      omega_ = omega_next;
       fx_sum += fx;
     }
     float fx = fx_sum / static_cast<float>(n_sub);
     float u_end = omega_ * radius - v_long;
-    float body_cap = m_w * std::fabs(u_end) / dt;
+    float body_cap = m_long * std::fabs(u_end) / dt;
+    if (omega_ == 0) body_cap = m_long * std::fabs(v_long) / dt;
     fx = std::clamp(fx, -body_cap, body_cap);
+    float slip = u_end / std::max({std::fabs(v_long), std::fabs(omega_ * radius), kSlipSpeedFloor});
 
     // Sideways: slip angle through the sideways curve, capped like the above.
     float slip_angle = std::atan2(v_lat, std::max(std::fabs(v_long), kSlipSpeedFloor));
     float fy = -sign_of(v_lat) * sideways_friction.evaluate(slip_angle) * load;
-    float lat_cap = m_w * std::fabs(v_lat) / dt;
+    float lat_cap = m_lat * std::fabs(v_lat) / dt;
     fy = std::clamp(fy, -lat_cap, lat_cap);
 
-    Vec3 at = center_world_ - up * (radius - force_app_point_distance);
     rb->add_force_at_position(up * load + f_g * fx + s_g * fy, at, ForceMode::Force);
 
     hit_.point = p;
