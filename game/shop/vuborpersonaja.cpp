@@ -28,12 +28,13 @@ void vuborpersonaja::on_first_active() {
   }
   if (keys::has(prefs, keys::kCurrentCharacter)) {
     i = currentCharacter = keys::get(prefs, keys::kCurrentCharacter);
-    // A stored index the scene no longer has (fewer characters than when it was
-    // chosen) shows the first character; the stored choice is left for the player.
+    // A stored index the scene does not have (a damaged value, or fewer characters
+    // than when it was chosen) counts as a first start: character 0, stored.
     if (i < 0 || i > last()) {
       world().log().error("CurrentCharacter holds " + std::to_string(i) + ", but there are " +
-                          std::to_string(AllCharacters.size()) + " characters; showing character 0");
-      i = 0;
+                          std::to_string(AllCharacters.size()) + " characters; choosing character 0");
+      i = currentCharacter = 0;
+      keys::set(prefs, keys::kCurrentCharacter, i);
     }
   } else {
     keys::set(prefs, keys::kCurrentCharacter, i);

@@ -1,0 +1,215 @@
+#include "game/shop/shop_screens.hpp"
+
+#include <array>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/network/network_view.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/ui/scroll_rect.hpp"
+#include "engine/ui/ui_factory.hpp"
+#include "game/shop/board_mission.hpp"
+#include "game/shop/drag_relay.hpp"
+#include "game/shop/shop_texts.hpp"
+
+namespace hw::game {
+
+namespace ui = engine::ui;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+using engine::World;
+
+namespace {
+
+// Tints that tell the stand-in skin and character models apart.
+constexpr std::array<Vec4, 6> kModelTints = {{
+    {0.80f, 0.75f, 0.65f, 1}, {0.30f, 0.45f, 0.75f, 1}, {0.70f, 0.25f, 0.25f, 1},
+    {0.25f, 0.60f, 0.30f, 1}, {0.55f, 0.35f, 0.65f, 1}, {0.85f, 0.65f, 0.20f, 1},
+}};
+
+GameObject& model(World& world, GameObject* parent, std::string name, Vec3 position, std::size_t tint) {
+  GameObject& o = world.create_object(std::move(name), parent);
+  o.transform().set_local_position(position);
+  engine::Material m;
+  m.color = kModelTints[tint % kModelTints.size()];
+  engine::add_primitive(o, engine::PrimitiveType::Capsule, m);
+  return o;
+}
+
+ui::Text& text_of(GameObject& o) { return *o.get_component<ui::Text>(); }
+ui::Button& button_of(GameObject& o) { return *o.get_component<ui::Button>(); }
+
+GameObject& bound_button(World& world, GameObject& parent, std::string name, const ui::Placement& at,
+                         std::string caption, engine::Component& target, std::string method) {
+  GameObject& b = ui::make_button(world, parent, std::move(name), at, std::move(caption));
+  button_of(b).on_click.add_call(target, std::move(method));
+  return b;
+}
+
+std::string ru(shop_texts::Caption c) { return std::string(*shop_texts::caption(c, "Ru")); }
+
+}  // namespace
+
+SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSettings& settings) {
+  SkinChanger* shop = nullptr;
+  world.build([&] {
+    GameObject& panel = ui::make_panel(world, parent, "SkinShop", true);
+    shop = &panel.add_component<SkinChanger>();
+
+    // The counting balance and the shop's own balance line.
+    GameObject& coins = ui::make_text(world, panel, "Coins", {{0.85f, 0.92f}, {240, 60}, {0, 0}}, "0");
+    auto& money = coins.add_component<MoneyManager>();
+    money.coins = text_of(coins).ref<ui::Text>();
+    shop->MoneyManager = money.ref<MoneyManager>();
+    GameObject& shop_coins = ui::make_text(world, panel, "ShopCoins", {{0.5f, 0.92f}, {240, 60}, {0, 0}}, "0");
+    shop->coinsText = text_of(shop_coins).ref<ui::Text>();
+
+    GameObject& right = bound_button(world, panel, "ArrowRight", {{0.8f, 0.5f}, {120, 120}, {0, 0}}, ">", *shop, "ScrollRight");
+    GameObject& left = bound_button(world, panel, "ArrowLeft", {{0.2f, 0.5f}, {120, 120}, {0, 0}}, "<", *shop, "ScrollLeft");
+    shop->rightg = right.ref();
+    shop->leftg = left.ref();
+
+    GameObject& buy = bound_button(world, panel, "BuyButton", {{0.5f, 0.15f}, {420, 100}, {0, 0}}, "", *shop, "BuyButtonAction");
+    shop->buyBttn = button_of(buy).ref<ui::Button>();
+    GameObject& prefix = ui::make_text(world, buy, "PricePrefix", {{0.35f, 0.5f}, {240, 80}, {0, 0}}, ru(shop_texts::Caption::BuyPrefix));
+    shop->priceText2 = text_of(prefix).ref<ui::Text>();
+    GameObject& price = ui::make_text(world, buy, "Price", {{0.75f, 0.5f}, {160, 80}, {0, 0}}, "");
+    shop->priceText = text_of(price).ref<ui::Text>();
+
+    bound_button(world, panel, "AcceptSkin", {{0.85f, 0.08f}, {200, 80}, {0, 0}}, "OK", *shop, "AcceptMenuSkin");
+    GameObject& board = ui::make_panel(world, panel, "MissionBoard");
+    board.set_active(false);
+    board.add_component<BoardMission>();
+    shop->panel2 = board.ref();
+
+    // Preview models, one per skin, in the shop's 3D corner; the shop shows one at a time.
+    GameObject& preview = world.create_object("SkinPreview");
+    preview.transform().set_position(settings.preview_position);
+    shop->player = preview.ref();
+    // The menu's display models (where the chosen skin stands in the main menu).
+    GameObject& display = world.create_object("MenuSkins");
+    display.transform().set_position(settings.display_position);
+    engine::Ref<GameObject>* shown[] = {&shop->player1, &shop->player2, &shop->player3, &shop->player4, &shop->player5};
+    for (std::size_t k = 0; k < settings.costs.size(); ++k) {
+      Skin s;
+      s.cost = settings.costs[k];
+      shop->info.push_back(s);
+      model(world, &preview, "Skin" + std::to_string(k), {0, 0, 0}, k);
+      if (k < 5) {
+        GameObject& m = model(world, &display, "player" + std::to_string(k + 1), {0, 0, 0}, k);
+        m.set_active(k == 0);
+        *shown[k] = m.ref();
+      }
+    }
+  });
+  return *shop;
+}
+
+vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const CharacterChooserSettings& settings) {
+  vuborpersonaja* chooser = nullptr;
+  world.build([&] {
+    GameObject& panel = ui::make_panel(world, parent, "CharacterChooser");
+    chooser = &panel.add_component<vuborpersonaja>();
+    GameObject& models = world.create_object("Characters");
+    models.transform().set_position(settings.position);
+    for (int k = 0; k < settings.characters; ++k) {
+      GameObject& m = model(world, &models, "Character" + std::to_string(k), {0, 0, 0}, static_cast<std::size_t>(k) + 1);
+      m.set_active(false);  // the chooser shows the stored one
+      chooser->AllCharacters.push_back(m.ref());
+    }
+    GameObject& left = bound_button(world, panel, "ArrowToLeft", {{0.2f, 0.5f}, {120, 120}, {0, 0}}, "<", *chooser, "ArrowLeft");
+    left.set_active(false);
+    GameObject& right = bound_button(world, panel, "ArrowToRight", {{0.8f, 0.5f}, {120, 120}, {0, 0}}, ">", *chooser, "ArrowRight");
+    GameObject& select = bound_button(world, panel, "ButtonSelectCharacter", {{0.5f, 0.15f}, {320, 100}, {0, 0}},
+                                      ru(shop_texts::Caption::Select), *chooser, "SelectCharacter");
+    GameObject& marker = ui::make_text(world, panel, "TextSelectCharacter", {{0.5f, 0.15f}, {320, 100}, {0, 0}},
+                                       ru(shop_texts::Caption::Selected));
+    chooser->ArrowToLeft = left.ref();
+    chooser->ArrowToRight = right.ref();
+    chooser->ButtonSelectCharacter = select.ref();
+    chooser->TextSelectCharacter = marker.ref();
+  });
+  return *chooser;
+}
+
+SnapCarousel& build_snap_carousel(World& world, GameObject& parent, const CarouselSettings& settings) {
+  SnapCarousel* carousel = nullptr;
+  world.build([&] {
+    GameObject& area = ui::make_image(world, parent, settings.name, {{0.5f, 0.5f}, {900, 300}, {0, 0}});
+    // Wide enough that a drag can bring any button to the centre and the content still
+    // covers the area (the scroll area never shows past its content's edges).
+    const float reach = settings.spacing_px * static_cast<float>(settings.captions.empty() ? 0 : settings.captions.size() - 1);
+    GameObject& content =
+        ui::make_rect(world, area, settings.name + " Content", {{0.5f, 0.5f}, {900 + 2 * reach, 300}, {0, 0}});
+    GameObject& centre = ui::make_rect(world, area, settings.name + " Center", {{0.5f, 0.5f}, {10, 10}, {0, 0}});
+    auto& scroll = area.add_component<ui::ScrollRect>();
+    scroll.content = content.get_component<ui::RectTransform>()->ref<ui::RectTransform>();
+    scroll.vertical = false;
+    if (settings.second) carousel = &area.add_component<SnapScrolling2>();
+    else carousel = &area.add_component<SnapScrolling>();
+    carousel->panel = scroll.content;
+    carousel->center = centre.get_component<ui::RectTransform>()->ref<ui::RectTransform>();
+    for (std::size_t k = 0; k < settings.captions.size(); ++k) {
+      GameObject& b = ui::make_button(world, content, settings.name + " Button" + std::to_string(k),
+                                      {{0.5f, 0.5f}, {240, 240}, {settings.spacing_px * static_cast<float>(k), 0}},
+                                      settings.captions[k]);
+      carousel->bttn.push_back(b.ref());
+    }
+    auto& relay = area.add_component<DragRelay>();
+    relay.begin_drag.add_call(*carousel, "StartDrag");
+    relay.end_drag.add_call(*carousel, "EndDrag");
+  });
+  return *carousel;
+}
+
+SetColorCar& build_colour_screen(World& world, GameObject& parent, const ColourScreenSettings& settings) {
+  SetColorCar* painter = nullptr;
+  world.build([&] {
+    GameObject& panel = ui::make_panel(world, parent, "CarColours");
+    painter = &panel.add_component<SetColorCar>();
+    for (std::size_t k = 0; k < kCarColours.size(); ++k) {
+      const CarColour& c = kCarColours[k];
+      const float x = 0.1f + 0.8f * static_cast<float>(k) / static_cast<float>(kCarColours.size() - 1);
+      GameObject& b = bound_button(world, panel, "Colour" + std::string(c.name), {{x, 0.12f}, {110, 110}, {0, 0}}, "",
+                                   *painter, "SetColor" + std::string(c.name));
+      b.get_component<ui::Image>()->color = {c.rgba().r, c.rgba().g, c.rgba().b, 1.0f};
+    }
+    GameObject& car = world.create_object("ColourCar");
+    car.transform().set_position(settings.car_position);
+    auto& turn = car.add_component<rotateCar>();
+    turn.Speed = settings.turn_speed;
+    turn.rot = settings.turn_rot;
+    GameObject& body = world.create_object("Body", &car);
+    body.transform().set_local_scale({1.8f, 0.6f, 4.0f});
+    GameObject& roof = world.create_object("Roof", &car);
+    roof.transform().set_local_position({0, 0.6f, -0.2f});
+    roof.transform().set_local_scale({1.6f, 0.5f, 2.0f});
+    painter->ColorRed1 = engine::add_primitive(body, engine::PrimitiveType::Cube).ref<engine::MeshRenderer>();
+    painter->ColorRed2 = engine::add_primitive(roof, engine::PrimitiveType::Cube).ref<engine::MeshRenderer>();
+  });
+  return *painter;
+}
+
+SetColorCarNet& build_colour_car(World& world, int view_id, Vec3 position, GameObject* parent) {
+  SetColorCarNet* net = nullptr;
+  world.build([&] {
+    GameObject& car = world.create_object("ColourCarNet", parent);
+    car.transform().set_position(position);
+    car.add_component<engine::NetworkView>().view_id = view_id;
+    net = &car.add_component<SetColorCarNet>();
+    GameObject& body = world.create_object("Body", &car);
+    body.transform().set_local_scale({1.8f, 0.6f, 4.0f});
+    GameObject& roof = world.create_object("Roof", &car);
+    roof.transform().set_local_position({0, 0.6f, -0.2f});
+    roof.transform().set_local_scale({1.6f, 0.5f, 2.0f});
+    engine::Material scene_paint;
+    scene_paint.color = kColourCarSceneColour;
+    net->ColorRed1 = engine::add_primitive(body, engine::PrimitiveType::Cube, scene_paint).ref<engine::MeshRenderer>();
+    net->ColorRed2 = engine::add_primitive(roof, engine::PrimitiveType::Cube, scene_paint).ref<engine::MeshRenderer>();
+  });
+  return *net;
+}
+
+}  // namespace hw::game
