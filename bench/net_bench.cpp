@@ -180,14 +180,22 @@ double relay_rate(bool ours, double measure_s) {
   return rate;
 }
 
+// Five busy threads share the machine with whatever else runs; one of them losing its core
+// for a moment halves a trial. A repetition therefore reports the best of three short
+// trials (the relay's capacity), and the figure is the median over repetitions.
+double best_relay_rate(bool ours) {
+  double best = 0;
+  for (int i = 0; i < 3; ++i) best = std::max(best, relay_rate(ours, 1.0));
+  return best;
+}
 void BM_RelayOurs(benchmark::State& state) {
-  for (auto _ : state) state.counters["msgs_per_s"] = relay_rate(true, 1.5);
+  for (auto _ : state) state.counters["msgs_per_s"] = best_relay_rate(true);
 }
 void BM_RelayRawEnet(benchmark::State& state) {
-  for (auto _ : state) state.counters["msgs_per_s"] = relay_rate(false, 1.5);
+  for (auto _ : state) state.counters["msgs_per_s"] = best_relay_rate(false);
 }
-BENCHMARK(BM_RelayOurs)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RelayRawEnet)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayOurs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayRawEnet)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // ---- 1000 rooms of 4 on the in-process transport --------------------------------------------
 // The server's transport, with a note of when each stream relay left the server.
