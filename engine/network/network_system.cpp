@@ -216,7 +216,20 @@ void NetworkSystem::on_load_level(int level) {
     client_->report_level_progress(1.0f);
     return;
   }
+  // The room and this client's own loading screen may both ask for the same scene, in
+  // either order. Building it twice would run its start-up twice (a second avatar), so a
+  // request for the scene already loading, or already shown, joins that one.
+  if (level_load_ && !level_load_->is_done() && level_load_index_ == level) {
+    client_->report_level_progress(std::min(level_load_->progress(), 0.99f));
+    return;
+  }
+  if ((!level_load_ || level_load_->is_done()) && !world_.scenes().load_pending() &&
+      world_.scenes().active_index() == level) {
+    client_->report_level_progress(1.0f);
+    return;
+  }
   level_load_ = world_.scenes().load_async(level);
+  level_load_index_ = level;
   client_->report_level_progress(0.0f);
   each_target([&](net::RoomListener& l) { l.on_load_level(level); });
 }

@@ -99,6 +99,7 @@ class NetworkSystem : public WorldSystem, private net::RoomListener {
   std::map<int, Ref<NetworkView>> views_;
   std::vector<Ref<NetworkBehaviour>> targets_;
   std::shared_ptr<AsyncOperation> level_load_;
+  int level_load_index_ = -1;
   int current_sender_ = 0;
   int local_view_counter_ = 0;
 };

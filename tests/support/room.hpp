@@ -36,6 +36,8 @@ class RoomFixture {
   bool run_until(const std::function<bool()>& done, double max_seconds = 5.0);
 
   std::vector<std::unique_ptr<Phone>>& phones() { return phones_; }
+  // For clients that connect on their own (a game component choosing its settings).
+  net::InProcHub& hub() { return hub_; }
 
  private:
   float frame_time_;

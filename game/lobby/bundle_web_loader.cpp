@@ -1,0 +1,41 @@
+#include "game/lobby/bundle_web_loader.hpp"
+
+#include "engine/core/world.hpp"
+#include "game/lobby/bundle.hpp"
+#include "game/lobby/web_request.hpp"
+
+namespace hw::game {
+
+void BundleWebLoader::show_indicator(bool on) {
+  if (engine::GameObject* o = loadBundle.get()) o->set_active(on);
+}
+
+void BundleWebLoader::on_first_active() {
+  show_indicator(false);
+  start_routine(run());
+}
+
+engine::Routine BundleWebLoader::run() {
+  show_indicator(true);
+  std::shared_ptr<WebRequest> request = WebRequest::get(bundleUrl);
+  co_await engine::wait_until([request] { return request->poll(); });
+  if (!request->error().empty()) {
+    world().log().warning("BundleWebLoader: could not fetch " + bundleUrl + ": " + request->error());
+    co_return;
+  }
+  auto bundle = Bundle::parse(request->body());
+  request.reset();  // the response is released; only the parsed data lives on
+  if (!bundle) {
+    world().log().warning("BundleWebLoader: refused the bundle from " + bundleUrl + ": " + bundle.error());
+    co_return;
+  }
+  engine::GameObject* made = bundle->instantiate(world(), assetName);
+  if (!made) {
+    world().log().warning("BundleWebLoader: the bundle from " + bundleUrl + " has no asset named " + assetName);
+    co_return;
+  }
+  loaded = made->ref();
+  show_indicator(false);
+}
+
+}  // namespace hw::game

@@ -1,0 +1,44 @@
+#pragma once
+// Level files (assets/levels/NAME.json): the geometry and placements of one scene.
+//
+//   { "format": "hushwood-level", "version": 1, "name": "match",
+//     "objects": [ object descriptions (see game/lobby/object_description.hpp) ],
+//     "spawn_points": { "SpawnManager": [ {"position": [...], "euler": [...]} ... ], ... },
+//     "spawners": [ { "kind": "SpawnG", "name": "Spawner", "templates": ["..."], "i": 0,
+//                     "position": [...] } ] }
+//
+// Spawn-point lists are keyed by holder class: SpawnManager, SpawnGameManager,
+// SpawnGameManager1..3, SpawnGameManagerMonster, SpawnGameManagerMonster2 (the monster
+// holder's second list) and SpawnAI. Spawner kinds are SpawnG, SpawnG2, SpawnG3, SpawnG4.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/expected.hpp"
+#include "game/lobby/object_description.hpp"
+
+namespace hw::game::scenes {
+
+struct SpawnerPlacement {
+  std::string kind;
+  std::string name;
+  std::vector<std::string> templates;
+  int i = 0;
+  ObjectDescription pose;
+};
+
+struct LevelData {
+  std::string name;
+  std::vector<ObjectDescription> objects;
+  std::map<std::string, std::vector<ObjectDescription>, std::less<>> spawn_points;
+  std::vector<SpawnerPlacement> spawners;
+};
+
+inline constexpr std::string_view kLevelFormat = "hushwood-level";
+inline constexpr int kLevelVersion = 1;
+
+Expected<LevelData, std::string> parse_level(std::string_view text);
+Expected<LevelData, std::string> load_level_file(const std::string& path);
+
+}  // namespace hw::game::scenes

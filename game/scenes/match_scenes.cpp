@@ -1,0 +1,34 @@
+#include "engine/core/world.hpp"
+#include "game/lobby/load_scene.hpp"
+#include "game/lobby/multiplayer_menu.hpp"
+#include "game/scenes/scene_builders.hpp"
+
+namespace hw::game::scenes {
+
+using engine::GameObject;
+
+void build_match_scene(SceneContext& ctx) {
+  add_spawn_holders(ctx);
+  add_spawners(ctx);
+  add_main_camera(ctx);
+  GameObject& mo = ctx.world.create_object("MultiplayerMenu");
+  auto& leave = mo.add_component<MultiplayerMenu>();
+  // Until the pause menu takes over, a corner button leaves the match.
+  bind_click(make_button(*ctx.canvas, "LeaveMatchButton", Texts{"Выйти", "Leave", "Sair", "Вийти"},
+                         Place{{1, 1}, {220, 70}, {-130, -55}}),
+             leave, "DisconnectPlayer");
+}
+
+void build_match_loading_scene(SceneContext& ctx) {
+  engine::ui::Image& bar = add_loading_screen(ctx);
+  GameObject& o = ctx.world.create_object("LoadScene");
+  o.add_component<LoadScene>().LoadBar = bar.ref<engine::ui::Image>();
+}
+
+void build_return_loading_scene(SceneContext& ctx) {
+  engine::ui::Image& bar = add_loading_screen(ctx);
+  GameObject& o = ctx.world.create_object("LoadMenuScene");
+  o.add_component<LoadMenuScene>().LoadBar = bar.ref<engine::ui::Image>();
+}
+
+}  // namespace hw::game::scenes

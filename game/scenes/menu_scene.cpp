@@ -1,0 +1,65 @@
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/world.hpp"
+#include "engine/ui/canvas.hpp"
+#include "game/lobby/bundle_web_loader.hpp"
+#include "game/lobby/menu_loader.hpp"
+#include "game/scenes/scene_builders.hpp"
+
+namespace hw::game::scenes {
+
+using engine::GameObject;
+namespace ui = engine::ui;
+
+void build_menu_scene(SceneContext& ctx) {
+  engine::World& w = ctx.world;
+  GameObject& canvas = *ctx.canvas;
+  // The solo-play fade ("isPlay") and the menu fade ("alphaa") run on the canvas.
+  auto& canvas_anim = canvas.add_component<engine::anim::Animator>();
+
+  GameObject& music = w.create_object("Music");
+  auto& music_source = music.add_component<engine::audio::AudioSource>();
+  music_source.loop = true;
+  music_source.clip = engine::audio::make_clip("menu_music", 60.0f);
+
+  GameObject& loader_obj = make_rect(canvas, "MenuLoader", Place{{0.5f, 0.5f}, {1280, 720}, {0, 0}});
+  loader_obj.add_component<engine::anim::Animator>();
+  auto& own_source = loader_obj.add_component<engine::audio::AudioSource>();
+  own_source.play_on_awake = false;
+  auto& loader = loader_obj.add_component<MenuLoader>();
+  loader.animtwo = canvas_anim.ref<engine::anim::Animator>();
+  loader.audio1 = music_source.ref<engine::audio::AudioSource>();
+  loader.din = engine::audio::make_clip("din", 1.0f);
+
+  GameObject& solo_obj = w.create_object("launcher2");
+  auto& solo = solo_obj.add_component<launcher2>();
+  solo.canvas = canvas.get_component<ui::Canvas>()->ref<ui::Canvas>();
+
+  make_label(loader_obj, "Title", "HUSHWOOD", Place{{0.5f, 0.5f}, {900, 140}, {0, 220}}, 96);
+  bind_click(make_button(loader_obj, "StartButton", Texts{"Играть", "Play", "Jogar", "Грати"},
+                         Place{{0.5f, 0.5f}, {420, 90}, {0, 40}}),
+             loader, "OnClickStart");
+  bind_click(make_button(loader_obj, "SoloButton", Texts{"Одиночная игра", "Solo", "Solo", "Одиночна гра"},
+                         Place{{0.5f, 0.5f}, {420, 90}, {0, -70}}),
+             solo, "StartGame");
+  bind_click(make_button(loader_obj, "ExitButton", Texts{"Выход", "Exit", "Sair", "Вихід"},
+                         Place{{0.5f, 0.5f}, {420, 90}, {0, -180}}),
+             loader, "OnClickExit");
+
+  // Solo play reaches the match without the lobby, so the room singleton starts here.
+  add_room_manager(ctx);
+
+  if (!ctx.settings.bundle_url.empty()) {
+    // The indicator is its own object: hiding it must not stop the loader's routine.
+    GameObject& busy = make_rect(canvas, "LoadBundle", Place{{1, 0}, {64, 64}, {-48, 48}});
+    busy.add_component<ui::Image>().color = engine::Color(1, 1, 1, 0.6f);
+    GameObject& bl = w.create_object("BundleWebLoader");
+    auto& bundle = bl.add_component<BundleWebLoader>();
+    bundle.loadBundle = busy.ref();
+    bundle.bundleUrl = ctx.settings.bundle_url;
+    bundle.assetName = ctx.settings.bundle_asset;
+  }
+  add_main_camera(ctx);
+}
+
+}  // namespace hw::game::scenes

@@ -1,0 +1,23 @@
+#pragma once
+// Settings of the five scenes, given once when the scenes are registered.
+#include <string>
+
+#include "game/lobby/bundle_web_loader.hpp"
+#include "net/room_client.hpp"
+
+namespace hw::game::scenes {
+
+struct ScenesSettings {
+  // Folder holding levels/*.json.
+  std::string assets_dir = "assets";
+  // The room service: application identity, version, region table (the lobby sets the
+  // fixed region from the stored choice).
+  net::ClientSettings server;
+  // The main menu's downloadable bundle; empty leaves the loader out of the scene.
+  std::string bundle_url = kDefaultBundleUrl;
+  std::string bundle_asset = "BundledObject";
+  // Screen size the layouts are made for, pixels.
+  float reference_width = 1280, reference_height = 720;
+};
+
+}  // namespace hw::game::scenes

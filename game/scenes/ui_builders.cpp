@@ -1,0 +1,132 @@
+#include "game/scenes/ui_builders.hpp"
+
+#include "engine/core/world.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/scroll_rect.hpp"
+#include "game/scenes/ui_parts.hpp"
+
+namespace hw::game::scenes {
+
+using engine::GameObject;
+namespace ui = engine::ui;
+
+namespace {
+ui::RectTransform& place(GameObject& o, const Place& p) {
+  auto* rt = o.get_component<ui::RectTransform>();
+  if (!rt) rt = &o.add_component<ui::RectTransform>();
+  rt->set_fixed(p.anchor, p.size, p.pos);
+  return *rt;
+}
+}  // namespace
+
+GameObject& make_canvas(engine::World& world, std::string name, int sort_order) {
+  GameObject& o = world.create_object(std::move(name));
+  o.add_component<ui::Canvas>().sort_order = sort_order;
+  o.add_component<ui::RectTransform>().set_stretch();
+  return o;
+}
+
+GameObject& make_panel(GameObject& parent, std::string name, engine::Color background) {
+  GameObject& o = parent.world().create_object(std::move(name), &parent);
+  o.add_component<ui::RectTransform>().set_stretch();
+  auto& img = o.add_component<ui::Image>();
+  img.color = background;
+  return o;
+}
+
+GameObject& make_rect(GameObject& parent, std::string name, const Place& p) {
+  GameObject& o = parent.world().create_object(std::move(name), &parent);
+  place(o, p);
+  return o;
+}
+
+ui::Text& make_label(GameObject& parent, std::string name, std::string_view text, const Place& p, int font_size,
+                     ui::TextKind kind) {
+  GameObject& o = make_rect(parent, std::move(name), p);
+  auto& t = o.add_component<ui::Text>(kind);
+  t.set_text(text);
+  t.font_size = font_size;
+  t.alignment = ui::TextAlign::MiddleCenter;
+  return t;
+}
+
+ui::Button& make_button(GameObject& parent, std::string name, const Texts& caption, const Place& p) {
+  GameObject& o = make_rect(parent, std::move(name), p);
+  o.add_component<ui::Image>().color = engine::Color(0.22f, 0.22f, 0.26f, 1);
+  auto& b = o.add_component<ui::Button>();
+  GameObject& label_holder = o;
+  Place full{{0.5f, 0.5f}, p.size, {0, 0}};
+  make_localised_label<TextLanguage>(label_holder, "Text", caption, full);
+  return b;
+}
+
+void bind_click(ui::Button& button, engine::Component& target, std::string method, engine::CallArgs args) {
+  button.on_click.add_call(target, std::move(method), std::move(args));
+}
+
+ui::InputField& make_input_field(GameObject& parent, std::string name, const Place& p) {
+  GameObject& o = make_rect(parent, std::move(name), p);
+  o.add_component<ui::Image>().color = engine::Color(0.9f, 0.9f, 0.9f, 1);
+  auto& field = o.add_component<ui::InputField>();
+  ui::Text& shown = make_label(o, "Text", "", Place{{0.5f, 0.5f}, p.size, {0, 0}}, 32);
+  shown.color = engine::Color::black();
+  auto& mirror = o.add_component<FieldText>();
+  mirror.field = field.ref<ui::InputField>();
+  mirror.label = shown.ref<ui::Text>();
+  return field;
+}
+
+ui::Image& make_bar(GameObject& parent, std::string name, const Place& p) {
+  GameObject& back = make_rect(parent, name + " Back", p);
+  back.add_component<ui::Image>().color = engine::Color(0.15f, 0.15f, 0.15f, 1);
+  GameObject& o = make_rect(back, std::move(name), Place{{0.5f, 0.5f}, p.size, {0, 0}});
+  auto& img = o.add_component<ui::Image>();
+  img.fill = ui::ImageFill::Filled;
+  img.fill_amount = 0;
+  img.color = engine::Color(0.75f, 0.1f, 0.1f, 1);
+  return img;
+}
+
+GameObject& make_list(GameObject& parent, std::string name, const Place& p, float row_height) {
+  GameObject& view = make_rect(parent, std::move(name), p);
+  view.add_component<ui::Image>().color = engine::Color(0, 0, 0, 0.35f);
+  auto& scroll = view.add_component<ui::ScrollRect>();
+  scroll.horizontal = false;
+  GameObject& content = view.world().create_object("Content", &view);
+  auto& rt = content.add_component<ui::RectTransform>();
+  rt.anchor_min = {0, 1};
+  rt.anchor_max = {1, 1};
+  rt.pivot = {0.5f, 1};
+  rt.size_delta = {0, 0};
+  scroll.content = rt.ref<ui::RectTransform>();
+  scroll.viewport = view.get_component<ui::RectTransform>()->ref<ui::RectTransform>();
+  content.add_component<VerticalList>().row_height = row_height;
+  return content;
+}
+
+void VerticalList::late_update() {
+  auto* content = game_object().get_component<ui::RectTransform>();
+  if (!content) return;
+  float y = 0;
+  for (engine::Transform* child : game_object().transform().children()) {
+    GameObject& row = child->game_object();
+    if (!row.active_self() || row.destroy_pending()) continue;
+    auto* rt = row.get_component<ui::RectTransform>();
+    if (!rt) continue;
+    rt->anchor_min = {0, 1};
+    rt->anchor_max = {1, 1};
+    rt->pivot = {0.5f, 1};
+    rt->size_delta = {-2 * spacing, row_height};
+    rt->anchored_position = {0, -y};
+    y += row_height + spacing;
+  }
+  content->size_delta = {0, y};
+}
+
+void FieldText::late_update() {
+  if (auto* f = field.get())
+    if (auto* l = label.get()) l->set_text(f->text());
+}
+
+}  // namespace hw::game::scenes
