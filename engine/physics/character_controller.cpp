@@ -18,8 +18,8 @@ namespace {
 struct BlockingSweep : btCollisionWorld::ClosestConvexResultCallback {
   BlockingSweep(const btCollisionObject* self, const btVector3& from, const btVector3& to)
       : ClosestConvexResultCallback(from, to), self(self), dir(to - from) {
-    m_collisionFilterGroup = kMovingGroup;
-    m_collisionFilterMask = kStaticGroup | kMovingGroup;
+    m_collisionFilterGroup = kQueryGroup;
+    m_collisionFilterMask = kQueryGroup;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -39,8 +39,8 @@ struct BlockingSweep : btCollisionWorld::ClosestConvexResultCallback {
 struct BlockingRay : btCollisionWorld::ClosestRayResultCallback {
   BlockingRay(const btCollisionObject* self, const btVector3& from, const btVector3& to)
       : ClosestRayResultCallback(from, to), self(self) {
-    m_collisionFilterGroup = kMovingGroup;
-    m_collisionFilterMask = kStaticGroup | kMovingGroup;
+    m_collisionFilterGroup = kQueryGroup;
+    m_collisionFilterMask = kQueryGroup;
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {

@@ -17,10 +17,18 @@ struct PointerEvent;
 
 namespace hw::engine::physics_detail {
 
-// Broadphase groups: static geometry never pairs with static geometry.
+// Broadphase groups. Static geometry never pairs with static geometry, and kinematic
+// movers (kinematic bodies, character capsules) pair with dynamic bodies and static
+// triggers only: their contacts with level geometry would be computed and thrown away.
 inline constexpr int kStaticGroup = 1;
 inline constexpr int kMovingGroup = 2;
-inline constexpr int kQueryGroup = kStaticGroup | kMovingGroup;
+inline constexpr int kKinematicGroup = 4;
+inline constexpr int kStaticTriggerGroup = 8;
+inline constexpr int kQueryGroup = kStaticGroup | kMovingGroup | kKinematicGroup | kStaticTriggerGroup;
+inline constexpr int kStaticMask = kMovingGroup;
+inline constexpr int kStaticTriggerMask = kMovingGroup | kKinematicGroup;
+inline constexpr int kMovingMask = kQueryGroup;
+inline constexpr int kKinematicMask = kMovingGroup | kStaticTriggerGroup;
 
 struct BodyEntry;
 

@@ -149,7 +149,9 @@ void PhysicsWorld::Impl::make_standalone(ColliderEntry& e) {
   obj->setCollisionShape(e.shape.get());
   obj->setUserPointer(&e);
   obj->setUserIndex(static_cast<int>(OwnerKind::Collider));
-  e.moving = c.shape() == ColliderShape::Character || owner_of(c) != nullptr;
+  BodyEntry* owner = owner_of(c);
+  e.moving = c.shape() == ColliderShape::Character || owner != nullptr;
+  bool kinematic = c.shape() == ColliderShape::Character || (owner && owner->raw->is_kinematic());
   int flags = obj->getCollisionFlags();
   if (c.is_trigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (e.moving) {
@@ -162,8 +164,8 @@ void PhysicsWorld::Impl::make_standalone(ColliderEntry& e) {
   e.pushed_position = c.transform().position();
   e.pushed_rotation = c.transform().rotation();
   obj->setWorldTransform(to_bt(collider_world_position(c), e.pushed_rotation));
-  int group = e.moving ? kMovingGroup : kStaticGroup;
-  int mask = e.moving ? (kStaticGroup | kMovingGroup) : kMovingGroup;
+  int group = kinematic ? kKinematicGroup : e.moving ? kMovingGroup : c.is_trigger() ? kStaticTriggerGroup : kStaticGroup;
+  int mask = kinematic ? kKinematicMask : e.moving ? kMovingMask : c.is_trigger() ? kStaticTriggerMask : kStaticMask;
   dynamics.addCollisionObject(obj.get(), group, mask);
   e.object = std::move(obj);
   e.body = nullptr;
@@ -248,7 +250,10 @@ void PhysicsWorld::Impl::rebuild_body(BodyEntry& b, const Vec3& gravity) {
   body.setDamping(1.0f - std::exp(-std::max(rb.drag_, 0.0f)), 1.0f - std::exp(-std::max(rb.angular_drag_, 0.0f)));
   body.setFriction(0.6f);
   body.setRollingFriction(0.0f);
-  dynamics.addRigidBody(&body, kMovingGroup, kStaticGroup | kMovingGroup);
+  if (rb.kinematic_)
+    dynamics.addRigidBody(&body, kKinematicGroup, kKinematicMask);
+  else
+    dynamics.addRigidBody(&body, kMovingGroup, kMovingMask);
   // addRigidBody takes the world's gravity; a body without gravity opts out afterwards.
   body.setFlags(rb.use_gravity_ ? 0 : BT_DISABLE_WORLD_GRAVITY);
   body.setGravity(rb.use_gravity_ ? to_bt(gravity) : btVector3(0, 0, 0));

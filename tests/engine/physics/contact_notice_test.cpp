@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/character_controller.hpp"
 #include "engine/physics/collision.hpp"
 #include "physics_fixture.hpp"
 #include "support/phone.hpp"
@@ -109,6 +110,42 @@ TEST(ContactNotices, DisabledColliderLeavesWithoutExitAndCanEnterAgain) {
   phone.frames(2);
   EXPECT_EQ(squeeze(lines), (std::vector<std::string>{"zone enter:Ball", "zone stay:Ball", "zone enter:Ball",
                                                        "zone stay:Ball"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ContactNotices, KinematicMoversAndCharactersEnterStaticTriggers) {
+  for (bool character : {false, true}) {
+    SCOPED_TRACE(character ? "character" : "kinematic body");
+    hw::test::Phone phone(fixed_frames());
+    World& w = phone.world();
+    std::vector<std::string> lines;
+    GameObject& zone = hw::test::make_box(w, "Zone", {0, 1, 0}, {2, 2, 2}, true);
+    auto& zl = zone.add_component<NoticeLog>();
+    zl.lines = &lines;
+    zl.label = "zone";
+    GameObject* mover = nullptr;
+    w.build([&] {
+      mover = &w.create_object("Mover");
+      mover->transform().set_position({-4, 1, 0});
+      if (character) {
+        mover->add_component<CharacterController>();
+      } else {
+        mover->add_component<CapsuleCollider>();
+        mover->add_component<Rigidbody>().set_kinematic(true);
+      }
+    });
+    for (int i = 0; i < 100; ++i) {
+      if (character)
+        mover->get_component<CharacterController>()->move({0.1f, 0, 0});
+      else
+        mover->transform().set_position(mover->transform().position() + Vec3(0.1f, 0, 0));
+      phone.frame();
+    }
+    EXPECT_EQ(squeeze(lines, "zone"), (std::vector<std::string>{"zone enter:Mover", "zone stay:Mover", "zone exit:Mover"}));
+  }
 }
 
 }  // namespace
