@@ -8,6 +8,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "game/core/localised_label.hpp"
 #include "game/shop/board_mission.hpp"
 #include "game/shop/drag_relay.hpp"
 #include "game/shop/shop_texts.hpp"
@@ -50,6 +51,29 @@ GameObject& bound_button(World& world, GameObject& parent, std::string name, con
 
 std::string ru(shop_texts::Caption c) { return std::string(*shop_texts::caption(c, "Ru")); }
 
+FourTexts four(shop_texts::Caption c) {
+  return {std::string(*shop_texts::caption(c, "Ru")), std::string(*shop_texts::caption(c, "Eng")),
+          std::string(*shop_texts::caption(c, "Por")), std::string(*shop_texts::caption(c, "Ukr"))};
+}
+
+// A fixed label of the screen, in the four languages (the store's label class).
+GameObject& localised_label(World& world, GameObject& parent, std::string name, const ui::Placement& at,
+                            const FourTexts& texts) {
+  GameObject& o = ui::make_text(world, parent, std::move(name), at, texts.ru, ui::TextKind::Rich);
+  o.get_component<ui::Text>()->alignment = ui::TextAlign::MiddleCenter;
+  localise<texttmpstore>(o, texts);
+  return o;
+}
+
+// A button whose caption is localised.
+GameObject& localised_button(World& world, GameObject& parent, std::string name, const ui::Placement& at,
+                             const FourTexts& texts, engine::Component& target, std::string method) {
+  GameObject& b = ui::make_button(world, parent, name, at, texts.ru, ui::TextKind::Rich);
+  button_of(b).on_click.add_call(target, std::move(method));
+  if (auto* caption = b.transform().find(name + " Text")) localise<texttmpstore>(caption->game_object(), texts);
+  return b;
+}
+
 }  // namespace
 
 SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSettings& settings) {
@@ -78,14 +102,18 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
     GameObject& price = ui::make_text(world, buy, "Price", {{0.75f, 0.5f}, {160, 80}, {0, 0}}, "");
     shop->priceText = text_of(price).ref<ui::Text>();
 
-    bound_button(world, panel, "AcceptSkin", {{0.85f, 0.08f}, {200, 80}, {0, 0}}, "OK", *shop, "AcceptMenuSkin");
+    localised_label(world, panel, "Title", {{0.5f, 0.82f}, {600, 80}, {0, 0}},
+                    {"МАГАЗИН СКИНОВ", "SKIN SHOP", "LOJA DE SKINS", "МАГАЗИН СКІНІВ"});
+    localised_button(world, panel, "AcceptSkin", {{0.85f, 0.08f}, {220, 80}, {0, 0}},
+                     {"ПРИНЯТЬ", "ACCEPT", "ACEITAR", "ПРИЙНЯТИ"}, *shop, "AcceptMenuSkin");
     GameObject& board = ui::make_panel(world, panel, "MissionBoard");
     board.set_active(false);
     board.add_component<BoardMission>();
     shop->panel2 = board.ref();
 
-    // Preview models, one per skin, in the shop's 3D corner; the shop shows one at a time.
-    GameObject& preview = world.create_object("SkinPreview");
+    // Preview models, one per skin; the shop shows one at a time. They hang under the
+    // panel so that closing the shop hides them too.
+    GameObject& preview = world.create_object("SkinPreview", &panel);
     preview.transform().set_position(settings.preview_position);
     shop->player = preview.ref();
     // The menu's display models (where the chosen skin stands in the main menu).
@@ -112,7 +140,9 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
   world.build([&] {
     GameObject& panel = ui::make_panel(world, parent, "CharacterChooser");
     chooser = &panel.add_component<vuborpersonaja>();
-    GameObject& models = world.create_object("Characters");
+    localised_label(world, panel, "Title", {{0.5f, 0.82f}, {600, 80}, {0, 0}},
+                    {"ПЕРСОНАЖ", "CHARACTER", "PERSONAGEM", "ПЕРСОНАЖ"});
+    GameObject& models = world.create_object("Characters", &panel);
     models.transform().set_position(settings.position);
     for (int k = 0; k < settings.characters; ++k) {
       GameObject& m = model(world, &models, "Character" + std::to_string(k), {0, 0, 0}, static_cast<std::size_t>(k) + 1);
@@ -122,10 +152,10 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
     GameObject& left = bound_button(world, panel, "ArrowToLeft", {{0.2f, 0.5f}, {120, 120}, {0, 0}}, "<", *chooser, "ArrowLeft");
     left.set_active(false);
     GameObject& right = bound_button(world, panel, "ArrowToRight", {{0.8f, 0.5f}, {120, 120}, {0, 0}}, ">", *chooser, "ArrowRight");
-    GameObject& select = bound_button(world, panel, "ButtonSelectCharacter", {{0.5f, 0.15f}, {320, 100}, {0, 0}},
-                                      ru(shop_texts::Caption::Select), *chooser, "SelectCharacter");
-    GameObject& marker = ui::make_text(world, panel, "TextSelectCharacter", {{0.5f, 0.15f}, {320, 100}, {0, 0}},
-                                       ru(shop_texts::Caption::Selected));
+    GameObject& select = localised_button(world, panel, "ButtonSelectCharacter", {{0.5f, 0.15f}, {320, 100}, {0, 0}},
+                                          four(shop_texts::Caption::Select), *chooser, "SelectCharacter");
+    GameObject& marker = localised_label(world, panel, "TextSelectCharacter", {{0.5f, 0.15f}, {320, 100}, {0, 0}},
+                                         four(shop_texts::Caption::Selected));
     chooser->ArrowToLeft = left.ref();
     chooser->ArrowToRight = right.ref();
     chooser->ButtonSelectCharacter = select.ref();
@@ -176,7 +206,9 @@ SetColorCar& build_colour_screen(World& world, GameObject& parent, const ColourS
                                    *painter, "SetColor" + std::string(c.name));
       b.get_component<ui::Image>()->color = {c.rgba().r, c.rgba().g, c.rgba().b, 1.0f};
     }
-    GameObject& car = world.create_object("ColourCar");
+    localised_label(world, panel, "Title", {{0.5f, 0.82f}, {600, 80}, {0, 0}},
+                    {"ЦВЕТ МАШИНЫ", "CAR COLOUR", "COR DO CARRO", "КОЛІР АВТО"});
+    GameObject& car = world.create_object("ColourCar", &panel);
     car.transform().set_position(settings.car_position);
     auto& turn = car.add_component<rotateCar>();
     turn.Speed = settings.turn_speed;

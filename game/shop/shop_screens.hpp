@@ -1,20 +1,24 @@
 #pragma once
 // Builders of the shop's screens and objects, for the scene builders: the main menu calls
-// the first five, the match scene builds the networked car. Each runs inside its own
+// the first four, the match scene builds the networked car. Each runs inside its own
 // World::build scope (scopes nest), so the components' hooks run once everything is
-// wired. Objects are named so that tests and bindings find them by name.
+// wired. Objects are named so that tests and bindings find them by name. Each screen is
+// one panel filling `parent`, and the returned component sits on it: deactivate that
+// object to start the screen closed (its component then starts when it is first opened).
+// The 3D models a screen shows hang under its panel, so they close with it.
 //
-//   build_skin_shop          panel "SkinShop": arrows, buy / select button, price and
-//                            caption labels, the shop's balance, an accept button, and
-//                            the coin counter "Coins" (a MoneyManager); 3D roots
-//                            "SkinPreview" (preview models) and "MenuSkins" (the menu's
-//                            five display models)
-//   build_character_chooser  panel "CharacterChooser" with arrows, select button and
-//                            marker; 3D root "Characters"
-//   build_snap_carousel      a scroll area "<name>" with a snapping content row
-//   build_colour_screen      panel "CarColours" with seven colour buttons; 3D root
-//                            "ColourCar" on a turntable
-//   build_colour_car         the match scene's networked car, scene view `view_id`
+//   build_skin_shop          panel "SkinShop": arrows, buy / select button with its price
+//                            and caption labels, the shop's balance "ShopCoins", an
+//                            accept button, the coin counter "Coins" (a MoneyManager), the
+//                            preview models "SkinPreview/Skin0..4"; and the root "MenuSkins"
+//                            with the menu's five display models, which stay in the menu
+//   build_character_chooser  panel "CharacterChooser": arrows, select button, marker and
+//                            the models "Characters/Character0.."
+//   build_snap_carousel      a scroll area "<name>" with a snapping row of buttons
+//   build_colour_screen      panel "CarColours": seven colour buttons "Colour<Name>" and the
+//                            turning car "ColourCar"
+//   build_colour_car         the match scene's networked car "ColourCarNet", on the scene
+//                            view `view_id` (take it from the scene's fixed view order)
 #include <cstdint>
 #include <string>
 #include <vector>

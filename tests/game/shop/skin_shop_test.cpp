@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.hpp"
+#include "engine/ui/event_system.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/shop/bool_array_pref.hpp"
@@ -286,6 +287,28 @@ TEST_F(ShopFixture, CaptionsFollowTheLanguageOfEachFrame) {
   scroll_to(1);
   EXPECT_EQ(price(), "500");
   EXPECT_EQ(caption(), "Buy for ") << "kept from the last known language";
+}
+
+TEST_F(ShopFixture, TheScreenButtonsWorkByTouch) {
+  keys::set(phone.prefs(), keys::kCoinsFinal, 600);
+  keys::set(phone.prefs(), keys::kLanguage, "Eng");
+  open();
+  auto tap = [&](const char* name) {
+    engine::Vec2 at;
+    ASSERT_TRUE(ui::element_center(phone.world(), name, at)) << name;
+    phone.tap(at);
+  };
+  tap("ArrowRight");
+  EXPECT_EQ(shop->index, 1);
+  tap("BuyButton");
+  EXPECT_EQ(balance(), 100);
+  EXPECT_EQ(phone.prefs().get_int("chosenSkin1", -1), 1);
+  tap("ArrowLeft");
+  EXPECT_EQ(shop->index, 0);
+  EXPECT_EQ(shown_display(), 0);
+  tap("AcceptSkin");
+  EXPECT_EQ(shown_display(), 1);
+  EXPECT_EQ(phone->find("AcceptSkin Text")->get_component<ui::Text>()->text(), "ACCEPT");
 }
 
 }  // namespace
