@@ -30,7 +30,6 @@ using PartType = CarPart::PartType;
 
 namespace {
 
-bool is_active(const ObjectRef& r) { return r && r->active_in_hierarchy(); }
 void clear_if_inactive(ObjectRef& r) {
   if (r && !r->active_in_hierarchy()) r.reset();
 }
