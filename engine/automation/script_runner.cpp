@@ -1,0 +1,276 @@
+#include "engine/automation/script_runner.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/gui/gui.hpp"
+#include "engine/render/world_text.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/input_field.hpp"
+
+namespace hw::engine::automation {
+
+namespace {
+
+std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string number(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+std::string vec3(const Vec3& v) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", static_cast<double>(v.x), static_cast<double>(v.y),
+                static_cast<double>(v.z));
+  return buf;
+}
+
+void each_object(World& world, const std::function<bool(GameObject&)>& fn) {
+  std::function<bool(GameObject&)> walk = [&](GameObject& o) {
+    if (fn(o)) return true;
+    for (Transform* c : o.transform().children())
+      if (walk(c->game_object())) return true;
+    return false;
+  };
+  for (GameObject* root : world.root_objects())
+    if (!root->destroy_pending() && walk(*root)) return;
+}
+
+// Active objects first: a name shared by a hidden template and a shown copy finds the copy.
+GameObject* find_any(World& world, const std::string& name) {
+  if (GameObject* o = world.find(name)) return o;
+  GameObject* found = nullptr;
+  each_object(world, [&](GameObject& o) {
+    if (o.name() == name && !o.destroy_pending()) found = &o;
+    return found != nullptr;
+  });
+  return found;
+}
+
+std::string label_of(GameObject& o) {
+  if (auto* t = o.get_component_in_children<ui::Text>(true)) return t->visible_text();
+  if (auto* f = o.get_component<ui::InputField>()) return f->text();
+  if (auto* w = o.get_component_in_children<WorldText>(true)) return w->text;
+  return {};
+}
+
+bool is_int(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  std::strtol(s.c_str(), &end, 10);
+  return *end == '\0';
+}
+
+bool is_number(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return *end == '\0';
+}
+
+bool is_or_under(const GameObject* hit, const GameObject& target) {
+  for (const Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+    if (&t->game_object() == &target) return true;
+  return false;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(std::vector<Command> commands) : commands_(std::move(commands)) {}
+
+void ScriptRunner::say(const Command& c, const std::string& result) {
+  std::string line = "> " + c.source + ": " + result;
+  if (output) output(line);
+}
+
+void ScriptRunner::fail(const Command& c, const std::string& why) {
+  ++errors_;
+  say(c, "error: " + why);
+}
+
+void ScriptRunner::advance(World& world) {
+  if (!capture_started_) {
+    world.log().set_capture(true);
+    log_seen_ = world.log().captured().size();
+    capture_started_ = true;
+  }
+  for (std::size_t i = 0; i < pending_.size();) {
+    if (--pending_[i].frames_left <= 0) {
+      auto then = std::move(pending_[i].then);
+      pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+      then(world);
+    } else {
+      ++i;
+    }
+  }
+  if (wait_frames_ > 0 && --wait_frames_ > 0) return;
+  if (wait_until_s_ >= 0) {
+    if (world.time().unscaled_time() + 1e-9 < wait_until_s_) return;
+    wait_until_s_ = -1;
+  }
+  while (next_ < commands_.size() && !waiting() && pending_.empty()) run(world, commands_[next_++]);
+}
+
+void ScriptRunner::tap_at(World& world, float x, float y) {
+  Vec2 p{x, y};
+  world.input().feed_touch(0, TouchPhase::Began, p);
+  pending_.push_back({1, [p](World& w) { w.input().feed_touch(0, TouchPhase::Ended, p); }});
+  wait_frames_ = 2;
+}
+
+void ScriptRunner::run(World& world, const Command& c) {
+  const auto& a = c.args;
+  if (c.name == "wait") {
+    wait_until_s_ = world.time().unscaled_time() + std::strtod(a[0].c_str(), nullptr);
+    say(c, "ok");
+  } else if (c.name == "frames") {
+    wait_frames_ = std::atoi(a[0].c_str());
+    say(c, "ok");
+  } else if (c.name == "tap") {
+    tap_at(world, std::strtof(a[0].c_str(), nullptr), std::strtof(a[1].c_str(), nullptr));
+    say(c, "ok");
+  } else if (c.name == "click") {
+    GameObject* target = world.find(a[0]);
+    Vec2 center;
+    if (target && ui::element_center(world, a[0], center)) {
+      auto* events = ui::EventSystem::of(world);
+      GameObject* hit = events ? events->raycast(center) : nullptr;
+      if (!is_or_under(hit, *target)) {
+        fail(c, hit ? quote(a[0]) + " is covered by " + quote(hit->name())
+                    : "nothing at the centre of " + quote(a[0]) + " takes the pointer");
+        return;
+      }
+      tap_at(world, center.x, center.y);
+      say(c, "ok");
+      return;
+    }
+    // An immediate-mode control is named by its text.
+    if (auto* gs = world.system<gui::GuiSystem>()) {
+      Rect r;
+      if (gs->gui().drawn_rect(a[0], r)) {
+        Vec2 p = gs->gui().to_screen(r.center());
+        tap_at(world, p.x, p.y);
+        say(c, "ok");
+        return;
+      }
+    }
+    fail(c, "no active interface element named " + quote(a[0]));
+  } else if (c.name == "type") {
+    GameObject* o = world.find(a[0]);
+    auto* field = o ? o->get_component<ui::InputField>() : nullptr;
+    if (!field) {
+      fail(c, "no active input field named " + quote(a[0]));
+      return;
+    }
+    if (!field->is_active_and_enabled() || !field->is_interactable()) {
+      fail(c, quote(a[0]) + " does not take input now");
+      return;
+    }
+    field->focus();
+    ui::EventSystem::ensure(world).submit_text(c.rest);
+    say(c, "ok");
+  } else if (c.name == "key") {
+    const std::string& mode = a[1];
+    if (mode == "press") {
+      world.input().feed_key(a[0], true);
+      std::string k = a[0];
+      pending_.push_back({1, [k](World& w) { w.input().feed_key(k, false); }});
+      wait_frames_ = 2;
+    } else {
+      world.input().feed_key(a[0], mode == "down");
+    }
+    say(c, "ok");
+  } else if (c.name == "axis") {
+    world.input().feed_axis(a[0], std::strtof(a[1].c_str(), nullptr));
+    say(c, "ok");
+  } else if (c.name == "prefs") {
+    PrefsStore& prefs = world.prefs();
+    if (a[0] == "get") {
+      auto v = prefs.raw(a[1]);
+      if (!v) say(c, "absent");
+      else if (auto* i = std::get_if<std::int32_t>(&*v)) say(c, "int " + std::to_string(*i));
+      else if (auto* f = std::get_if<float>(&*v)) say(c, "float " + number(*f));
+      else say(c, "string " + quote(std::get<std::string>(*v)));
+    } else {
+      const std::string& kind = a[2];
+      if (kind == "int") prefs.set_int(a[1], static_cast<std::int32_t>(std::strtol(a[3].c_str(), nullptr, 10)));
+      else if (kind == "float") prefs.set_float(a[1], std::strtof(a[3].c_str(), nullptr));
+      else prefs.set_string(a[1], c.rest);
+      say(c, "ok");
+    }
+  } else if (c.name == "print") {
+    GameObject* o = find_any(world, a[0]);
+    if (!o) {
+      fail(c, "no object named " + quote(a[0]));
+      return;
+    }
+    say(c, std::string("active=") + (o->active_in_hierarchy() ? "true" : "false") +
+               " position=" + vec3(o->transform().position()) + " text=" + quote(label_of(*o)));
+  } else if (c.name == "find") {
+    std::string names;
+    each_object(world, [&](GameObject& o) {
+      if (!o.active_in_hierarchy() || o.destroy_pending()) return false;
+      for (auto& comp : o.components())
+        if (!comp->destroyed() && comp->type_name() == a[0]) {
+          names += (names.empty() ? "" : ", ") + o.name();
+          break;
+        }
+      return false;
+    });
+    say(c, names.empty() ? "(none)" : names);
+  } else if (c.name == "call") {
+    Component* target = nullptr;
+    each_object(world, [&](GameObject& o) {
+      if (!o.active_in_hierarchy() || o.destroy_pending()) return false;
+      for (auto& comp : o.components())
+        if (comp->type_name() == a[0] && comp->is_active_and_enabled()) {
+          target = comp.get();
+          return true;
+        }
+      return false;
+    });
+    if (!target) {
+      fail(c, "no active component of class " + quote(a[0]));
+      return;
+    }
+    CallArgs args;
+    for (std::size_t i = 2; i < a.size(); ++i) {
+      bool quoted = i < c.quoted.size() && c.quoted[i];
+      if (!quoted && is_int(a[i])) args.emplace_back(static_cast<std::int32_t>(std::strtol(a[i].c_str(), nullptr, 10)));
+      else if (!quoted && is_number(a[i])) args.emplace_back(std::strtof(a[i].c_str(), nullptr));
+      else args.emplace_back(a[i]);
+    }
+    if (target->call_method(a[1], args)) say(c, "ok");
+    else fail(c, a[0] + "." + a[1] + " could not be called (unknown method or arguments that do not fit; see log)");
+  } else if (c.name == "scene") {
+    int index = world.scenes().active_index();
+    say(c, index < 0 ? "-1 (none)" : std::to_string(index) + " " + world.scenes().active_name());
+  } else if (c.name == "log") {
+    const auto& lines = world.log().captured();
+    if (log_seen_ > lines.size()) log_seen_ = 0;  // someone else cleared the capture
+    if (log_seen_ == lines.size()) say(c, "(none)");
+    for (std::size_t i = log_seen_; i < lines.size(); ++i)
+      say(c, std::string("[") + to_string(lines[i].level) + "] " + lines[i].category + ": " + lines[i].text);
+    log_seen_ = lines.size();
+  } else if (c.name == "screenshot") {
+    if (!screenshot) {
+      fail(c, "no window to take a picture of (headless)");
+      return;
+    }
+    auto r = screenshot(a[0]);
+    if (r) say(c, "ok");
+    else fail(c, r.error());
+  } else if (c.name == "quit") {
+    say(c, "ok");
+    world.app().quit();
+    next_ = commands_.size();
+  }
+}
+
+}  // namespace hw::engine::automation
