@@ -206,7 +206,8 @@ void RoomClient::set_offline_mode(bool on) {
     state_ = ClientState::ConnectedToMaster;
     local_inbox_.push_back(WelcomeMsg{});
   } else {
-    bool was_in_room = in_room();
+    // A leave that is still on its way counts as in the room: its listeners hear it end.
+    bool was_in_room = in_room() || state_ == ClientState::Leaving;
     clear_room();
     local_inbox_.clear();
     held_.clear();
@@ -478,7 +479,8 @@ void RoomClient::handle(ServerMessage& msg) {
   std::visit(Overloaded{
       [&](WelcomeMsg&) {
         if (state_ != ClientState::Connecting && !offline_) return;
-        state_ = ClientState::ConnectedToMaster;
+        // Offline, a room may already be asked for before this welcome is delivered.
+        if (state_ == ClientState::Connecting) state_ = ClientState::ConnectedToMaster;
         log_.info(kCat, "Connected to Master");
         each_listener([](RoomListener& l) { l.on_connected_to_master(); });
       },

@@ -95,11 +95,53 @@ TEST(Offline, AListenerMayRemoveItselfOrAnotherFromInsideACallback) {
   EXPECT_EQ(stays.rpcs.size(), 2u);
 }
 
+TEST(Offline, ARoomAskedForBeforeTheFirstServiceIsJoined) {
+  RoomClient client;
+  testing::Recorder rec;
+  client.add_listener(&rec);
+  client.set_offline_mode(true);
+  ASSERT_TRUE(client.create_room("solo"));  // the local welcome is still queued
+  client.service(0);
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"connected", "joined_room"}));
+  EXPECT_TRUE(client.in_room());
+
+  // Leaving offline mode with a leave still queued ends the room for the listeners.
+  client.leave_room();
+  client.set_offline_mode(false);
+  EXPECT_TRUE(rec.has("left_room"));
+  EXPECT_EQ(client.state(), ClientState::Disconnected);
+}
+
 TEST(Offline, CallsOutsideARoomAreRefused) {
   RoomClient client;
   EXPECT_FALSE(client.create_room("x"));  // not connected
   EXPECT_EQ(client.instantiate("A", {}, {}), 0);
   EXPECT_FALSE(client.rpc(1, "m", Target::All));
+}
+
+TEST(Offline, ARoomAskedForBeforeTheWelcomeIsStillJoined) {
+  RoomClient client;
+  testing::Recorder rec;
+  client.add_listener(&rec);
+  client.set_offline_mode(true);
+  ASSERT_TRUE(client.create_room("test"));  // solo play asks at once
+  client.service(0);
+  EXPECT_TRUE(rec.has("connected"));
+  EXPECT_TRUE(rec.has("joined_room"));
+  EXPECT_TRUE(client.in_room());
+}
+
+TEST(Offline, SwitchingOffDuringALeaveStillReportsTheLeave) {
+  RoomClient client;
+  testing::Recorder rec;
+  client.add_listener(&rec);
+  client.set_offline_mode(true);
+  client.create_room("test");
+  client.service(0);
+  ASSERT_TRUE(client.leave_room(true));
+  client.set_offline_mode(false);  // before the leave was delivered
+  EXPECT_TRUE(rec.has("left_room"));
+  EXPECT_FALSE(client.in_room());
 }
 
 }  // namespace
