@@ -154,6 +154,30 @@ TEST(Carousel, DraggingHoldsTheGlideAndLettingGoSettles) {
   }
 }
 
+TEST(Carousel, FewerThanTwoButtons) {
+  struct Case {
+    std::vector<std::string> captions;
+    bool logged;
+  };
+  for (const Case& c : {Case{{"only"}, false}, Case{{}, true}}) {
+    Phone phone;
+    CarouselSettings cs;
+    cs.captions = c.captions;
+    SnapCarousel* s = nullptr;
+    phone->build([&] { s = &build_snap_carousel(phone.world(), ui::make_canvas(phone.world(), "Canvas"), cs); });
+    phone.frame();
+    s->panel->anchored_position.x = -120;
+    phone.run(1.0);
+    EXPECT_EQ(phone.log().count("SnapScrolling on Carousel has a missing or empty button list (bttn)"), c.logged ? 1 : 0);
+    EXPECT_EQ(s->bttnDistance, 0);
+    if (c.logged) {
+      EXPECT_EQ(s->panel->anchored_position.x, -120.0f) << "a carousel without buttons stays still";
+    } else {
+      EXPECT_NEAR(s->panel->anchored_position.x, 0.0f, 0.01f) << "one button snaps to its start";
+    }
+  }
+}
+
 TEST(Carousel, GlideAndNearestRules) {
   EXPECT_EQ(carousel::nearest({}), -1);
   EXPECT_EQ(carousel::nearest({5, 5, 5}), 2);
