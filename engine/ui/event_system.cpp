@@ -137,6 +137,10 @@ void EventSystem::update_hover(int id, PointerState& s, Vec2 pos, const PointerE
 
 void EventSystem::process_pointer(int id, PointerState& s, Vec2 pos, bool down, bool held, bool up,
                                   int button) {
+  // A pointer that neither moved nor changed keeps what it is over: picking costs a walk
+  // over every element, and most frames of a touch game have no pointer activity.
+  if (!down && !up && s.seen && pos == s.last_position) return;
+  s.seen = true;
   PointerEvent e;
   e.pointer_id = id;
   e.button = button;

@@ -73,6 +73,7 @@ class EventSystem : public WorldSystem {
   struct PointerState {
     bool pressed = false;
     bool dragging = false;
+    bool seen = false;  // picked at least once
     Vec2 press_position{0, 0};
     Vec2 last_position{0, 0};
     Ref<GameObject> hover;        // element under the pointer
