@@ -51,3 +51,9 @@ struct Color {
 };
 
 }  // namespace hw::engine
+
+namespace hw::engine::ui {
+// The interface code names them as its own.
+using hw::engine::Color;
+using hw::engine::Rect;
+}  // namespace hw::engine::ui
