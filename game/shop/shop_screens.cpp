@@ -49,6 +49,16 @@ GameObject& bound_button(World& world, GameObject& parent, std::string name, con
   return b;
 }
 
+// Screens dim the menu a little but keep the 3D models behind them in sight, and take
+// the touches that would otherwise reach the menu's buttons underneath.
+constexpr engine::Color kScreenShade{0, 0, 0, 0.3f};
+
+GameObject& screen_panel(World& world, GameObject& parent, std::string name) {
+  GameObject& panel = ui::make_panel(world, parent, std::move(name), true);
+  panel.get_component<ui::Image>()->color = kScreenShade;
+  return panel;
+}
+
 std::string ru(shop_texts::Caption c) { return std::string(*shop_texts::caption(c, "Ru")); }
 
 FourTexts four(shop_texts::Caption c) {
@@ -76,16 +86,25 @@ GameObject& localised_button(World& world, GameObject& parent, std::string name,
 
 }  // namespace
 
-SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSettings& settings) {
+MoneyManager& build_coin_counter(World& world, GameObject& parent, Vec2 anchor) {
+  MoneyManager* money = nullptr;
+  world.build([&] {
+    GameObject& coins = ui::make_text(world, parent, "Coins", {anchor, {240, 60}, {0, 0}}, "0");
+    text_of(coins).alignment = ui::TextAlign::MiddleRight;
+    money = &coins.add_component<MoneyManager>();
+    money->coins = text_of(coins).ref<ui::Text>();
+  });
+  return *money;
+}
+
+SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSettings& settings, MoneyManager* counter) {
   SkinChanger* shop = nullptr;
   world.build([&] {
-    GameObject& panel = ui::make_panel(world, parent, "SkinShop", true);
+    GameObject& panel = screen_panel(world, parent, "SkinShop");
     shop = &panel.add_component<SkinChanger>();
 
     // The counting balance and the shop's own balance line.
-    GameObject& coins = ui::make_text(world, panel, "Coins", {{0.85f, 0.92f}, {240, 60}, {0, 0}}, "0");
-    auto& money = coins.add_component<MoneyManager>();
-    money.coins = text_of(coins).ref<ui::Text>();
+    MoneyManager& money = counter ? *counter : build_coin_counter(world, panel);
     shop->MoneyManager = money.ref<MoneyManager>();
     GameObject& shop_coins = ui::make_text(world, panel, "ShopCoins", {{0.5f, 0.92f}, {240, 60}, {0, 0}}, "0");
     shop->coinsText = text_of(shop_coins).ref<ui::Text>();
@@ -138,7 +157,7 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
 vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const CharacterChooserSettings& settings) {
   vuborpersonaja* chooser = nullptr;
   world.build([&] {
-    GameObject& panel = ui::make_panel(world, parent, "CharacterChooser");
+    GameObject& panel = screen_panel(world, parent, "CharacterChooser");
     chooser = &panel.add_component<vuborpersonaja>();
     localised_label(world, panel, "Title", {{0.5f, 0.82f}, {600, 80}, {0, 0}},
                     {"ПЕРСОНАЖ", "CHARACTER", "PERSONAGEM", "ПЕРСОНАЖ"});
@@ -197,7 +216,7 @@ SnapCarousel& build_snap_carousel(World& world, GameObject& parent, const Carous
 SetColorCar& build_colour_screen(World& world, GameObject& parent, const ColourScreenSettings& settings) {
   SetColorCar* painter = nullptr;
   world.build([&] {
-    GameObject& panel = ui::make_panel(world, parent, "CarColours");
+    GameObject& panel = screen_panel(world, parent, "CarColours");
     painter = &panel.add_component<SetColorCar>();
     for (std::size_t k = 0; k < kCarColours.size(); ++k) {
       const CarColour& c = kCarColours[k];

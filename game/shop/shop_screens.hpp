@@ -7,9 +7,10 @@
 // object to start the screen closed (its component then starts when it is first opened).
 // The 3D models a screen shows hang under its panel, so they close with it.
 //
+//   build_coin_counter       the label "Coins" with a MoneyManager
 //   build_skin_shop          panel "SkinShop": arrows, buy / select button with its price
 //                            and caption labels, the shop's balance "ShopCoins", an
-//                            accept button, the coin counter "Coins" (a MoneyManager), the
+//                            accept button, a coin counter unless given one, the
 //                            preview models "SkinPreview/Skin0..4"; and the root "MenuSkins"
 //                            with the menu's five display models, which stay in the menu
 //   build_character_chooser  panel "CharacterChooser": arrows, select button, marker and
@@ -40,15 +41,23 @@ namespace hw::game {
 struct SkinShopSettings {
   // Price of each skin, in coins; skins 3 and 4 come owned, skin 0 is the starting one.
   std::vector<std::int32_t> costs = {0, 500, 1000, 1500, 2000};
-  engine::Vec3 preview_position{0, 0, 4};
-  engine::Vec3 display_position{-1.5f, 0, 3};
+  engine::Vec3 preview_position{0, 1, 0};
+  engine::Vec3 display_position{-1.8f, 1, 0};
 };
 
-SkinChanger& build_skin_shop(engine::World& world, engine::GameObject& parent, const SkinShopSettings& settings = {});
+// The shop uses `counter` as its MoneyManager when given (a counter that lives in the
+// menu outside the shop, so the balance loads when the menu starts); else it makes its
+// own counter "Coins" on its panel.
+SkinChanger& build_skin_shop(engine::World& world, engine::GameObject& parent, const SkinShopSettings& settings = {},
+                             MoneyManager* counter = nullptr);
+
+// A coin counter label "Coins" with its MoneyManager, at a corner anchor of `parent`.
+MoneyManager& build_coin_counter(engine::World& world, engine::GameObject& parent,
+                                 engine::Vec2 anchor = {0.88f, 0.93f});
 
 struct CharacterChooserSettings {
   int characters = 4;
-  engine::Vec3 position{1.5f, 0, 3};
+  engine::Vec3 position{0, 1, 0};
 };
 
 vuborpersonaja& build_character_chooser(engine::World& world, engine::GameObject& parent,
@@ -65,7 +74,7 @@ SnapCarousel& build_snap_carousel(engine::World& world, engine::GameObject& pare
                                   const CarouselSettings& settings = {});
 
 struct ColourScreenSettings {
-  engine::Vec3 car_position{0, 0, 5};
+  engine::Vec3 car_position{0, 0.4f, 0};
   float turn_speed = 1.0f;
   engine::Vec3 turn_rot{0, 30, 0};  // degrees per second
 };
