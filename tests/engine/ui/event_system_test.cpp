@@ -285,3 +285,35 @@ TEST(RectTransform, AnchorsPivotAndStretch) {
 }
 
 }  // namespace
+
+#include "engine/ui/draw_list.hpp"
+
+namespace {
+
+TEST(DrawList, BackToFrontWithGroupAlphaAndHiddenCanvases) {
+  hw::test::Phone phone;
+  GameObject* back = nullptr;
+  GameObject* hidden = nullptr;
+  phone->build([&] {
+    GameObject& top = make_canvas(phone.world(), "Top", 3);
+    make_text(phone.world(), top, "TopLabel", {}, "over everything");
+    back = &make_canvas(phone.world(), "Back", 0);
+    GameObject& panel = make_image(phone.world(), *back, "Panel", {{0.5f, 0.5f}, {400, 300}, {0, 0}});
+    panel.add_component<CanvasGroup>().alpha = 0.5f;
+    make_button(phone.world(), panel, "Ok", {}, "OK");
+    hidden = &make_canvas(phone.world(), "Hidden", 9);
+    make_image(phone.world(), *hidden, "Never", {{0.1f, 0.1f}, {50, 50}, {0, 0}});
+  });
+  hidden->get_component<Canvas>()->set_enabled(false);
+  auto items = collect_draw_list(phone.world());
+  std::vector<std::string> names;
+  for (auto& i : items) names.push_back(i.graphic->game_object().name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Panel", "Ok", "Ok Text", "TopLabel"}));
+  EXPECT_FLOAT_EQ(items[1].color.a, 0.5f);
+  EXPECT_EQ(static_cast<const Text*>(items[2].graphic)->text(), "OK");
+  EXPECT_FLOAT_EQ(items[3].color.a, 1.0f);
+  // A disabled canvas hides its elements from the pointer too.
+  EXPECT_EQ(EventSystem::of(phone.world())->raycast(center_of(*phone->find("Never"))), nullptr);
+}
+
+}  // namespace
