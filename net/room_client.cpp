@@ -15,17 +15,22 @@ template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
-// Refuses locally what the server's decoder would refuse (and drop us for).
-bool encodable(const Values& vs, std::string& why) {
-  if (vs.size() > WireLimits::kMaxValues) { why = "more than " + std::to_string(WireLimits::kMaxValues) + " values"; return false; }
+// Refuses locally what the server would refuse, or drop us for, so that nothing runs on
+// this client alone.
+bool values_fit(const Values& vs, const ServiceLimits& limits, std::string& why) {
+  if (vs.size() > limits.max_values) { why = "more than " + std::to_string(limits.max_values) + " values"; return false; }
   for (const Value& v : vs) {
     bool ok = std::visit(Overloaded{
         [](float f) { return std::isfinite(f) != 0; },
-        [](const std::string& s) { return s.size() <= WireLimits::kMaxString; },
+        [&](const std::string& s) { return s.size() <= limits.max_string_value_bytes; },
         [](const Vec3& x) { return finite(x); },
         [](const Quat& x) { return finite(x); },
         [](const auto&) { return true; }}, v);
-    if (!ok) { why = std::string("a ") + to_string(kind_of(v)) + " value is not finite or too long"; return false; }
+    if (!ok) {
+      why = std::string("a ") + to_string(kind_of(v)) + " value is not finite or longer than " +
+            std::to_string(limits.max_string_value_bytes) + " bytes";
+      return false;
+    }
   }
   return true;
 }
@@ -104,6 +109,7 @@ bool RoomClient::connect_with(std::unique_ptr<ClientTransport> transport, const 
   if (offline_) { log_.warning(kCat, "connect ignored: offline mode is on"); return false; }
   if (state_ != ClientState::Disconnected) { log_.warning(kCat, "connect ignored: already connected or connecting"); return false; }
   settings_ = settings;
+  limits_ = {};
   if (!settings.nickname.empty()) nickname_ = settings.nickname;
   transport_ = std::move(transport);
   if (!transport_ || !transport_->connect()) {
@@ -191,6 +197,18 @@ void RoomClient::send(const ClientMessage& msg, std::uint8_t channel) {
   transport_->send(channel, scratch_);
 }
 
+bool RoomClient::encode_checked(const ClientMessage& msg, const std::string& what) {
+  encode(msg, scratch_);
+  if (scratch_.size() <= limits_.max_message_bytes) return true;
+  log_.warning(kCat, what + ": " + std::to_string(scratch_.size()) + " bytes, over the server's " +
+                         std::to_string(limits_.max_message_bytes) + "; not sent");
+  return false;
+}
+
+void RoomClient::send_encoded(std::uint8_t channel) {
+  if (transport_ && !offline_) transport_->send(channel, scratch_);
+}
+
 bool RoomClient::check_length(const std::string& s, std::size_t cap, const char* what) const {
   if (s.size() <= cap) return true;
   log_.warning(kCat, std::string(what) + " is longer than " + std::to_string(cap) + " bytes; not sent");
@@ -203,6 +221,7 @@ void RoomClient::set_offline_mode(bool on) {
   if (on) {
     if (state_ != ClientState::Disconnected) disconnect();
     offline_ = true;
+    limits_ = {};
     state_ = ClientState::ConnectedToMaster;
     local_inbox_.push_back(WelcomeMsg{});
   } else {
@@ -320,7 +339,7 @@ void RoomClient::refresh_master_flags() {
 }
 
 void RoomClient::set_nickname(const std::string& nickname) {
-  if (!check_length(nickname, WireLimits::kMaxString, "nickname")) return;
+  if (!check_length(nickname, limits_.max_nickname_bytes, "nickname")) return;
   nickname_ = nickname;
   if (PlayerInfo* me = find_player_mut(my_actor_)) me->nickname = nickname;
   if (is_connected() && !offline_) send(SetNicknameMsg{nickname});
@@ -365,8 +384,8 @@ int RoomClient::owner_of(int view_id) const {
 int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot, Values data) {
   if (!in_room()) { log_.warning(kCat, "instantiate '" + template_name + "': not in a room"); return 0; }
   std::string why;
-  if (!check_length(template_name, WireLimits::kMaxString, "template name")) return 0;
-  if (!finite(pos) || !finite(rot) || !encodable(data, why)) {
+  if (!check_length(template_name, limits_.max_template_bytes, "template name")) return 0;
+  if (!finite(pos) || !finite(rot) || !values_fit(data, limits_, why)) {
     log_.warning(kCat, "instantiate '" + template_name + "': position, rotation or data not sendable " + why);
     return 0;
   }
@@ -377,8 +396,10 @@ int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot
     if (!view_owner_.contains(candidate)) { view = candidate; break; }
   }
   if (view == 0) { log_.error(kCat, "instantiate '" + template_name + "': all view ids of this player are in use"); return 0; }
+  if (!encode_checked(InstantiateMsg{template_name, static_cast<std::uint32_t>(view), pos, rot, data}, "instantiate '" + template_name + "'"))
+    return 0;
+  send_encoded(kChannelControl);
   view_owner_[view] = my_actor_;
-  send(InstantiateMsg{template_name, static_cast<std::uint32_t>(view), pos, rot, data});
   InstantiateEvent ev{view, my_actor_, template_name, pos, rot, std::move(data), true};
   each_listener([&](RoomListener& l) { l.on_instantiate(ev); });
   return view;
@@ -400,11 +421,12 @@ bool RoomClient::destroy(int view_id) {
 bool RoomClient::rpc(int view_id, const std::string& method, Target target, Values args, bool buffered) {
   if (!in_room()) { log_.warning(kCat, "rpc '" + method + "': not in a room"); return false; }
   std::string why;
-  if (view_id <= 0 || !check_length(method, WireLimits::kMaxString, "method name")) return false;
-  if (!encodable(args, why)) { log_.warning(kCat, "rpc '" + method + "' not sent: " + why); return false; }
+  if (view_id <= 0 || !check_length(method, limits_.max_method_bytes, "method name")) return false;
+  if (!values_fit(args, limits_, why)) { log_.warning(kCat, "rpc '" + method + "' not sent: " + why); return false; }
+  if (!encode_checked(RpcMsg{static_cast<std::uint32_t>(view_id), method, target, buffered, args}, "rpc '" + method + "'")) return false;
   bool run_here = target == Target::All || (target == Target::MasterClient && is_master_client());
-  bool send_out = !offline_ && !(target == Target::MasterClient && is_master_client());
-  if (send_out) send(RpcMsg{static_cast<std::uint32_t>(view_id), method, target, buffered, args});
+  bool send_out = !(target == Target::MasterClient && is_master_client());
+  if (send_out) send_encoded(kChannelControl);
   if (run_here) {
     RpcEvent ev{view_id, my_actor_, method, std::move(args)};
     each_listener([&](RoomListener& l) { l.on_rpc(ev); });
@@ -427,8 +449,10 @@ bool RoomClient::take_stream_tick(double now_s) {
 bool RoomClient::send_stream(int view_id, Values values) {
   if (!in_room() || !is_mine(view_id)) return false;
   std::string why;
-  if (!encodable(values, why)) { log_.warning(kCat, "stream of view " + std::to_string(view_id) + " not sent: " + why); return false; }
-  if (!offline_) send(StreamMsg{static_cast<std::uint32_t>(view_id), std::move(values)}, kChannelStream);
+  if (!values_fit(values, limits_, why)) { log_.warning(kCat, "stream of view " + std::to_string(view_id) + " not sent: " + why); return false; }
+  if (!encode_checked(StreamMsg{static_cast<std::uint32_t>(view_id), std::move(values)}, "stream of view " + std::to_string(view_id)))
+    return false;
+  send_encoded(kChannelStream);
   return true;
 }
 
@@ -477,8 +501,9 @@ void RoomClient::handle(ServerMessage& msg) {
     return;
   }
   std::visit(Overloaded{
-      [&](WelcomeMsg&) {
+      [&](WelcomeMsg& m) {
         if (state_ != ClientState::Connecting && !offline_) return;
+        limits_ = m.limits;
         // Offline, a room may already be asked for before this welcome is delivered.
         if (state_ == ClientState::Connecting) state_ = ClientState::ConnectedToMaster;
         log_.info(kCat, "Connected to Master");

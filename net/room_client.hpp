@@ -116,6 +116,10 @@ class RoomClient : private ClientTransport::Handler {
   bool is_connected() const { return state_ != ClientState::Disconnected && state_ != ClientState::Connecting; }
   int ping_ms() const;
   const ClientSettings& settings() const { return settings_; }
+  // The server's limits from its welcome (the format's caps before that and offline). Calls,
+  // streams, instantiations and nicknames beyond them are refused here, with a log line,
+  // before anything runs locally.
+  const ServiceLimits& limits() const { return limits_; }
   TransportStats transport_stats() const;
 
   // ---- offline mode ----
@@ -178,6 +182,8 @@ class RoomClient : private ClientTransport::Handler {
   bool is_object_event(const ServerMessage& msg) const;
   void dispatch_object_event(ServerMessage& msg);
   void send(const ClientMessage& msg, std::uint8_t channel = kChannelControl);
+  bool encode_checked(const ClientMessage& msg, const std::string& what);  // into scratch_
+  void send_encoded(std::uint8_t channel);                                 // scratch_
   void drop_link(DisconnectCause cause, int code, const std::string& detail);
   void enter_room(const JoinedRoomMsg& msg);
   void clear_room();
@@ -202,6 +208,7 @@ class RoomClient : private ClientTransport::Handler {
   std::deque<ServerMessage> local_inbox_;  // offline replies, delivered by service()
   std::deque<ServerMessage> held_;         // object events held while a level loads
   Bytes scratch_;
+  ServiceLimits limits_;
 
   std::string nickname_;
   std::optional<RoomInfo> room_;

@@ -200,7 +200,11 @@ void put(Writer& w, const DestroyMsg& m) { w.varu(m.view_id); }
 void put(Writer& w, const RpcMsg& m) { w.varu(m.view_id); w.str(m.method); w.u8(target_byte(m.target, m.buffered)); w.values(m.args); }
 void put(Writer& w, const StreamMsg& m) { w.varu(m.view_id); w.values(m.values); }
 
-void put(Writer& w, const WelcomeMsg& m) { w.u16(m.protocol); }
+void put(Writer& w, const WelcomeMsg& m) {
+  const ServiceLimits& l = m.limits;
+  w.u16(m.protocol); w.u16(l.max_message_bytes); w.u16(l.max_string_value_bytes); w.u8(l.max_values);
+  w.u8(l.max_method_bytes); w.u8(l.max_template_bytes); w.u8(l.max_nickname_bytes); w.u8(l.max_room_name_bytes);
+}
 void put(Writer& w, const DroppedMsg& m) { w.i16(m.code); w.str(m.reason); }
 void put(Writer&, const LobbyJoinedMsg&) {}
 void put(Writer& w, const RoomListMsg& m) {
@@ -267,7 +271,13 @@ bool get(Reader& r, RpcMsg& m) {
 }
 bool get(Reader& r, StreamMsg& m) { return r.varu(m.view_id, "Stream.view_id") && r.values(m.values, "Stream.values"); }
 
-bool get(Reader& r, WelcomeMsg& m) { return r.u16(m.protocol, "Welcome.protocol"); }
+bool get(Reader& r, WelcomeMsg& m) {
+  ServiceLimits& l = m.limits;
+  return r.u16(m.protocol, "Welcome.protocol") && r.u16(l.max_message_bytes, "Welcome.max_message_bytes") &&
+         r.u16(l.max_string_value_bytes, "Welcome.max_string_value_bytes") && r.u8(l.max_values, "Welcome.max_values") &&
+         r.u8(l.max_method_bytes, "Welcome.max_method_bytes") && r.u8(l.max_template_bytes, "Welcome.max_template_bytes") &&
+         r.u8(l.max_nickname_bytes, "Welcome.max_nickname_bytes") && r.u8(l.max_room_name_bytes, "Welcome.max_room_name_bytes");
+}
 bool get(Reader& r, DroppedMsg& m) { return r.i16(m.code, "Dropped.code") && r.str(m.reason, "Dropped.reason"); }
 bool get(Reader&, LobbyJoinedMsg&) { return true; }
 bool get(Reader& r, RoomListMsg& m) {

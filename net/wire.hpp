@@ -110,7 +110,20 @@ struct RpcMsg { std::uint32_t view_id = 0; std::string method; Target target = T
 struct StreamMsg { std::uint32_t view_id = 0; Values values; };
 
 // ---- server -> client -------------------------------------------------------------------
-struct WelcomeMsg { std::uint16_t protocol = kProtocolVersion; };
+// The server's limits, told to the client in its welcome so that the client refuses
+// locally what the server would refuse (or drop it for), before running anything at once.
+// The defaults are the format's own caps, used before a welcome and offline.
+struct ServiceLimits {
+  std::uint16_t max_message_bytes = 4096;
+  std::uint16_t max_string_value_bytes = WireLimits::kMaxString;
+  std::uint8_t max_values = WireLimits::kMaxValues;
+  std::uint8_t max_method_bytes = 255;
+  std::uint8_t max_template_bytes = 255;
+  std::uint8_t max_nickname_bytes = 255;
+  std::uint8_t max_room_name_bytes = 255;
+  friend bool operator==(const ServiceLimits&, const ServiceLimits&) = default;
+};
+struct WelcomeMsg { std::uint16_t protocol = kProtocolVersion; ServiceLimits limits; };
 struct DroppedMsg { std::int16_t code = 0; std::string reason; };
 struct LobbyJoinedMsg {};
 struct RoomEntry {

@@ -22,7 +22,16 @@ const char* msg_name(const ClientMessage& m) {
 }  // namespace
 
 RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, RoomServerSettings settings, Logger log)
-    : transport_(transport), directory_(directory), settings_(std::move(settings)), log_(std::move(log)) {}
+    : transport_(transport), directory_(directory), settings_(std::move(settings)), log_(std::move(log)) {
+  auto cap = [](std::size_t v, std::size_t max) { return std::min(v, max); };
+  limits_.max_message_bytes = static_cast<std::uint16_t>(cap(settings_.max_message_bytes, 65535));
+  limits_.max_string_value_bytes = static_cast<std::uint16_t>(cap(settings_.max_string_value_bytes, WireLimits::kMaxString));
+  limits_.max_values = static_cast<std::uint8_t>(cap(settings_.max_values, WireLimits::kMaxValues));
+  limits_.max_method_bytes = static_cast<std::uint8_t>(cap(settings_.max_method_bytes, 255));
+  limits_.max_template_bytes = static_cast<std::uint8_t>(cap(settings_.max_template_bytes, 255));
+  limits_.max_nickname_bytes = static_cast<std::uint8_t>(cap(settings_.max_nickname_bytes, 255));
+  limits_.max_room_name_bytes = static_cast<std::uint8_t>(cap(settings_.max_room_name_bytes, 255));
+}
 
 RoomServer::~RoomServer() {
   for (auto& [name, room] : rooms_) directory_.release(name);
@@ -204,7 +213,7 @@ void RoomServer::on_hello(PeerId id, Peer& p, const HelloMsg& m, std::size_t req
   p.welcomed = true;
   p.nickname = m.nickname;
   log_.debug(kCat, "welcomed " + p.address);
-  send(id, WelcomeMsg{});
+  send(id, WelcomeMsg{kProtocolVersion, limits_});
 }
 
 bool RoomServer::valid_name(const std::string& s, std::size_t cap) const {

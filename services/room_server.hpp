@@ -128,6 +128,7 @@ class RoomServer final : private net::ServerTransport::Handler {
   net::ServerTransport& transport_;
   RoomDirectory& directory_;
   RoomServerSettings settings_;
+  net::ServiceLimits limits_;  // what the welcome tells clients
   net::Logger log_;
   double now_s_ = 0;
   double next_lobby_s_ = 0;

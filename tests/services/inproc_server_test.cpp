@@ -157,20 +157,42 @@ TEST_F(InProcRoom, SizesAndNamesOverTheirLimitsAreRefused) {
     EXPECT_FALSE(a.client.in_room());
   }
 
-  // An oversized message drops its sender.
+  // The client knows the server's limits from the welcome and refuses locally what the
+  // server would refuse or drop it for, before running anything on its own copy.
   a.client.create_room("r");
   run(0.03);
-  a.client.rpc(7, "Big", Target::Others, {std::string(1000, 'x'), std::string(1000, 'y'), std::string(1000, 'z'),
-                                          std::string(1000, 'w'), std::string(200, 'v')});
+  EXPECT_EQ(a.client.limits().max_string_value_bytes, server_->settings().max_string_value_bytes);
+  std::size_t before = a.rec.rpcs.size();
+  EXPECT_FALSE(a.client.rpc(7, "Long", Target::All, {std::string(600, 'x')}));
+  EXPECT_FALSE(a.client.rpc(7, "Big", Target::All, {std::string(500, 'x'), std::string(500, 'y'), std::string(500, 'z'),
+                                                    std::string(500, 'w'), std::string(500, 'v'), std::string(500, 'u'),
+                                                    std::string(500, 't'), std::string(500, 's'), std::string(500, 'r')}));
+  EXPECT_EQ(a.rec.rpcs.size(), before) << "nothing ran locally";
+  a.client.set_nickname(std::string(40, 'n'));
+  EXPECT_EQ(a.client.nickname(), "a");
   run(0.03);
-  EXPECT_EQ(a.rec.disconnect_code, code::kMalformed);
-  EXPECT_TRUE(logged("over the limit"));
+  EXPECT_TRUE(a.client.in_room());
 
-  // A nickname over the cap drops its sender too (a client never sends one).
-  Client& b = client("b");
-  b.client.set_nickname(std::string(40, 'n'));
-  run(0.03);
-  EXPECT_EQ(b.rec.disconnect_code, code::kInvalidArgument);
+  // A peer that sends them anyway: an oversized message or nickname drops it, a long
+  // string argument is refused.
+  struct Drop { const char* what; ClientMessage msg; std::int16_t code; };
+  for (const Drop& d : std::vector<Drop>{
+           {"oversized", RpcMsg{7, "Big", Target::Others, false, {std::string(1000, 'x'), std::string(1000, 'y'), std::string(1000, 'z'),
+                                                                  std::string(1000, 'w'), std::string(200, 'v')}}, code::kMalformed},
+           {"long nickname", SetNicknameMsg{std::string(40, 'n')}, code::kInvalidArgument}}) {
+    RawPeer& r = raw("10.3.0.1");
+    r.send(HelloMsg{kProtocolVersion, "hushwood", "1", "m"});
+    r.send(JoinRoomMsg{"r"});
+    run(0.03);
+    ASSERT_NE(r.last<JoinedRoomMsg>(), nullptr) << d.what;
+    r.send(d.msg);
+    run(0.03);
+    EXPECT_TRUE(r.disconnected) << d.what;
+    ASSERT_NE(r.last<DroppedMsg>(), nullptr) << d.what;
+    EXPECT_EQ(r.last<DroppedMsg>()->code, d.code) << d.what;
+  }
+  EXPECT_TRUE(logged("over the limit"));
+  EXPECT_TRUE(a.client.in_room());
 }
 
 TEST_F(InProcRoom, TheBufferCapKeepsCallsLiveButLimitsTheReplay) {
