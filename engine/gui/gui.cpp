@@ -1,6 +1,7 @@
 #include "engine/gui/gui.hpp"
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/world.hpp"
 
@@ -31,6 +32,10 @@ void Gui::begin_frame() { frame_.clear(); }
 
 void Gui::begin_pass(const Event& e) {
   event_ = e;
+  pass_type_ = e.type;
+  // A press starts afresh: a control that took an earlier press and then went away must
+  // not take a release it never saw the press of.
+  if (e.type == EventType::MouseDown && e.button == 0) hot_control_ = 0;
   tooltip_.clear();
   control_id_ = 0;
   scrolls_.clear();
@@ -43,6 +48,7 @@ void Gui::end_pass() {
     world_->log().error("Interface pass ended with " + std::to_string(scrolls_.size()) +
                         " scroll view(s) still open", "gui");
   scrolls_.clear();
+  if (pass_type_ == EventType::MouseUp && event_.button == 0) hot_control_ = 0;
 }
 
 void Gui::end_frame() {
@@ -113,6 +119,15 @@ void Gui::record(DrawKind kind, const Rect& placed, const Content& c, const GuiS
   if (!frame_.empty()) frame_.back().draws.push_back(std::move(d));
 }
 
+int Gui::reacting_id(DrawKind kind, const Rect& placed, const std::string& text) {
+  std::size_t h = std::hash<std::string>{}(text);
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(static_cast<std::size_t>(++control_id_));
+  mix(static_cast<std::size_t>(kind));
+  for (float f : {placed.x, placed.y, placed.width, placed.height}) mix(std::hash<float>{}(f));
+  return static_cast<int>(h & 0x3fffffff) + 1;  // never 0, which means "no control"
+}
+
 bool Gui::press_release(int id, const Rect& placed) {
   if (!enabled) return false;
   if (event_.type == EventType::MouseDown && event_.button == 0 && hit(placed)) {
@@ -120,7 +135,7 @@ bool Gui::press_release(int id, const Rect& placed) {
     event_.use();
     return false;
   }
-  if (event_.type == EventType::MouseUp && hot_control_ == id) {
+  if (event_.type == EventType::MouseUp && event_.button == 0 && hot_control_ == id) {
     hot_control_ = 0;
     event_.use();
     return hit(placed);
@@ -144,15 +159,15 @@ void Gui::label(const Rect& r, const Content& c, const GuiStyle& s) {
 
 bool Gui::button(const Rect& r, const Content& c) { return button(r, c, skin_.button); }
 bool Gui::button(const Rect& r, const Content& c, const GuiStyle& s) {
-  int id = next_id();
   Rect placed = place(r);
+  int id = reacting_id(DrawKind::Button, placed, c.text);
   record(DrawKind::Button, placed, c, s);
   return press_release(id, placed);
 }
 
 bool Gui::toggle(const Rect& r, bool value, const Content& c) {
-  int id = next_id();
   Rect placed = place(r);
+  int id = reacting_id(DrawKind::Toggle, placed, c.text);
   record(DrawKind::Toggle, placed, c, skin_.toggle, value);
   return press_release(id, placed) ? !value : value;
 }
@@ -165,9 +180,9 @@ int Gui::selection_grid(const Rect& r, int selected, const std::vector<Content>&
   float w = r.width / static_cast<float>(x_count), h = r.height / static_cast<float>(rows);
   int result = selected;
   for (int i = 0; i < n; ++i) {
-    int id = next_id();
     Rect cell{r.x + w * static_cast<float>(i % x_count), r.y + h * static_cast<float>(i / x_count), w, h};
     Rect placed = place(cell);
+    int id = reacting_id(DrawKind::GridCell, placed, cells[static_cast<std::size_t>(i)].text);
     record(DrawKind::GridCell, placed, cells[static_cast<std::size_t>(i)], skin_.button, i == selected);
     if (press_release(id, placed)) result = i;
   }

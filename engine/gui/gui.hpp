@@ -147,6 +147,9 @@ class Gui {
 
  private:
   int next_id() { return ++control_id_; }
+  // The identity of a reacting control: its place in the pass, kind, rectangle and text,
+  // so a control that replaced the pressed one at the same place does not take its release.
+  int reacting_id(DrawKind kind, const Rect& placed, const std::string& text);
   bool hit(const Rect& r) const;  // pointer inside r, its clip and the rotation
   Rect place(const Rect& r) const;
   Rect clip() const;
@@ -163,6 +166,7 @@ class Gui {
 
   World* world_;
   Event event_;
+  EventType pass_type_ = EventType::Layout;  // the pass's event before any control used it
   GuiSkin skin_;
   std::string tooltip_;
   int control_id_ = 0;

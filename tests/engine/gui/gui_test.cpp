@@ -76,6 +76,28 @@ TEST(Gui, ButtonPressIsSeenOnceInTheReleasePass) {
   EXPECT_EQ(pressed_in.size(), 2u);
 }
 
+TEST(Gui, AReleaseWithoutItsPressDoesNotPressAButtonThatAppearedMeanwhile) {
+  Fixture f;
+  bool first_shown = true;
+  int second = 0;
+  f.screen->draw = [&](Gui& g) {
+    if (first_shown) g.button({0, 0, 100, 100}, "Gone");
+    else second += g.button({0, 0, 100, 100}, "Arrived");
+  };
+  f.phone.frame();
+  Vec2 p = f.screen_point_of("Gone");
+  f.phone->input().feed_mouse_position(p);
+  f.phone->input().feed_mouse_button(0, true);
+  f.phone.frame();
+  first_shown = false;  // the pressed button goes; another takes its place (and its id)
+  f.phone->input().feed_mouse_button(0, false);
+  f.phone.frame();
+  f.phone.frame();
+  EXPECT_EQ(second, 0);
+  f.phone.click(p);
+  EXPECT_EQ(second, 1);
+}
+
 TEST(Gui, OverlappingButtonsOnlyTheFirstToTakeTheEventReacts) {
   Fixture f;
   int first = 0, second = 0;
