@@ -197,10 +197,10 @@ void RoomClient::send(const ClientMessage& msg, std::uint8_t channel) {
   transport_->send(channel, scratch_);
 }
 
-bool RoomClient::encode_checked(const ClientMessage& msg, const std::string& what) {
+bool RoomClient::encode_checked(const ClientMessage& msg, const char* what, const std::string& name) {
   encode(msg, scratch_);
   if (scratch_.size() <= limits_.max_message_bytes) return true;
-  log_.warning(kCat, what + ": " + std::to_string(scratch_.size()) + " bytes, over the server's " +
+  log_.warning(kCat, std::string(what) + " '" + name + "': " + std::to_string(scratch_.size()) + " bytes, over the server's " +
                          std::to_string(limits_.max_message_bytes) + "; not sent");
   return false;
 }
@@ -396,7 +396,7 @@ int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot
     if (!view_owner_.contains(candidate)) { view = candidate; break; }
   }
   if (view == 0) { log_.error(kCat, "instantiate '" + template_name + "': all view ids of this player are in use"); return 0; }
-  if (!encode_checked(InstantiateMsg{template_name, static_cast<std::uint32_t>(view), pos, rot, data}, "instantiate '" + template_name + "'"))
+  if (!encode_checked(InstantiateMsg{template_name, static_cast<std::uint32_t>(view), pos, rot, data}, "instantiate", template_name))
     return 0;
   send_encoded(kChannelControl);
   view_owner_[view] = my_actor_;
@@ -423,7 +423,7 @@ bool RoomClient::rpc(int view_id, const std::string& method, Target target, Valu
   std::string why;
   if (view_id <= 0 || !check_length(method, limits_.max_method_bytes, "method name")) return false;
   if (!values_fit(args, limits_, why)) { log_.warning(kCat, "rpc '" + method + "' not sent: " + why); return false; }
-  if (!encode_checked(RpcMsg{static_cast<std::uint32_t>(view_id), method, target, buffered, args}, "rpc '" + method + "'")) return false;
+  if (!encode_checked(RpcMsg{static_cast<std::uint32_t>(view_id), method, target, buffered, args}, "rpc", method)) return false;
   bool run_here = target == Target::All || (target == Target::MasterClient && is_master_client());
   bool send_out = !(target == Target::MasterClient && is_master_client());
   if (send_out) send_encoded(kChannelControl);
@@ -450,7 +450,7 @@ bool RoomClient::send_stream(int view_id, Values values) {
   if (!in_room() || !is_mine(view_id)) return false;
   std::string why;
   if (!values_fit(values, limits_, why)) { log_.warning(kCat, "stream of view " + std::to_string(view_id) + " not sent: " + why); return false; }
-  if (!encode_checked(StreamMsg{static_cast<std::uint32_t>(view_id), std::move(values)}, "stream of view " + std::to_string(view_id)))
+  if (!encode_checked(StreamMsg{static_cast<std::uint32_t>(view_id), std::move(values)}, "stream of view", std::to_string(view_id)))
     return false;
   send_encoded(kChannelStream);
   return true;

@@ -182,7 +182,7 @@ class RoomClient : private ClientTransport::Handler {
   bool is_object_event(const ServerMessage& msg) const;
   void dispatch_object_event(ServerMessage& msg);
   void send(const ClientMessage& msg, std::uint8_t channel = kChannelControl);
-  bool encode_checked(const ClientMessage& msg, const std::string& what);  // into scratch_
+  bool encode_checked(const ClientMessage& msg, const char* what, const std::string& name);  // into scratch_
   void send_encoded(std::uint8_t channel);                                 // scratch_
   void drop_link(DisconnectCause cause, int code, const std::string& detail);
   void enter_room(const JoinedRoomMsg& msg);
