@@ -9,6 +9,7 @@
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "game/core/localised_label.hpp"
+#include "game/core/pref_keys.hpp"
 #include "game/shop/board_mission.hpp"
 #include "game/shop/drag_relay.hpp"
 #include "game/shop/shop_texts.hpp"
@@ -102,6 +103,9 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
   world.build([&] {
     GameObject& panel = screen_panel(world, parent, "SkinShop");
     shop = &panel.add_component<SkinChanger>();
+    // The scene's language is the one stored when the screen is built, so the caption
+    // the shop sets at creation (before its first per-frame reload) is in the player's.
+    shop->language = keys::get(world.prefs(), keys::kLanguage);
 
     // The counting balance and the shop's own balance line.
     MoneyManager& money = counter ? *counter : build_coin_counter(world, panel);
