@@ -1,0 +1,98 @@
+#include "apps/hushwood/client_options.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+#ifndef HW_DEFAULT_ASSETS_DIR
+#define HW_DEFAULT_ASSETS_DIR "assets"
+#endif
+
+namespace hw::app {
+
+const char* client_usage() {
+  return "usage: hushwood [options]\n"
+         "  --headless               no window, sound or drawing (scripts, bots, servers of tests)\n"
+         "  --data-dir DIR           preference store and log (default $XDG_DATA_HOME/hushwood)\n"
+         "  --assets DIR             game data folder (default " HW_DEFAULT_ASSETS_DIR ")\n"
+         "  --region-config FILE     region = host:port lines (default: every region on 127.0.0.1:5055)\n"
+         "  --size WxH               window size in pixels (default 1280x720)\n"
+         "  --fullscreen             start in full screen (F11 or Alt+Enter toggles)\n"
+         "  --screenshot FILE        write the frame to FILE (PNG) after --frames N frames, then exit\n"
+         "  --frames N               frames before the screenshot (default 60)\n"
+         "  --script FILE            run an automation script (docs/automation.md)\n"
+         "  --quit-after-script      windowed: exit when the script ends (headless always does)\n"
+         "  --no-embedded-server     never start the room server inside the client\n"
+         "  --embedded-bind ADDRESS  where the embedded server listens (default 127.0.0.1; 0.0.0.0 for LAN)\n"
+         "  --bundle-url URL         where the main menu fetches its asset bundle (default: none)\n"
+         "  --report-startup         print the time from start to the first main-menu frame\n"
+         "  --verbose                print information lines of the log too\n";
+}
+
+std::string default_data_dir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/hushwood";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/hushwood";
+  return "hushwood-data";
+}
+
+namespace {
+
+bool parse_int(std::string_view s, int& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** argv) {
+  ClientOptions o;
+  o.assets_dir = HW_DEFAULT_ASSETS_DIR;
+  bool frames_given = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&]() -> hw::Expected<std::string_view, std::string> {
+      if (i + 1 >= argc) return hw::Unexpected(std::string(a) + " needs a value");
+      return std::string_view(argv[++i]);
+    };
+    if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--headless") o.headless = true;
+    else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--quit-after-script") o.quit_after_script = true;
+    else if (a == "--no-embedded-server") o.embedded_server = false;
+    else if (a == "--report-startup") o.report_startup = true;
+    else if (a == "--verbose") o.verbose = true;
+    else if (a == "--data-dir" || a == "--assets" || a == "--region-config" || a == "--screenshot" ||
+             a == "--script" || a == "--embedded-bind" || a == "--bundle-url" || a == "--size" || a == "--frames") {
+      auto v = value();
+      if (!v) return hw::Unexpected(v.error());
+      std::string s(*v);
+      if (s.empty()) return hw::Unexpected(std::string(a) + " needs a value");
+      if (a == "--data-dir") o.data_dir = s;
+      else if (a == "--assets") o.assets_dir = s;
+      else if (a == "--region-config") o.region_config = s;
+      else if (a == "--screenshot") o.screenshot = s;
+      else if (a == "--script") o.script = s;
+      else if (a == "--embedded-bind") o.embedded_bind = s;
+      else if (a == "--bundle-url") o.bundle_url = s;
+      else if (a == "--frames") {
+        if (!parse_int(s, o.screenshot_frames) || o.screenshot_frames < 1)
+          return hw::Unexpected("--frames needs a whole number of at least 1, not '" + s + "'");
+        frames_given = true;
+      } else {
+        auto x = s.find('x');
+        if (x == std::string::npos || !parse_int(std::string_view(s).substr(0, x), o.width) ||
+            !parse_int(std::string_view(s).substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
+            o.width > 16384 || o.height > 16384)
+          return hw::Unexpected("--size needs WIDTHxHEIGHT in pixels (64 to 16384), not '" + s + "'");
+      }
+    } else {
+      return hw::Unexpected("unknown option " + std::string(a));
+    }
+  }
+  if (o.data_dir.empty()) o.data_dir = default_data_dir();
+  if (!o.screenshot.empty() && o.headless) return hw::Unexpected("--screenshot needs a window (drop --headless)");
+  if (frames_given && o.screenshot.empty()) return hw::Unexpected("--frames goes with --screenshot");
+  return o;
+}
+
+}  // namespace hw::app
