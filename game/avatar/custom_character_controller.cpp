@@ -62,7 +62,13 @@ void CustomCharacterController::on_first_active() {
   // A copy of another player's avatar: it neither hears, sees nor simulates.
   set_body_layers(layers::kPlayerChar2);
   if (auto* al = myAL.get()) world().destroy(*al);
-  if (auto* cam = game_object().get_component_in_children<Camera>()) world().destroy(cam->game_object());
+  if (auto* cam = game_object().get_component_in_children<Camera>()) {
+    // Off at once, not only at the end of the frame: until then its virtual camera
+    // would compete for this client's view.
+    GameObject& carrier = cam->game_object();
+    carrier.set_active(false);
+    world().destroy(carrier);
+  }
   if (auto* body = rig.get()) world().destroy(*body);
 }
 

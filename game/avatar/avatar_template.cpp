@@ -1,0 +1,255 @@
+#include "game/avatar/avatar_template.hpp"
+
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/world.hpp"
+#include "engine/network/network_system.hpp"
+#include "engine/network/network_view.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/world_text.hpp"
+#include "engine/rig/camera_brain.hpp"
+#include "engine/rig/rig_builder.hpp"
+#include "engine/rig/rig_layer.hpp"
+#include "engine/rig/two_bone_ik.hpp"
+#include "engine/rig/virtual_camera.hpp"
+#include "engine/scene/camera.hpp"
+#include "engine/touch/fixed_joystick.hpp"
+#include "engine/ui/ui_factory.hpp"
+#include "game/avatar/anim_sync.hpp"
+#include "game/avatar/avatar_names.hpp"
+#include "game/avatar/avatar_root_sync.hpp"
+#include "game/avatar/custom_character_controller.hpp"
+#include "game/avatar/look_controls.hpp"
+#include "game/core/tags.hpp"
+
+namespace hw::game {
+
+using namespace engine;
+namespace parts = avatar_parts;
+
+namespace {
+
+anim::ControllerRef avatar_controller() {
+  auto c = std::make_shared<anim::AnimatorController>();
+  c->name = "Avatar";
+  c->states.push_back(anim::make_clip("Idle", 1.0f, true));
+  c->states.push_back(anim::make_clip("Walk", 1.0f, true, {{0.25f, "Step", {}}, {0.75f, "Step", {}}}));
+  c->states.push_back(anim::make_clip("Jump", 0.8f, false, {{0.1f, "Jump", {}}}));
+  return c;
+}
+
+GameObject& shape(World& w, GameObject& parent, const char* name, PrimitiveType type, Vec3 pos, Vec3 scale,
+                  Vec4 color) {
+  GameObject& o = w.create_object(name, &parent);
+  o.transform().set_local_position(pos);
+  o.transform().set_local_scale(scale);
+  Material m;
+  m.color = color;
+  add_primitive(o, type, m);
+  return o;
+}
+
+GameObject& point(World& w, GameObject& parent, const char* name, Vec3 pos) {
+  GameObject& o = w.create_object(name, &parent);
+  o.transform().set_local_position(pos);
+  return o;
+}
+
+// A rig layer of weight 0 whose constraint bends the right arm towards `target`.
+Rig& arm_rig(World& w, GameObject& root, const char* name, GameObject& upper, GameObject& fore, GameObject& hand,
+             GameObject& target) {
+  GameObject& o = w.create_object(name, &root);
+  Rig& rig = o.add_component<Rig>();
+  rig.weight = 0.0f;
+  GameObject& c = w.create_object(std::string(name) + "IK", &o);
+  auto& ik = c.add_component<TwoBoneIKConstraint>();
+  ik.data.root = upper.ref();
+  ik.data.mid = fore.ref();
+  ik.data.tip = hand.ref();
+  ik.data.target = target.ref();
+  return rig;
+}
+
+GameObject& build_avatar(World& w) {
+  const Vec4 skin{0.55f, 0.6f, 0.7f, 1}, dark{0.25f, 0.27f, 0.32f, 1};
+  GameObject& root = w.create_object(std::string(avatar_names::kAvatarTemplate));
+  root.set_tag(std::string(tags::kPlayer));
+  root.set_layer(layers::kLivingAvatar);
+  auto& view = root.add_component<NetworkView>();
+
+  auto& body = root.add_component<Rigidbody>();
+  body.set_mass(1.0f);
+  body.set_constraints(kFreezeRotation);
+  auto& capsule = root.add_component<CapsuleCollider>();
+  capsule.center = Vec3(0, 0.9f, 0);
+  capsule.radius = 0.3f;
+  capsule.height = 1.8f;
+
+  auto& animator = root.add_component<anim::Animator>();
+  animator.controller = avatar_controller();
+  for (auto p : {anim_params::kX, anim_params::kY, anim_params::kMagnitude, anim_params::kBlend, anim_params::kMouseX,
+                 anim_params::kTurnAngle})
+    animator.set_float(p, 0.0f);
+  animator.reset_trigger(anim_params::kJump);
+
+  // Body parts.
+  GameObject& body_root = w.create_object(parts::kBody, &root);
+  GameObject* p[8] = {
+      &shape(w, body_root, "player1", PrimitiveType::Capsule, {0, 1.1f, 0}, {0.5f, 0.45f, 0.3f}, skin),
+      &shape(w, body_root, "player2", PrimitiveType::Sphere, {0, 1.65f, 0}, {0.3f, 0.3f, 0.3f}, skin),
+      &shape(w, body_root, "player3", PrimitiveType::Capsule, {-0.33f, 1.15f, 0}, {0.12f, 0.3f, 0.12f}, skin),
+      &shape(w, body_root, "player4", PrimitiveType::Capsule, {0.33f, 1.15f, 0}, {0.12f, 0.3f, 0.12f}, skin),
+      &shape(w, body_root, "player5", PrimitiveType::Capsule, {-0.12f, 0.45f, 0}, {0.16f, 0.45f, 0.16f}, dark),
+      &shape(w, body_root, "player6", PrimitiveType::Capsule, {0.12f, 0.45f, 0}, {0.16f, 0.45f, 0.16f}, dark),
+      &shape(w, body_root, "player7", PrimitiveType::Cube, {-0.12f, 0.05f, 0.05f}, {0.14f, 0.1f, 0.25f}, dark),
+      &shape(w, body_root, "player8", PrimitiveType::Cube, {0.12f, 0.05f, 0.05f}, {0.14f, 0.1f, 0.25f}, dark),
+  };
+  // Right-arm bones for the item rigs.
+  GameObject& upper = point(w, body_root, "RightUpperArm", {0.33f, 1.4f, 0});
+  GameObject& fore = point(w, upper, "RightForeArm", {0, -0.28f, 0});
+  GameObject& hand = point(w, fore, "RightHand", {0, -0.26f, 0});
+
+  GameObject& label = w.create_object(parts::kPlayerText, &root);
+  label.transform().set_local_position(Vec3(0, 2.1f, 0));
+  label.add_component<WorldText>();
+  label.add_component<billboard>();
+
+  GameObject& head = point(w, root, parts::kHead, {0, 1.6f, 0});
+  GameObject& aim = point(w, root, parts::kAimTarget, {0, 1.6f, 0.7f});
+
+  // The look camera.
+  GameObject& player = w.create_object(parts::kPlayer, &root);
+  GameObject& cam_obj = w.create_object("PlayerCamera", &player);
+  cam_obj.set_tag(std::string(kMainCameraTag));
+  cam_obj.transform().set_local_position(Vec3(0, 1.6f, 0));
+  auto& cam = cam_obj.add_component<Camera>();
+  cam.culling_mask = ~((1u << layers::kPlayerChar) | (1u << layers::kPlayerChar2));
+  cam.near_clip_plane = 0.05f;
+  auto& vcam = cam_obj.add_component<VirtualCamera>();
+  vcam.follow = head.ref();
+  cam_obj.add_component<CameraBrain>();
+  auto& listener = cam_obj.add_component<audio::AudioListener>();
+  GameObject& hold = point(w, cam_obj, "HoldPosition", {0.25f, -0.25f, 0.45f});
+  GameObject& hold_light = point(w, cam_obj, "HoldPositionLight", {0.3f, -0.3f, 0.4f});
+
+  // Arm rigs for held items (raised by the equipment holders).
+  auto& builder = root.add_component<RigBuilder>();
+  builder.layers.push_back({arm_rig(w, root, parts::kRigCamera, upper, fore, hand, hold).ref<Rig>(), true});
+  builder.layers.push_back({arm_rig(w, root, parts::kRigLight, upper, fore, hand, hold_light).ref<Rig>(), true});
+
+  // Behaviour. The HUD goes first: the controller looks for its joystick when it starts.
+  root.add_component<AvatarHud>();
+  auto& ctl = root.add_component<CustomCharacterController>();
+  ctl.anim = animator.ref<anim::Animator>();
+  ctl.rig = body.ref<Rigidbody>();
+  ctl.mainCamera = cam_obj.ref();
+  ctl.myAL = listener.ref<audio::AudioListener>();
+  ctl.AimTarget = aim.ref();
+  ctl.head = head.ref();
+  ctl.player = player.ref();
+  Ref<GameObject>* slots[8] = {&ctl.player1, &ctl.player2, &ctl.player3, &ctl.player4,
+                               &ctl.player5, &ctl.player6, &ctl.player7, &ctl.player8};
+  for (int i = 0; i < 8; ++i) *slots[i] = p[i]->ref();
+  ctl.playerText = label.ref();
+
+  auto& root_sync = root.add_component<AvatarRootSync>();
+  root_sync.pinned[0] = head.ref();
+  root_sync.pinned[1] = aim.ref();
+  auto& turn = root.add_component<animationPV>();
+  turn.charAnim = animator.ref<anim::Animator>();
+  view.observed = {ctl.ref<Component>(), root_sync.ref<Component>(), turn.ref<Component>()};
+
+  root.add_component<TurnController>();
+  auto& steps_source = root.add_component<audio::AudioSource>();
+  steps_source.play_on_awake = false;
+  steps_source.spatial_blend = 1.0f;
+  auto& steps = root.add_component<stepsound>();
+  steps.clips = {audio::make_clip("footstep1", 0.3f), audio::make_clip("footstep2", 0.3f),
+                 audio::make_clip("footstep3", 0.3f), audio::make_clip("footstep4", 0.3f)};
+  root.add_component<AvatarAnimationDriver>();
+  root.add_component<AvatarNameTag>().label = label.ref();
+  return root;
+}
+
+}  // namespace
+
+void register_avatar_templates(World& world) { world.templates().add(std::string(avatar_names::kAvatarTemplate), build_avatar); }
+
+// ---- animation driver ------------------------------------------------------------------
+
+void AvatarAnimationDriver::on_first_active() {
+  if (auto* a = game_object().get_component<anim::Animator>()) {
+    anim_ = a->ref<anim::Animator>();
+    a->play("Idle");
+  } else {
+    world().log().error("AvatarAnimationDriver on '" + game_object().name() + "': no Animator");
+  }
+}
+
+void AvatarAnimationDriver::update() {
+  anim::Animator* a = anim_.get();
+  if (!a) return;
+  if (a->consume_trigger(anim_params::kJump)) {
+    a->play("Jump");
+    return;
+  }
+  if (a->is_in_state("Jump") && a->normalized_time() < 1.0f) return;
+  const char* want = a->get_float(anim_params::kMagnitude) > walk_threshold ? "Walk" : "Idle";
+  if (!a->is_in_state(want)) a->play(want);
+}
+
+// ---- name tag --------------------------------------------------------------------------
+
+void AvatarNameTag::on_created() {
+  auto* v = game_object().get_component<NetworkView>();
+  owner_ = v ? v->owner_actor() : 0;
+  const net::PlayerInfo* p = network().client().find_player(owner_);
+  show(p ? p->nickname : network().client().nickname());
+}
+
+void AvatarNameTag::on_player_nickname_changed(const net::PlayerInfo& p) {
+  if (p.actor == owner_) show(p.nickname);
+}
+
+void AvatarNameTag::show(const std::string& nickname) {
+  if (GameObject* l = label.get())
+    if (auto* t = l->get_component<WorldText>()) t->text = nickname;
+}
+
+// ---- HUD -------------------------------------------------------------------------------
+
+void AvatarHud::on_created() {
+  auto* view = game_object().get_component<NetworkView>();
+  if (view && !view->is_mine()) return;
+  if (world().find(avatar_names::kFixedJoystick)) return;  // the scene brings its own controls
+  auto* cam_t = transform().find(parts::kCamera);
+  auto* vcam = cam_t ? cam_t->game_object().get_component<VirtualCamera>() : nullptr;
+  World& w = world();
+  w.build([&] {
+    GameObject& canvas = ui::make_canvas(w, parts::kHud, 10);
+    // The look panel takes the right half of the screen; the joystick sits above it in
+    // the bottom-left corner.
+    GameObject& panel = ui::make_panel(w, canvas, parts::kLookPanel, true);
+    auto& prt = *panel.get_component<ui::RectTransform>();
+    prt.anchor_min = Vec2(0.5f, 0.0f);
+    prt.anchor_max = Vec2(1.0f, 1.0f);
+    panel.get_component<ui::Image>()->color = Color::clear();
+    auto& look = panel.add_component<CameraControllerPanel>();
+    look.sensitivity = parts::kLookSensitivity;
+    if (vcam) look.CVC = vcam->ref<VirtualCamera>();
+    GameObject& stick = ui::make_image(w, canvas, std::string(avatar_names::kFixedJoystick),
+                                       {Vec2(0, 0), Vec2(220, 220), Vec2(160, 160)});
+    GameObject& knob = ui::make_image(w, stick, "Handle", {Vec2(0.5f, 0.5f), Vec2(90, 90), Vec2(0, 0)});
+    knob.get_component<ui::Image>()->raycast_target = false;
+    stick.add_component<touch::FixedJoystick>().handle = knob.ref();
+    hud = canvas.ref();
+  });
+}
+
+void AvatarHud::on_destroyed() {
+  if (GameObject* h = hud.get()) world().destroy(*h);
+}
+
+}  // namespace hw::game

@@ -1,0 +1,98 @@
+#pragma once
+// The player avatar template ("PlayerController", networked) and the glue components
+// that only the template needs.
+//
+// Layout (names are what the components and other subsystems look up):
+//   PlayerController          tag "Player", layer 3; network view, rigid body capsule,
+//                             animator, CustomCharacterController, AvatarRootSync,
+//                             animationPV, TurnController, stepsound (+ audio source),
+//                             AvatarAnimationDriver, RigBuilder, AvatarHud
+//     Body/player1..player8   the visible body parts (simple shapes)
+//     playerText              the floating name label (billboard)
+//     head                    the streamed look point, eye height
+//     AimTarget               0.7 in front of the camera (streamed)
+//     player/PlayerCamera     the look camera: Camera (tag "MainCamera"), CameraBrain,
+//                             VirtualCamera (aim stage, follows head), AudioListener
+//       HoldPosition, HoldPositionLight   hand points for held items
+//     RigCamera, RigLight     arm rig layers (weight 0), two-bone constraints of the
+//                             right arm reaching for the hand points
+//
+// The owner's copy also gets the touch controls (AvatarHud): a canvas with the
+// "FixedJoystick" and a look panel driving the avatar's virtual camera, unless the
+// scene already has a "FixedJoystick".
+#include <string>
+
+#include "engine/core/ref.hpp"
+#include "engine/network/network_behaviour.hpp"
+
+namespace hw::engine {
+class World;
+class GameObject;
+namespace anim {
+class Animator;
+}
+}  // namespace hw::engine
+
+namespace hw::game {
+
+// Registers the avatar template (and replaces a placeholder of the same name).
+void register_avatar_templates(engine::World& world);
+
+// Part names inside the template.
+namespace avatar_parts {
+inline constexpr const char* kBody = "Body";
+inline constexpr const char* kPlayerText = "playerText";
+inline constexpr const char* kHead = "head";
+inline constexpr const char* kAimTarget = "AimTarget";
+inline constexpr const char* kPlayer = "player";
+inline constexpr const char* kCamera = "player/PlayerCamera";
+inline constexpr const char* kHoldPosition = "player/PlayerCamera/HoldPosition";
+inline constexpr const char* kHoldPositionLight = "player/PlayerCamera/HoldPositionLight";
+inline constexpr const char* kRigCamera = "RigCamera";
+inline constexpr const char* kRigLight = "RigLight";
+inline constexpr const char* kHud = "PlayerHUD";
+inline constexpr const char* kLookPanel = "LookPanel";
+inline constexpr float kLookSensitivity = 5.0f;  // the look panel's scene value
+}  // namespace avatar_parts
+
+// Plays the avatar's animator states from its parameters: "Jump" when the trigger is
+// set (its clip calls Jump() by an animation event, which gives the impulse), then back
+// to "Idle" or "Walk" by "magnitude". The walk clip calls Step() twice per cycle.
+class AvatarAnimationDriver : public engine::Component {
+ public:
+  float walk_threshold = 0.1f;  // "magnitude" above this walks
+
+ protected:
+  void on_first_active() override;
+  void update() override;
+
+ private:
+  engine::Ref<engine::anim::Animator> anim_;
+};
+
+// The name label: shows the owner's nickname on every client.
+class AvatarNameTag : public engine::NetworkBehaviour {
+ public:
+  engine::Ref<engine::GameObject> label;
+
+ protected:
+  void on_created() override;
+  void on_player_nickname_changed(const net::PlayerInfo& p) override;
+
+ private:
+  void show(const std::string& nickname);
+  int owner_ = 0;
+};
+
+// The owner's touch controls, built when the owner's avatar is created and removed with
+// it.
+class AvatarHud : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> hud;
+
+ protected:
+  void on_created() override;
+  void on_destroyed() override;
+};
+
+}  // namespace hw::game
