@@ -18,6 +18,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
+#include "game/workshop/sound_source.hpp"
 
 namespace hw::engine {
 class GameObject;
@@ -26,8 +27,6 @@ class GameObject;
 namespace hw::game::workshop {
 
 namespace eng = ::hw::engine;
-
-class SoundSource;
 
 class CarPart : public eng::Component {
  public:
@@ -102,7 +101,7 @@ class CarPart : public eng::Component {
   OpenDirection opendirection = OpenDirection::Positive;
   Drive DriveType = Drive::FWD;
   RotationAxis rotationAxis = RotationAxis::X;
-  eng::Ref<SoundSource> EngineSound;
+  SoundRef EngineSound;
 
   // Copies every field (the captured poses included) from another part: what a bought
   // or previewed copy of a template carries.

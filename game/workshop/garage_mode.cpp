@@ -269,7 +269,8 @@ void CarConstructorCore::BuyPart(CarPart& part) {
   // Sub-parts are not sold with it; the copy is built without them rather than built and
   // then destroyed, so nothing of them runs.
   eng::GameObject& copy = clone_part_object(part.game_object(), {.without_sub_parts = true, .inactive = true});
-  copy.set_layer(0);
+  // The preview carries the preview layer on every object; a bought part is seen again.
+  copy.set_layer_recursive(0);
   CarPart* bought = copy.get_component<CarPart>();
   InactiveCarParts.push_back(bought->ref<CarPart>());
   if (GarageGO) copy.transform().set_parent(&GarageGO->transform());
@@ -290,6 +291,9 @@ void CarConstructorCore::MakePreviewPart() {
   if (PreviewPart) world().destroy(*PreviewPart);
   eng::GameObject& copy = clone_part_object(tmpl.game_object());
   PreviewPart = copy.ref();
+  // The sub-parts were switched off with the rest of the shop at start; the preview
+  // shows the template whole.
+  for (CarPart* sub : copy.get_components_in_children<CarPart>(true)) sub->game_object().set_active(true);
   copy.set_active(true);
   AddMC(copy);
   if (!PreviewPartDummy) {

@@ -50,7 +50,14 @@ void copy_components(const eng::GameObject& from, eng::GameObject& to) {
     } else if (auto* snd = dynamic_cast<SoundSource*>(src)) {
       auto& s = to.add_component<SoundSource>();
       s.clip = snd->clip;
+      s.volume = snd->volume;
+      s.pitch = snd->pitch;
       s.loop = snd->loop;
+      s.play_on_awake = snd->play_on_awake;
+      s.mute = snd->mute;
+      s.spatial_blend = snd->spatial_blend;
+      s.output_mixer = snd->output_mixer;
+      s.output_group = snd->output_group;
     }
   }
 }

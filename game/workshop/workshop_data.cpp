@@ -437,7 +437,8 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
         auto s = doc.find("sounds");
         if (s == doc.end() || !s->contains(field)) return {};
         auto& src = world.create_object(std::string(field), &sounds).add_component<SoundSource>();
-        src.clip = text((*s)[std::string(field)], "sounds." + std::string(field));
+        src.clip = eng::audio::make_clip(text((*s)[std::string(field)], "sounds." + std::string(field)), 1.0f);
+        src.play_on_awake = false;
         return src.ref<SoundSource>();
       };
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -101,7 +102,12 @@ struct GarageWorld {
       auto& dummy = w.create_object("PreviewPartDummy");
       dummy.transform().set_position({0, 100, 0});
       auto& sounds = w.create_object("Sounds");
-      auto sound = [&](const char* n) { return &w.create_object(n, &sounds).add_component<SoundSource>(); };
+      auto sound = [&](const char* n) {
+        auto& s = w.create_object(n, &sounds).add_component<SoundSource>();
+        s.clip = eng::audio::make_clip(n, 0.5f);
+        s.play_on_awake = false;
+        return &s;
+      };
       error_sound = sound("error");
       mount_sound = sound("mount");
       unmount_sound = sound("unmount");
@@ -164,6 +170,11 @@ struct GarageWorld {
   }
 
   void start() { phone.frame(); }
+
+  // How often a clip has played so far.
+  int plays(const SoundSource* s) {
+    return eng::audio::AudioSystem::of(w).recorder()->play_count(s->clip->name);
+  }
 
   int list_index(const CarPart& p) const {
     for (std::size_t i = 0; i < core->InactiveCarParts.size(); ++i)

@@ -12,7 +12,7 @@ TEST_F(MountRules, DoubledAbsorberIsRefusedWithItsCornerAndKind) {
   on_car(susp("Absorber FL", SK::Absorber), &hub);
   CarPart& spare = in_garage(susp("Sport absorber FL", SK::Absorber));
   start();
-  int errors = error_sound->play_count();
+  int errors = plays(error_sound);
 
   mount(spare);
 
@@ -20,7 +20,7 @@ TEST_F(MountRules, DoubledAbsorberIsRefusedWithItsCornerAndKind) {
   EXPECT_EQ(core->FontSize, 24);
   EXPECT_EQ(core->boxwidth, 12 * (9 + 8) + 348);
   EXPECT_EQ(core->timeToShow, 3.0f);
-  EXPECT_GT(error_sound->play_count(), errors);
+  EXPECT_GT(plays(error_sound), errors);
   EXPECT_FALSE(mounted(spare));
   EXPECT_TRUE(in_list(spare));
   // Another corner is free.
@@ -133,7 +133,7 @@ TEST_F(MountRules, EnginePartSitsOnTheBlockAtItsDefaultPose) {
   cam.AddingPower = 120;
   cam.spinning = true;
   start();
-  int mounts = mount_sound->play_count();
+  int mounts = plays(mount_sound);
 
   mount(cam);
 
@@ -144,7 +144,7 @@ TEST_F(MountRules, EnginePartSitsOnTheBlockAtItsDefaultPose) {
   EXPECT_EQ(keeper->Engine.Camshaft.get(), &cam.game_object());
   EXPECT_EQ(keeper->Engine.MotorPower, 120);
   ASSERT_EQ(car->get_component<AnimatedCarParts>()->SpinningParts.size(), 1u);
-  EXPECT_EQ(mount_sound->play_count(), mounts + 1);
+  EXPECT_EQ(plays(mount_sound), mounts + 1);
   EXPECT_NE(cam.game_object().get_component<eng::MeshCollider>(), nullptr);
 }
 
@@ -293,13 +293,13 @@ TEST_F(MountRules, PartAnotherMountedPartDependsOnStays) {
   hood.Dependent = true;
   hood.DependsOn = {shell_template.game_object().ref()};
   start();
-  int errors = error_sound->play_count();
+  int errors = plays(error_sound);
 
   core->UnMountPart(shell, true, true);
 
   EXPECT_EQ(core->TextToShow, "Unmount Hood first!");
   EXPECT_EQ(core->boxwidth, 12 * 4 + 192);
-  EXPECT_EQ(error_sound->play_count(), errors + 1);
+  EXPECT_EQ(plays(error_sound), errors + 1);
   EXPECT_TRUE(mounted(shell));
 
   // Without sound (the doubled-parts pass) the dependency is not asked.
@@ -311,11 +311,11 @@ TEST_F(MountRules, UnmountedPartGoesToTheGarageWithItsFlagCleared) {
   CarPart& hub = on_car(susp("Hub FR", SK::Hub, Loc::FrontRight));
   start();
   ASSERT_TRUE(core->suspension_flag(SK::Hub, Loc::FrontRight));
-  int unmounts = unmount_sound->play_count();
+  int unmounts = plays(unmount_sound);
 
   core->UnMountPart(hub, true, true);
 
-  EXPECT_EQ(unmount_sound->play_count(), unmounts + 1);
+  EXPECT_EQ(plays(unmount_sound), unmounts + 1);
   EXPECT_FALSE(hub.game_object().active_self());
   EXPECT_TRUE(in_list(hub));
   EXPECT_FALSE(core->suspension_flag(SK::Hub, Loc::FrontRight));
