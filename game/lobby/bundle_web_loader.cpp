@@ -18,7 +18,10 @@ void BundleWebLoader::on_first_active() {
 engine::Routine BundleWebLoader::run() {
   show_indicator(true);
   std::shared_ptr<WebRequest> request = WebRequest::get(bundleUrl);
-  co_await engine::wait_until([request] { return request->poll(); });
+  // The frame owns the request; the predicate only runs while the frame is suspended.
+  // (A capture by value in a co_await operand is destroyed twice by GCC 12.)
+  WebRequest* pending = request.get();
+  co_await engine::wait_until([pending] { return pending->poll(); });
   if (!request->error().empty()) {
     world().log().warning("BundleWebLoader: could not fetch " + bundleUrl + ": " + request->error());
     co_return;
