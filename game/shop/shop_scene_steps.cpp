@@ -92,7 +92,7 @@ void add_shop_to_menu(scenes::SceneContext& ctx) {
 }
 
 void add_colour_car_to_match(scenes::SceneContext& ctx) {
-  engine::Vec3 spot{kColourCarDefaultSpot[0], kColourCarDefaultSpot[1], kColourCarDefaultSpot[2]};
+  engine::Vec3 spot = kColourCarDefaultSpot;
   if (auto it = ctx.level_objects.find("ColourCarSpot"); it != ctx.level_objects.end() && it->second)
     spot = it->second->transform().position();
   build_colour_car(ctx.world, ctx.next_view_id(), spot);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/methods.hpp"
 #include "engine/core/ref.hpp"
 
@@ -37,7 +38,7 @@ class ShopScreens : public engine::Component {
 };
 
 // Where the colour car parks in the match when the level names no "ColourCarSpot".
-inline constexpr float kColourCarDefaultSpot[3] = {-8.0f, 0.0f, -2.0f};
+inline constexpr engine::Vec3 kColourCarDefaultSpot{-8.0f, 0.0f, -2.0f};
 
 void add_shop_to_menu(scenes::SceneContext& ctx);
 void add_colour_car_to_match(scenes::SceneContext& ctx);

@@ -120,7 +120,9 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
 
     GameObject& buy = bound_button(world, panel, "BuyButton", {{0.5f, 0.15f}, {420, 100}, {0, 0}}, "", *shop, "BuyButtonAction");
     shop->buyBttn = button_of(buy).ref<ui::Button>();
-    GameObject& prefix = ui::make_text(world, buy, "PricePrefix", {{0.35f, 0.5f}, {240, 80}, {0, 0}}, ru(shop_texts::Caption::BuyPrefix));
+    GameObject& prefix = ui::make_text(world, buy, "PricePrefix", {{0.35f, 0.5f}, {240, 80}, {0, 0}}, 
+                                       std::string(shop_texts::caption(shop_texts::Caption::BuyPrefix, shop->language)
+                                                       .value_or(ru(shop_texts::Caption::BuyPrefix))));
     shop->priceText2 = text_of(prefix).ref<ui::Text>();
     GameObject& price = ui::make_text(world, buy, "Price", {{0.75f, 0.5f}, {160, 80}, {0, 0}}, "");
     shop->priceText = text_of(price).ref<ui::Text>();
@@ -142,6 +144,7 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
     // The menu's display models (where the chosen skin stands in the main menu).
     GameObject& display = world.create_object("MenuSkins");
     display.transform().set_position(settings.display_position);
+    const std::int32_t chosen = keys::get(world.prefs(), keys::kChosenSkin1);
     engine::Ref<GameObject>* shown[] = {&shop->player1, &shop->player2, &shop->player3, &shop->player4, &shop->player5};
     for (std::size_t k = 0; k < settings.costs.size(); ++k) {
       Skin s;
@@ -150,7 +153,9 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
       model(world, &preview, "Skin" + std::to_string(k), {0, 0, 0}, k);
       if (k < 5) {
         GameObject& m = model(world, &display, "player" + std::to_string(k + 1), {0, 0, 0}, k);
-        m.set_active(k == 0);
+        // The menu shows the stored choice from the start, before the shop is ever
+        // opened (the shop takes over the models once it runs).
+        m.set_active(static_cast<std::int32_t>(k) == chosen);
         *shown[k] = m.ref();
       }
     }

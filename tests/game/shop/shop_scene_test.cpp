@@ -79,6 +79,16 @@ TEST(ShopInScenes, MenuOpensOneScreenAtATimeAndShowsTheStoredBalance) {
   EXPECT_TRUE(p.prefs().has_key("CurrentCharacter"));
 }
 
+TEST(ShopInScenes, MenuShowsTheStoredSkinBeforeTheShopIsOpened) {
+  Phone p;
+  keys::set(p.prefs(), keys::kChosenSkin1, 3);
+  register_scenes(p.world(), settings());
+  add_shop_to_scenes(p.world());
+  enter(p, scene_index::kMenu);
+  for (int k = 1; k <= 5; ++k)
+    EXPECT_EQ(active(p, "player" + std::to_string(k)), k == 4) << "player" << k;
+}
+
 TEST(ShopInScenes, MatchCarTakesTheSameViewIdOnEveryClient) {
   Phone a(test::PhoneOptions{.name = "a"}), b(test::PhoneOptions{.name = "b"});
   int ids[2] = {0, 0};
