@@ -12,6 +12,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/scene/camera.hpp"
+#include "game/core/tags.hpp"
 #include "game/workshop/animated_car_parts.hpp"
 #include "game/workshop/cam_control.hpp"
 #include "game/workshop/car_constructor_core.hpp"
@@ -22,6 +23,9 @@
 namespace hw::game::workshop {
 
 using CamType = CamControl::CamType;
+constexpr int kClickable = layers::kDefault;
+constexpr int kUnclickable = layers::kIgnoreRaycast;
+constexpr int kPreview = layers::kWorkshopPreview;
 
 std::string_view name_of(CamControl::CamType v) {
   static constexpr std::array<std::string_view, 8> kNames{"BodyCam", "WheelFLCam", "WheelFRCam", "WheelRLCam",
@@ -204,7 +208,7 @@ void CarConstructorCore::update() {
   if (!AreNecessaryVarsAssigned || !Car || !ParamsKeeper) return;
   // The body shell takes clicks only while painting.
   if (eng::GameObject* shell = ParamsKeeper->Body.CarBody.get())
-    shell->set_layer(ClickAction == 2 ? 0 : 2);
+    shell->set_layer(ClickAction == 2 ? kClickable : kUnclickable);
   if (world().input().axis("Mouse ScrollWheel") < 0) ChangeCamera(static_cast<int>(CamType::BodyCam));
   if (PreviewCamera && PreviewPartDummy) {
     PreviewCamera->transform().look_at(PreviewPartDummy->transform());
@@ -270,7 +274,7 @@ void CarConstructorCore::BuyPart(CarPart& part) {
   // then destroyed, so nothing of them runs.
   eng::GameObject& copy = clone_part_object(part.game_object(), {.without_sub_parts = true, .inactive = true});
   // The preview carries the preview layer on every object; a bought part is seen again.
-  copy.set_layer_recursive(0);
+  copy.set_layer_recursive(kClickable);
   CarPart* bought = copy.get_component<CarPart>();
   InactiveCarParts.push_back(bought->ref<CarPart>());
   if (GarageGO) copy.transform().set_parent(&GarageGO->transform());
@@ -298,7 +302,7 @@ void CarConstructorCore::MakePreviewPart() {
   AddMC(copy);
   if (!PreviewPartDummy) {
     world().log().error("Preview part dummy of car construction core is not assigned!");
-    copy.set_layer_recursive(8);
+    copy.set_layer_recursive(kPreview);
     return;
   }
   eng::Transform& pivot = PreviewPartDummy->transform();
@@ -308,7 +312,7 @@ void CarConstructorCore::MakePreviewPart() {
   if (auto* mc = copy.get_component<eng::MeshCollider>(); mc && mc->enabled()) pivot.set_position(mc->bounds().center);
   copy.transform().set_parent(&pivot);
   // Sub-parts too: the preview camera shows only this layer.
-  copy.set_layer_recursive(8);
+  copy.set_layer_recursive(kPreview);
 }
 
 // ---- camera switches -------------------------------------------------------------------
@@ -323,17 +327,17 @@ void CarConstructorCore::ChangeCamera(int camType) {
   };
   switch (type) {
     case CamType::WheelFLCam: case CamType::WheelFRCam: case CamType::WheelRLCam: case CamType::WheelRRCam:
-      set_layer(Body, 2);
-      set_layer(Engine, 2);
+      set_layer(Body, kUnclickable);
+      set_layer(Engine, kUnclickable);
       break;
     case CamType::EngineCam:
-      set_layer(Body, 2);
-      set_layer(Suspension, 2);
+      set_layer(Body, kUnclickable);
+      set_layer(Suspension, kUnclickable);
       break;
     case CamType::BodyCam:
-      if (BodyShow) set_layer(Body, 0);
-      if (SuspensionShow) set_layer(Suspension, 0);
-      if (EngineShow) set_layer(Engine, 0);
+      if (BodyShow) set_layer(Body, kClickable);
+      if (SuspensionShow) set_layer(Suspension, kClickable);
+      if (EngineShow) set_layer(Engine, kClickable);
       break;
     default:
       break;
