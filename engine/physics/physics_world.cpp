@@ -219,16 +219,23 @@ void PhysicsWorld::Impl::rebuild_body(BodyEntry& b, const Vec3& gravity) {
     b.children.push_back(e);
   }
   b.compound = std::move(compound);
+  // One collider at the body's centre needs no compound around it (cheaper contacts,
+  // and the shape's own inertia instead of its box's).
+  btCollisionShape* shape = b.compound.get();
+  if (b.compound->getNumChildShapes() == 1) {
+    const btTransform& ct = b.compound->getChildTransform(0);
+    if (ct.getOrigin().length2() < 1e-12f && ct.getRotation().getAngle() < 1e-6f) shape = b.compound->getChildShape(0);
+  }
 
   float mass = rb.kinematic_ ? 0.0f : std::max(rb.mass_, 1e-6f);
   btVector3 inertia(0, 0, 0);
   if (mass > 0) {
     if (b.compound->getNumChildShapes() > 0)
-      b.compound->calculateLocalInertia(mass, inertia);
+      shape->calculateLocalInertia(mass, inertia);
     else
       inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a 0.5 m ball
   }
-  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound.get(), inertia);
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
   b.body = std::make_unique<btRigidBody>(info);
   btRigidBody& body = *b.body;
   body.setUserPointer(&b);
@@ -470,6 +477,8 @@ void PhysicsWorld::physics_step(World& world, float dt) {
   Impl& im = *impl_;
   sync();
   for (auto& [k, b] : im.bodies) b->in_contact = false;
+  for (auto& r : im.wheels)
+    if (WheelCollider* w = r.get()) w->find_body();
   for (std::size_t i = 0; i < im.wheels.size(); ++i) {
     WheelCollider* w = im.wheels[i].get();
     if (w && w->is_active_and_enabled()) w->simulate(dt);  // a grounded wheel marks its body

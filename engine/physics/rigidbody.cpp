@@ -27,7 +27,7 @@ void Rigidbody::set_mass(float kg) {
   if (btRigidBody* b = bullet_body(entry_); b && !kinematic_) {
     btVector3 inertia(0, 0, 0);
     if (entry_->compound && entry_->compound->getNumChildShapes() > 0)
-      entry_->compound->calculateLocalInertia(mass_, inertia);
+      b->getCollisionShape()->calculateLocalInertia(mass_, inertia);
     else
       inertia = btVector3(1, 1, 1) * (0.1f * mass_);
     b->setMassProps(mass_, inertia);

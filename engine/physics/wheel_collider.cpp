@@ -95,10 +95,12 @@ int WheelCollider::substeps_for_speed(float speed) const {
   return speed < substep_threshold_ ? steps_below_ : steps_above_;
 }
 
+void WheelCollider::find_body() { attached_body_ = game_object().get_component_in_parent<Rigidbody>(); }
+
 void WheelCollider::simulate(float dt) {
-  Rigidbody* rb = game_object().get_component_in_parent<Rigidbody>();
   auto& physics = PhysicsWorld::of(world());
   auto& im = physics.impl();
+  Rigidbody* rb = attached_body_;
   BodyEntry* body = rb ? im.body_entry(rb) : nullptr;
   const Transform& car = rb ? rb->transform() : transform();
   Quat car_rot = car.rotation();
@@ -108,9 +110,8 @@ void WheelCollider::simulate(float dt) {
   float inertia = std::max(0.5f * mass * radius * radius, 1e-4f);
 
   int wheels_on_body = 0;
-  if (rb)
-    for (WheelCollider* w : rb->game_object().get_components_in_children<WheelCollider>())
-      if (w->is_active_and_enabled()) ++wheels_on_body;
+  for (const auto& r : im.wheels)
+    if (WheelCollider* w = r.get(); w && w->is_active_and_enabled() && w->attached_body_ == rb) ++wheels_on_body;
   sprung_mass_ = rb && wheels_on_body > 0 ? rb->mass() / static_cast<float>(wheels_on_body) : 0.0f;
 
   Quat steer = angle_axis(steer_angle, up);

@@ -76,7 +76,9 @@ class WheelCollider : public Component {
   // Present compression of the suspension, 0 (extended) .. suspension_distance.
   float compression() const { return compression_; }
 
-  // Called by the physics world before each Bullet step.
+  // Called by the physics world before each Bullet step, after every wheel's
+  // find_body().
+  void find_body();
   void simulate(float dt);
 
  protected:
@@ -84,6 +86,7 @@ class WheelCollider : public Component {
   void on_disabled() override;
 
  private:
+  Rigidbody* attached_body_ = nullptr;  // for this step only
   float omega_ = 0;       // spin, rad/s
   float spin_angle_ = 0;  // degrees, for the pose
   float compression_ = 0;
