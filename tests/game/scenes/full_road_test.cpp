@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "game/core/pref_keys.hpp"
+#include "engine/render/world_text.hpp"
+#include "game/lobby/player_list_item.hpp"
 #include "game/lobby/room_list_item.hpp"
+#include "game/scenes/placeholder_avatar.hpp"
 #include "game/lobby/scene_indices.hpp"
 #include "game/lobby/lobby_fixture.hpp"
 #include "services/embedded_server.hpp"
@@ -84,6 +87,25 @@ class LoopbackPhones {
   std::vector<engine::Connection> connections_;
 };
 
+int player_rows(test::Phone& p) {
+  int n = 0;
+  engine::GameObject* content = testing::launcher(p)->playerListContent.get();
+  for (engine::Transform* t : content->transform().children())
+    if (!t->game_object().destroy_pending() && t->game_object().get_component<PlayerListItem>()) ++n;
+  return n;
+}
+
+// The name label over each avatar, by owner actor.
+std::map<int, std::string> avatar_labels(test::Phone& p) {
+  std::map<int, std::string> out;
+  for (engine::GameObject* o : p->find_all_with_tag(tags::kPlayer)) {
+    auto* owner = o->get_component<scenes::AvatarOwnerLabel>();
+    engine::Transform* name = o->transform().find("Name");
+    if (owner && name) out[owner->owner] = name->game_object().get_component<engine::WorldText>()->text;
+  }
+  return out;
+}
+
 bool press_room_row(test::Phone& p, const std::string& room) {
   engine::GameObject* content = testing::launcher(p)->roomListContent.get();
   for (engine::Transform* t : content->transform().children()) {
@@ -151,6 +173,7 @@ TEST(FullRoad, FourPhonesFromTheMenuIntoTheMatchAndOutOverLoopbackEnet) {
   })) << label(ann, "Players") << " | " << label(bob, "Players") << " | " << label(cat, "Players") << " | "
       << label(dan, "Players");
   EXPECT_TRUE(shown(ann, "StartGameButton"));
+  for (test::Phone* p : all) EXPECT_EQ(player_rows(*p), 4) << (*p)->name();
   for (test::Phone* p : {&bob, &cat, &dan}) EXPECT_FALSE(shown(*p, "StartGameButton")) << (*p)->name();
 
   // The master leaves: back to the main menu, and the next player's start button appears.
@@ -159,6 +182,8 @@ TEST(FullRoad, FourPhonesFromTheMenuIntoTheMatchAndOutOverLoopbackEnet) {
   ASSERT_TRUE(g.run_until([&] { return shown(bob, "StartGameButton"); }));
   ASSERT_TRUE(g.run_until([&] { return label(cat, "Players") == "Jogadoras: 3/4"; }));
   for (test::Phone* p : {&cat, &dan}) EXPECT_FALSE(shown(*p, "StartGameButton")) << (*p)->name();
+  g.run_frames(2);
+  for (test::Phone* p : {&bob, &cat, &dan}) EXPECT_EQ(player_rows(*p), 3) << "the leaver's row removed itself";
 
   // ann comes back by the room's name; bob, the master now, starts.
   into_lobby(g, ann);
@@ -204,6 +229,10 @@ TEST(FullRoad, FourPhonesFromTheMenuIntoTheMatchAndOutOverLoopbackEnet) {
     EXPECT_EQ(owners, actors) << (*p)->name();
     EXPECT_EQ(mine, 1) << (*p)->name();
   }
+  // Each avatar is labelled with its owner's nickname on every phone.
+  std::map<int, std::string> nicks;
+  for (test::Phone* p : all) nicks[client(*p).actor_number()] = (*p)->name();
+  for (test::Phone* p : all) EXPECT_EQ(avatar_labels(*p), nicks) << (*p)->name();
 
   // cat leaves the match: through the return screen to the main menu, disconnected; the
   // others see her avatar go.
