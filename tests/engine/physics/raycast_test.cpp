@@ -179,3 +179,47 @@ TEST(CameraRay, PointerDownReachesTheColliderUnderThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeshCollider, StaticTrianglesAreHitAndCarryAConvexBody) {
+  hw::test::PhoneOptions o;
+  o.frame_time_s = 0.02f;
+  hw::test::Phone phone(o);
+  World& w = phone.world();
+  auto quad = std::make_shared<TriangleMesh>();
+  quad->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+  quad->indices = {0, 3, 2, 0, 2, 1};
+  auto tetra = std::make_shared<TriangleMesh>();
+  tetra->vertices = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, {0, 0.8f, 0}};
+  tetra->indices = {0, 1, 2, 0, 3, 1, 1, 3, 2, 2, 3, 0};
+  GameObject* floor = nullptr;
+  Rigidbody* rock = nullptr;
+  w.build([&] {
+    floor = &w.create_object("Floor");
+    floor->transform().set_position({0, 1, 0});
+    floor->add_component<MeshCollider>().mesh = quad;
+    auto& r = w.create_object("Rock");
+    r.transform().set_position({1, 4, 1});
+    auto& mc = r.add_component<MeshCollider>();
+    mc.mesh = tetra;
+    mc.convex = true;
+    rock = &r.add_component<Rigidbody>();
+  });
+  auto& physics = PhysicsWorld::of(w);
+  auto hit = physics.raycast({-2, 5, -2}, vec::down, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->game_object(), floor);
+  EXPECT_NEAR(hit->distance, 4.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(hit->normal.y), 1.0f, 1e-4f);
+  BoundingBox b = floor->get_component<Collider>()->bounds();
+  EXPECT_NEAR(b.size().x, 10.0f, 1e-3f);
+  EXPECT_NEAR(b.center.y, 1.0f, 1e-3f);
+  phone.run(3.0);
+  EXPECT_NEAR(rock->transform().position().y, 1.0f, 0.1f);  // resting on the triangles
+  EXPECT_LT(glm::length(rock->velocity()), 0.1f);
+  // Off the edge there is nothing.
+  EXPECT_FALSE(physics.raycast({6, 5, 0}, vec::down, 10));
+}
+
+}  // namespace
