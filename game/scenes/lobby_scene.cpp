@@ -2,6 +2,7 @@
 #include "engine/network/network_view.hpp"
 #include "game/lobby/launcher.hpp"
 #include "game/lobby/menu.hpp"
+#include "game/lobby/multiplayer_menu.hpp"
 #include "game/lobby/ping_count.hpp"
 #include "game/scenes/register_scenes.hpp"
 #include "game/scenes/scene_builders.hpp"
@@ -77,6 +78,9 @@ void build_lobby_scene(SceneContext& ctx) {
   bind_click(make_button(fo, "RandomButton", kRandom, at(-380, -60)), launcher, "JoinRandomRoomS");
   GameObject& rooms = make_list(fo, "RoomList", Place{{0.5f, 0.5f}, {640, 520}, {250, 0}});
   launcher.roomListContent = rooms.ref();
+  // Back to the main menu outside a room: the return screen, whose arrival disconnects.
+  auto& back = w.create_object("MultiplayerMenu").add_component<MultiplayerMenu>();
+  bind_click(make_button(fo, "BackToMenuButton", kBack, at(-380, -250)), back, "DisconnectPlayer");
   make_localised_label<TextLanguagePing>(fo, "PingCaption", kPing, Place{{0, 1}, {120, 40}, {80, -30}});
   ui::Text& ping_label = make_label(fo, "Ping", "", Place{{0, 1}, {120, 40}, {200, -30}}, 25);
   auto& ping = ping_label.game_object().add_component<PingCount>();

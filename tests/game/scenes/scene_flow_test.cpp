@@ -133,6 +133,16 @@ TEST(SceneFlow, LeavingAMatchGoesThroughTheReturnScreenAndTheMenuDisconnects) {
   EXPECT_NE(RoomManager::Instance(p.world()), nullptr) << "a fresh room singleton for the next match";
 }
 
+TEST(SceneFlow, TheLobbyListLeadsBackToTheMainMenu) {
+  GamePhones g;
+  test::Phone& p = g.browsing("ann");
+  ASSERT_TRUE(press(p, "BackToMenuButton"));
+  ASSERT_TRUE(g.run_until([&] { return scene(p) == scene_index::kMenu; }));
+  g.room.frames(2);
+  EXPECT_EQ(testing::client(p).state(), net::ClientState::Disconnected);
+  EXPECT_TRUE(shown(p, "StartButton"));
+}
+
 TEST(SceneFlow, AMissingLevelFileIsLoggedAndTheSceneStillBuilds) {
   test::Phone p;
   auto settings = testing::test_scene_settings();
