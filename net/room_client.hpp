@@ -157,6 +157,7 @@ class RoomClient : private ClientTransport::Handler {
   float level_progress() const { return level_progress_; }
   bool level_loading() const { return level_loading_; }
   int room_level() const { return room_level_; }  // -1: none loaded through the room yet
+  std::size_t held_event_count() const { return held_.size(); }  // object events waiting for the load
 
   // ---- networked objects ----
   // 0 when not in a room or the owner range is exhausted.

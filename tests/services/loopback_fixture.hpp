@@ -67,7 +67,8 @@ class LoopbackRoom : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
 
-  bool run_until(const std::function<bool()>& done, double timeout_s = 3.0) {
+  // Generous bound: only a failing test waits it out, and a loaded CI machine is slow.
+  bool run_until(const std::function<bool()>& done, double timeout_s = 8.0) {
     double end = now() + timeout_s;
     while (now() < end) {
       step();

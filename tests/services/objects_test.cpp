@@ -108,7 +108,7 @@ TEST_F(LoopbackRoom, LeaversObjectsAndBufferedCallsAreGoneEverywhere) {
   }
   Phone& late = phone("late");
   late.client.join_room("r");
-  ASSERT_TRUE(run_until([&] { return late.client.in_room(); }));
+  ASSERT_TRUE(run_until([&] { return !late.rec.object_events.empty(); }));
   settle();
   EXPECT_EQ(late.rec.object_events, (std::vector<std::string>{"inst Keep " + std::to_string(keep)}));
 }
@@ -127,10 +127,11 @@ TEST_F(LoopbackRoom, StreamValuesArriveInOrderAtTheStreamRate) {
       a.client.send_stream(view, {Vec3{float(sent), 0, 0}, Quat{}, std::int32_t{sent}, 0.5f}), ++sent;
     step();
   }
-  settle();
   EXPECT_GE(sent, 10);
   EXPECT_LE(sent, 12);
   for (Phone* p : {&b, &c}) {
+    ASSERT_TRUE(run_until([&] { return p->rec.streams.size() >= static_cast<std::size_t>(sent); }));
+    settle();
     ASSERT_EQ(p->rec.streams.size(), static_cast<std::size_t>(sent));
     for (int i = 0; i < sent; ++i) {
       const auto& [v, values] = p->rec.streams[i];
@@ -167,7 +168,7 @@ TEST_F(LoopbackRoom, MastersLevelLoadMovesTheRoomAndHoldsObjectEventsUntilLoaded
   a.client.report_level_progress(1.0f);
   int view = a.client.instantiate("PlayerManager", {}, {});
   a.client.rpc(view, "SpawnGg", Target::All);
-  settle(0.3);
+  ASSERT_TRUE(run_until([&] { return b.client.held_event_count() == 2; }));
   b.client.report_level_progress(0.5f);
   EXPECT_FLOAT_EQ(b.client.level_progress(), 0.5f);
   EXPECT_TRUE(b.rec.object_events.empty());
@@ -176,7 +177,7 @@ TEST_F(LoopbackRoom, MastersLevelLoadMovesTheRoomAndHoldsObjectEventsUntilLoaded
 
   // A later joiner loads the room's level on joining.
   c.client.join_room("r");
-  ASSERT_TRUE(run_until([&] { return c.rec.levels == std::vector<int>{3}; }));
+  ASSERT_TRUE(run_until([&] { return c.rec.levels == std::vector<int>{3} && c.client.held_event_count() == 1; }));
   EXPECT_TRUE(c.rec.object_events.empty());
   c.client.report_level_progress(1.0f);
   EXPECT_EQ(c.rec.object_events, (std::vector<std::string>{"inst PlayerManager 1001"}));

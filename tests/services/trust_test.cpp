@@ -31,7 +31,7 @@ class HostilePeer : public LoopbackRoom {
   }
   void TearDown() override { raw_.reset(); LoopbackRoom::TearDown(); }
 
-  bool pump(const std::function<bool()>& done, double timeout_s = 3.0) {
+  bool pump(const std::function<bool()>& done, double timeout_s = 8.0) {
     return run_until([&] { raw_->service(); return done(); }, timeout_s);
   }
   // The honest players can still talk to each other.
