@@ -1,0 +1,106 @@
+// End to end: the real room server and two headless clients that meet in one room and
+// reach the match, driven by automation scripts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "processes.hpp"
+#include "support/phone.hpp"
+
+namespace hw::test {
+namespace {
+
+void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+std::string regions_for(int port) {
+  std::string line = "127.0.0.1:" + std::to_string(port) + "\n";
+  return "eu = " + line + "ru = " + line + "us = " + line + "asia = " + line;
+}
+
+TEST(ClientE2E, TwoHeadlessClientsMeetInOneRoomAndReachTheMatch) {
+  TempDir dir;
+  int port = free_udp_port();
+  ASSERT_NE(port, 0);
+  write(dir.path() / "regions.txt", regions_for(port));
+  write(dir.path() / "host.txt",
+        "frames 5\nclick StartButton\nwait 3\nscene\nclick CreateRoomButton\nwait 2\nprint RoomName\n"
+        "wait 5\nprint Players\nclick StartGameButton\nwait 8\nscene\nwait 6\nfind PlayerManager\nquit\n");
+  // The guest stays in the match until the host has counted the player managers.
+  write(dir.path() / "guest.txt",
+        "frames 5\nclick StartButton\nwait 4\nscene\nclick RandomButton\nwait 3\nprint RoomName\n"
+        "print Players\nwait 10\nscene\nfind PlayerManager\nwait 10\nquit\n");
+
+  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
+                "--log-level", "warning"},
+               dir.path(), "server");
+  ASSERT_TRUE(server.started());
+  // No embedded server: the standalone one must be what both clients use.
+  auto client = [&](const char* name) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{program_path("hushwood").string(), "--headless", "--no-embedded-server", "--data-dir",
+                                 (dir.path() / name).string(), "--region-config", "regions.txt", "--script",
+                                 std::string(name) + ".txt"},
+        dir.path(), name);
+  };
+  auto host = client("host");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  auto guest = client("guest");
+
+  auto host_code = host->wait(90);
+  auto guest_code = guest->wait(30);
+  std::string h = host->out(), g = guest->out();
+  SCOPED_TRACE("host:\n" + h + host->err() + "\nguest:\n" + g + guest->err());
+  ASSERT_TRUE(host_code && guest_code);
+  EXPECT_EQ(*host_code, 0);
+  EXPECT_EQ(*guest_code, 0);
+
+  EXPECT_NE(h.find("> scene: 1 Lobby"), std::string::npos);
+  // The guest's random join lands in the host's room, named alike on both.
+  auto room_of = [](const std::string& out) {
+    auto at = out.find("> print RoomName: ");
+    auto t = out.find("text=\"", at);
+    return at == std::string::npos || t == std::string::npos ? std::string() : out.substr(t + 6, 5);
+  };
+  EXPECT_EQ(room_of(h).size(), 5u);
+  EXPECT_EQ(room_of(h), room_of(g));
+  EXPECT_NE(h.find("2/4"), std::string::npos);
+  EXPECT_NE(h.find("> scene: 2 Match"), std::string::npos);
+  EXPECT_NE(g.find("> scene: 2 Match"), std::string::npos);
+  // One player manager per client, on both.
+  EXPECT_NE(h.find("> find PlayerManager: PlayerManager(Clone), PlayerManager(Clone)"), std::string::npos);
+  EXPECT_EQ(h.find("error:"), std::string::npos);
+  EXPECT_EQ(g.find("error:"), std::string::npos);
+}
+
+TEST(ClientE2E, BadScriptIsRefusedBeforeStartingByLine) {
+  TempDir dir;
+  write(dir.path() / "bad.txt", "wait 1\nclik Start\n");
+  Child c({program_path("hushwood").string(), "--headless", "--data-dir", (dir.path() / "d").string(), "--script",
+           "bad.txt"},
+          dir.path(), "bad");
+  auto code = c.wait(30);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 2);
+  EXPECT_NE(c.err().find("line 2: unknown command \"clik\""), std::string::npos) << c.err();
+}
+
+// Two clients on one data folder would lose each other's settings; the second refuses.
+TEST(ClientE2E, SecondInstanceOnTheSameDataFolderExplainsAndExits) {
+  TempDir dir;
+  std::ofstream(dir.path() / "idle.txt") << "wait 20\nquit\n";
+  std::ofstream(dir.path() / "quick.txt") << "quit\n";
+  auto args = [&](const char* script) {
+    return std::vector<std::string>{program_path("hushwood").string(), "--headless", "--no-embedded-server",
+                                    "--data-dir", (dir.path() / "shared").string(), "--script", script};
+  };
+  Child first(args("idle.txt"), dir.path(), "first");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  Child second(args("quick.txt"), dir.path(), "second");
+  auto code = second.wait(30);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(second.err().find("--data-dir"), std::string::npos) << second.err();
+}
+
+}  // namespace
+}  // namespace hw::test

@@ -1,0 +1,182 @@
+#include "processes.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stb/stb_image.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace hw::test {
+
+std::filesystem::path program_path(const std::string& name) {
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  return self.parent_path().parent_path() / "apps" / name;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+Child::Child(const std::vector<std::string>& argv, const std::filesystem::path& dir, const std::string& name,
+             const std::map<std::string, std::string>& env)
+    : out_(dir / (name + ".out")), err_(dir / (name + ".err")) {
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::chdir(dir.c_str());
+    for (auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+}
+
+Child::~Child() { stop(); }
+
+std::optional<int> Child::wait(double timeout_s) {
+  if (code_ || pid_ <= 0) return code_;
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  do {
+    int status = 0;
+    pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return code_;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < until);
+  return std::nullopt;
+}
+
+void Child::stop() {
+  if (pid_ <= 0 || code_) return;
+  ::kill(pid_, SIGTERM);
+  if (!wait(5)) {
+    ::kill(pid_, SIGKILL);
+    wait(5);
+  }
+}
+
+std::string Child::out() const { return read_file(out_); }
+std::string Child::err() const { return read_file(err_); }
+
+VirtualDisplay::VirtualDisplay() {
+  const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+  std::string xvfb;
+  for (const char* c : candidates)
+    if (::access(c, X_OK) == 0) xvfb = c;
+  if (xvfb.empty()) {
+    why_not_ = "Xvfb is not installed (tools/install-deps adds it)";
+    return;
+  }
+  for (int n = 140; n < 200; ++n) {
+    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (::access(lock.c_str(), F_OK) == 0 || ::access(sock.c_str(), F_OK) == 0) continue;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      std::string d = ":" + std::to_string(n);
+      ::execl(xvfb.c_str(), xvfb.c_str(), d.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    for (int i = 0; i < 100; ++i) {
+      if (::access(sock.c_str(), F_OK) == 0) {
+        pid_ = pid;
+        display_ = ":" + std::to_string(n);
+        return;
+      }
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;  // lost a race for the number
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  why_not_ = "Xvfb did not start on any display :140..:199";
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool Picture::load(const std::string& png_path) {
+  int n = 0;
+  unsigned char* px = stbi_load(png_path.c_str(), &width, &height, &n, 4);
+  if (!px) return false;
+  rgba.assign(px, px + static_cast<std::size_t>(width) * height * 4);
+  stbi_image_free(px);
+  return true;
+}
+
+float Picture::luma(int x, int y) const {
+  const unsigned char* p = at(x, y);
+  return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+}
+
+float Picture::mean_luma(int x0, int y0, int x1, int y1) const {
+  double sum = 0;
+  long n = 0;
+  for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(width, x1); ++x, ++n) sum += luma(x, y);
+  return n ? static_cast<float>(sum / n) : 0.0f;
+}
+
+float Picture::bright_fraction(int x0, int y0, int x1, int y1, float threshold) const {
+  long bright = 0, n = 0;
+  for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(width, x1); ++x, ++n) bright += luma(x, y) > threshold;
+  return n ? static_cast<float>(bright) / static_cast<float>(n) : 0.0f;
+}
+
+int Picture::distinct_colors() const {
+  std::set<unsigned> colors;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4 * 7)
+    colors.insert(static_cast<unsigned>(rgba[i]) << 16 | static_cast<unsigned>(rgba[i + 1]) << 8 | rgba[i + 2]);
+  return static_cast<int>(colors.size());
+}
+
+int free_udp_port() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = 0;
+    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      socklen_t len = sizeof a;
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+      ::close(fd);
+      int port = ntohs(a.sin_port);
+      if (port != 5055) return port;
+    } else {
+      ::close(fd);
+    }
+  }
+  return 0;
+}
+
+}  // namespace hw::test

@@ -1,0 +1,70 @@
+#pragma once
+// Helpers for tests that run the real programs: a virtual X display, child processes
+// with captured output, pictures read back from PNG files, and free loopback ports.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hw::test {
+
+// A folder of the build's programs (apps/ beside tests/).
+std::filesystem::path program_path(const std::string& name);
+
+// A child process; killed (SIGTERM, then SIGKILL) when the object goes.
+class Child {
+ public:
+  // stdout and stderr go to files under `dir` named `name`.out / `name`.err.
+  Child(const std::vector<std::string>& argv, const std::filesystem::path& dir, const std::string& name,
+        const std::map<std::string, std::string>& env = {});
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Waits up to timeout_s; the exit code, or nothing when it is still running.
+  std::optional<int> wait(double timeout_s);
+  void stop();
+  std::string out() const;
+  std::string err() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path out_, err_;
+  std::optional<int> code_;
+};
+
+// A virtual display for the suite; empty display() when Xvfb cannot start (tests skip).
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  const std::string& display() const { return display_; }
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_, why_not_;
+};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;  // top-down rows
+  bool load(const std::string& png_path);
+  const unsigned char* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+  float luma(int x, int y) const;
+  // Mean luma (0..255) over a rectangle, top-left origin.
+  float mean_luma(int x0, int y0, int x1, int y1) const;
+  // Fraction of pixels in the rectangle brighter than `threshold` luma.
+  float bright_fraction(int x0, int y0, int x1, int y1, float threshold) const;
+  int distinct_colors() const;
+};
+
+// A UDP port on 127.0.0.1 nobody holds now.
+int free_udp_port();
+std::string read_file(const std::filesystem::path& p);
+
+}  // namespace hw::test
