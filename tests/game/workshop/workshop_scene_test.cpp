@@ -103,7 +103,11 @@ TEST(WorkshopScene, ShippedCarsRaceOrSayWhatIsMissing) {
   ASSERT_EQ(g.core->ParamsKeeper->CarName, "Hatch");
   g.core->RaceModeInitialize();
   EXPECT_EQ(g.core->gameMode, CarConstructorCore::GameMode::Driving) << g.core->TextToShow;
-  g.phone.run(1.0);
+  g.phone.run(2.0);
+  // It stands on its four wheels on the track.
+  for (auto& w : g.core->ParamsKeeper->Wheels) EXPECT_TRUE(w.Grounded) << name_of(w.wheelLocation);
+  EXPECT_GT(g.core->Car->transform().up().y, 0.95f);
+  EXPECT_LT(g.core->ParamsKeeper->Speed, 1.0f);
   g.core->back_to_garage();
   g.phone.frame();
 
