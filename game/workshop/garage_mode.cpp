@@ -9,6 +9,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/methods.hpp"
 #include "engine/core/world.hpp"
+#include "engine/gui/gui.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/scene/camera.hpp"
@@ -313,6 +314,12 @@ void CarConstructorCore::MakePreviewPart() {
   copy.transform().set_parent(&pivot);
   // Sub-parts too: the preview camera shows only this layer.
   copy.set_layer_recursive(kPreview);
+  // The shop screen calls this from its interface pass; the description shows in it.
+  if (auto* gui = world().system<eng::gui::GuiSystem>()) {
+    auto W = static_cast<float>(world().app().screen_width);
+    auto H = static_cast<float>(world().app().screen_height);
+    gui->gui().label(eng::Rect(0.4f * W, 0.6f * H, 0.6f * W, 0.4f * H), tmpl.Description);
+  }
 }
 
 // ---- camera switches -------------------------------------------------------------------

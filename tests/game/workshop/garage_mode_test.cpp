@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/gui/gui.hpp"
 #include "garage_fixture.hpp"
 
 namespace hw::game::workshop::testing {
@@ -216,6 +217,38 @@ TEST_F(GarageMode, BoughtCopyComesWithoutSubPartsAndThePreviewShowsThem) {
   EXPECT_FALSE(core->PreviewPart);
   EXPECT_FALSE(core->PreviewCamera->game_object().active_self());
   EXPECT_TRUE(core->CameraController->enabled());
+}
+
+// Stands in for the shop screen, which previews from its interface pass.
+class PreviewFromGui : public eng::Component {
+ public:
+  eng::Ref<CarConstructorCore> core;
+
+ protected:
+  void on_gui() override {
+    if (core) core->MakePreviewPart();
+  }
+};
+
+TEST_F(GarageMode, PreviewShowsTheTemplatesDescriptionInTheInterfacePass) {
+  CarPart& hood = template_(body("Hood", BK::Hood));
+  hood.Description = "A light hood.";
+  eng::gui::install(w);
+  w.app().screen_width = 1000;
+  w.app().screen_height = 500;
+  start();
+  core->open_shop();
+  core->PartIndex = 0;
+  w.create_object("Shop screen").add_component<PreviewFromGui>().core = core->ref<CarConstructorCore>();
+
+  phone.frame();
+
+  const eng::gui::DrawCommand* label = eng::gui::of(w).find_drawn("A light hood.");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->rect.x, 400);
+  EXPECT_EQ(label->rect.y, 300);
+  EXPECT_EQ(label->rect.width, 600);
+  EXPECT_EQ(label->rect.height, 200);
 }
 
 TEST_F(GarageMode, BoughtPartMountsLikeAnyGaragePart) {
