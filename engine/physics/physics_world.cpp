@@ -151,7 +151,8 @@ void PhysicsWorld::Impl::make_standalone(ColliderEntry& e) {
   obj->setUserIndex(static_cast<int>(OwnerKind::Collider));
   BodyEntry* owner = owner_of(c);
   e.moving = c.shape() == ColliderShape::Character || owner != nullptr;
-  bool kinematic = c.shape() == ColliderShape::Character || (owner && owner->raw->is_kinematic());
+  // Triggers pair with everything (a zone on a kinematic mover still notices walls).
+  bool kinematic = !c.is_trigger() && (c.shape() == ColliderShape::Character || (owner && owner->raw->is_kinematic()));
   int flags = obj->getCollisionFlags();
   if (c.is_trigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (e.moving) {
