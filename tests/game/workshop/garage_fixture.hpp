@@ -30,7 +30,7 @@ using SK = CarPart::SuspensionPartType;
 using EK = CarPart::EnginePartType;
 using Loc = CarPart::Location;
 
-struct PartSpec {
+struct PartDesc {
   std::string name;
   PT type = PT::BodyPart;
   int kind = 0;
@@ -38,11 +38,11 @@ struct PartSpec {
   std::string family;  // EngineType, SuspensionType or BodyType
 };
 
-inline PartSpec body(std::string name, BK k) { return {std::move(name), PT::BodyPart, static_cast<int>(k)}; }
-inline PartSpec eng_part(std::string name, EK k, std::string family = "I4") {
+inline PartDesc body(std::string name, BK k) { return {std::move(name), PT::BodyPart, static_cast<int>(k)}; }
+inline PartDesc eng_part(std::string name, EK k, std::string family = "I4") {
   return {std::move(name), PT::EnginePart, static_cast<int>(k), Loc::FrontLeft, std::move(family)};
 }
-inline PartSpec susp(std::string name, SK k, Loc l = Loc::FrontLeft) {
+inline PartDesc susp(std::string name, SK k, Loc l = Loc::FrontLeft) {
   return {std::move(name), PT::SuspensionPart, static_cast<int>(k), l};
 }
 
@@ -131,7 +131,7 @@ struct GarageWorld {
   }
 
   // A part object under `parent` with a small mesh (so it can get a click collider).
-  CarPart& make(eng::GameObject* parent, const PartSpec& s) {
+  CarPart& make(eng::GameObject* parent, const PartDesc& s) {
     CarPart* out = nullptr;
     w.build([&] {
       auto& o = w.create_object(s.name, parent);
@@ -152,18 +152,18 @@ struct GarageWorld {
   }
 
   // On the car, under its group root (engine parts under `block` when given).
-  CarPart& on_car(const PartSpec& s, CarPart* under = nullptr) {
+  CarPart& on_car(const PartDesc& s, CarPart* under = nullptr) {
     eng::GameObject* root = s.type == PT::BodyPart ? body_root : s.type == PT::EnginePart ? engine_root : susp_root;
     return make(under ? &under->game_object() : root, s);
   }
   // In the garage, switched off, and in the garage list once the garage runs.
-  CarPart& in_garage(const PartSpec& s) {
+  CarPart& in_garage(const PartDesc& s) {
     CarPart& p = make(garage, s);
     p.game_object().set_active(false);
     if (core->started()) core->CreateList();
     return p;
   }
-  CarPart& template_(const PartSpec& s, int price = 0) {
+  CarPart& template_(const PartDesc& s, int price = 0) {
     CarPart& p = make(shop, s);
     p.Price = price;
     return p;
