@@ -241,6 +241,8 @@ void PhysicsWorld::frame_begin(World& world) { deliver_pointer(); }
 
 void PhysicsWorld::deliver_pointer() {
   Input& in = world_.input();
+  bool mouse_busy = in.mouse_present && (in.mouse_button_down(0) || in.mouse_button(0) || in.mouse_button_up(0));
+  if (!mouse_busy && in.touches().empty()) return;  // the common frame: no camera lookup
   Camera* cam = Camera::main(world_);
   auto pick = [&](Vec2 screen) -> Collider* {
     if (!cam) return nullptr;
