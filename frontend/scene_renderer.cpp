@@ -353,6 +353,10 @@ bool SceneRenderer::shadow_pass(const RenderList& list, int size, float distance
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
   glViewport(0, 0, size, size);
   glDisable(GL_SCISSOR_TEST);
+  // Depth is only written while the depth test is on.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glUseProgram(depth_.id());
   glEnable(GL_POLYGON_OFFSET_FILL);

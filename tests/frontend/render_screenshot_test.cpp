@@ -1,0 +1,198 @@
+// The GL renderer under a virtual display: small scenes drawn through the real frontend and
+// read back, compared loosely (regions brighter or darker than others), so driver and
+// precision differences do not matter. Skipped when no display can be started.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/post_effects.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/world_text.hpp"
+#include "engine/scene/camera.hpp"
+#include "frontend/frontend.hpp"
+#include "processes.hpp"
+#include "support/phone.hpp"
+
+namespace hw::test {
+namespace {
+
+using namespace hw::engine;
+
+class RenderShot : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = new VirtualDisplay();
+    if (display_->display().empty()) return;
+    ::setenv("DISPLAY", display_->display().c_str(), 1);
+    log_ = new Log();
+    frontend::FrontendSettings fs;
+    fs.window.width = 320;
+    fs.window.height = 240;
+    fs.window.resizable = false;
+    fs.audio = false;
+    auto f = frontend::Frontend::open(fs, *log_);
+    if (f) {
+      frontend_ = f->release();
+      // The display and GL drivers keep allocations of their own threads until exit,
+      // which the leak checker of sanitizer builds would count as ours. Once a window
+      // has been open, this binary ends past the exit handlers (with the tests' verdict).
+      std::atexit([] { std::_Exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1); });
+    } else {
+      why_ = f.error();
+    }
+  }
+  static void TearDownTestSuite() {
+    delete frontend_;
+    frontend_ = nullptr;
+    delete log_;
+    delete display_;
+  }
+  void SetUp() override {
+    if (display_->display().empty()) GTEST_SKIP() << display_->why_not();
+    if (!frontend_) GTEST_SKIP() << "no GL window under Xvfb: " << why_;
+    auto& rs = world().shared<RenderSettings>();
+    rs.ambient_light = Vec3(0);
+    rs.background_color = Vec3(0);
+    world().app().graphics.shadows = ShadowMode::Disable;
+  }
+
+  World& world() { return phone_.world(); }
+  Camera& camera_looking_down(float height) {
+    auto& o = world().create_object("Camera");
+    o.set_tag(std::string(kMainCameraTag));
+    o.transform().set_position({0, height, 0});
+    o.transform().set_euler_angles({90, 0, 0});
+    return o.add_component<Camera>();
+  }
+  GameObject& floor(Vec4 color = {0.8f, 0.8f, 0.8f, 1}) {
+    auto& o = world().create_object("Floor");
+    Material m;
+    m.color = color;
+    add_primitive(o, PrimitiveType::Plane, m);
+    return o;
+  }
+  Picture shot(const char* name) {
+    std::string path = dir_.file(std::string(name) + ".png");
+    auto r = frontend_->capture(world(), path);
+    EXPECT_TRUE(r) << (r ? "" : r.error());
+    Picture p;
+    EXPECT_TRUE(p.load(path));
+    return p;
+  }
+
+  static VirtualDisplay* display_;
+  static Log* log_;
+  static frontend::Frontend* frontend_;
+  static std::string why_;
+  Phone phone_;
+  TempDir dir_;
+};
+
+VirtualDisplay* RenderShot::display_ = nullptr;
+Log* RenderShot::log_ = nullptr;
+frontend::Frontend* RenderShot::frontend_ = nullptr;
+std::string RenderShot::why_;
+
+// A flashlight in the dark: a lit disc in the middle, black around it.
+TEST_F(RenderShot, SpotLightReadsAsAConeInTheDark) {
+  camera_looking_down(6);
+  floor();
+  auto& lamp = world().create_object("Flashlight");
+  lamp.transform().set_position({0, 5, 0});
+  lamp.transform().set_euler_angles({90, 0, 0});
+  auto& spot = lamp.add_component<Light>();
+  spot.type = LightType::Spot;
+  spot.spot_angle = 30;
+  spot.range = 12;
+  spot.intensity = 3;
+  Picture lit = shot("spot");
+  ASSERT_EQ(lit.width, 320);
+  float center = lit.mean_luma(150, 110, 170, 130);
+  float corner = lit.mean_luma(0, 0, 40, 40);
+  EXPECT_GT(center, 80) << "the cone should light the floor under it";
+  EXPECT_LT(corner, 8) << "outside the cone stays dark";
+  // Between: the cone has an edge, not a uniform wash.
+  EXPECT_GT(lit.mean_luma(150, 110, 170, 130), lit.mean_luma(60, 110, 80, 130) + 40);
+  spot.set_enabled(false);
+  EXPECT_LT(shot("spot_off").mean_luma(150, 110, 170, 130), 8);
+}
+
+TEST_F(RenderShot, CullingMaskHidesAndShowsALayer) {
+  auto& cam = camera_looking_down(5);
+  auto& body = world().create_object("OtherPlayer");
+  body.set_layer(13);
+  Material red;
+  red.color = {1, 0, 0, 1};
+  red.emission_color = {0.8f, 0, 0, 1};
+  add_primitive(body, PrimitiveType::Cube, red);
+  cam.culling_mask = ~(1u << 13);
+  Picture hidden = shot("mask_off");
+  EXPECT_LT(hidden.at(160, 120)[0], 20);
+  cam.culling_mask |= 1u << 13;
+  Picture shown = shot("mask_on");
+  EXPECT_GT(shown.at(160, 120)[0], 150);
+  EXPECT_LT(shown.at(160, 120)[1], 60);
+}
+
+TEST_F(RenderShot, ShadowsFallInTheAllModeOnly) {
+  auto& cam = camera_looking_down(10);
+  floor();
+  world().shared<RenderSettings>().ambient_light = Vec3(0.1f);
+  auto& box = world().create_object("Box");
+  box.transform().set_position({0, 3, 0});
+  add_primitive(box, PrimitiveType::Cube);
+  auto& sun = world().create_object("Sun");
+  sun.transform().set_forward(glm::normalize(Vec3(1, -1, 0)));
+  auto& l = sun.add_component<Light>();
+  l.type = LightType::Directional;
+  l.shadows = LightShadows::Soft;
+  // The box's shadow lands 3 m along +X on the floor.
+  world().app().screen_width = 320;
+  world().app().screen_height = 240;
+  Vec3 s = cam.world_to_screen_point({3, 0, 0});
+  int sx = static_cast<int>(s.x), sy = 240 - static_cast<int>(s.y);
+  world().app().graphics.shadows = ShadowMode::Disable;
+  float open = shot("no_shadow").mean_luma(sx - 4, sy - 4, sx + 4, sy + 4);
+  world().app().graphics.shadows = ShadowMode::All;
+  float shaded = shot("shadow").mean_luma(sx - 4, sy - 4, sx + 4, sy + 4);
+  EXPECT_GT(open, 60);
+  EXPECT_LT(shaded, open * 0.5f) << "at " << sx << "," << sy;
+}
+
+TEST_F(RenderShot, PostEffectsDarkenTheCornersWhenSwitchedOn) {
+  auto& cam = camera_looking_down(5);
+  floor();
+  world().shared<RenderSettings>().ambient_light = Vec3(1);
+  auto& fx = world().create_object("enb").add_component<PostProcessVolume>();
+  fx.settings.vignette = 1;
+  fx.settings.grain = 0;
+  Picture plain = shot("fx_off");
+  cam.game_object().add_component<PostProcessLayer>();
+  Picture graded = shot("fx_on");
+  EXPECT_GT(plain.mean_luma(0, 0, 20, 20), 150);
+  EXPECT_LT(graded.mean_luma(0, 0, 20, 20), plain.mean_luma(0, 0, 20, 20) * 0.6f);
+  EXPECT_NEAR(graded.mean_luma(150, 110, 170, 130), plain.mean_luma(150, 110, 170, 130), 60);
+}
+
+TEST_F(RenderShot, NameTagIsDrawnAboveItsObject) {
+  auto& cam = world().create_object("Camera");
+  cam.set_tag(std::string(kMainCameraTag));
+  cam.transform().set_position({0, 1, -4});
+  cam.add_component<Camera>();
+  auto& tag = world().create_object("playerText");
+  tag.transform().set_position({0, 1, 0});
+  auto& text = tag.add_component<WorldText>();
+  text.text = "Иван";
+  text.character_size = 0.5f;
+  Picture with = shot("tag");
+  EXPECT_GT(with.bright_fraction(100, 80, 220, 140, 180), 0.02f);
+  text.text.clear();
+  EXPECT_LT(shot("no_tag").bright_fraction(100, 80, 220, 140, 180), 0.001f);
+}
+
+}  // namespace
+}  // namespace hw::test
