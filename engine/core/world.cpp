@@ -46,7 +46,12 @@ void World::build(const std::function<void()>& fn) {
   build_starts_.pop_back();
   --build_depth_;
   if (build_depth_ == 0) {
-    // Hooks run in creation order; hooks that build more objects add to the list.
+    // Hooks run in creation order; hooks that build more objects add to the list. A
+    // scope opened by a hook of this flush runs its own components at once but leaves
+    // the list alone: clearing it would drop the outer flush's remaining hooks. The
+    // marker on build_starts_ tells such a nested scope that a flush is under way.
+    const bool nested = !build_starts_.empty();
+    build_starts_.push_back(first);
     for (std::size_t i = first; i < awaiting_creation_.size(); ++i) {
       Component* c = awaiting_creation_[i].get();
       if (!c || c->created() || c->destroyed() || c->destroy_pending_) continue;
@@ -55,7 +60,8 @@ void World::build(const std::function<void()>& fn) {
       c->run_created();
       if (c->enabled() && o.active_in_hierarchy()) c->run_enabled();
     }
-    awaiting_creation_.clear();
+    build_starts_.pop_back();
+    if (!nested) awaiting_creation_.clear();
   }
 }
 
