@@ -68,13 +68,8 @@ void bind_click(ui::Button& button, engine::Component& target, std::string metho
 ui::InputField& make_input_field(GameObject& parent, std::string name, const Place& p) {
   GameObject& o = make_rect(parent, std::move(name), p);
   o.add_component<ui::Image>().color = engine::Color(0.9f, 0.9f, 0.9f, 1);
-  auto& field = o.add_component<ui::InputField>();
-  ui::Text& shown = make_label(o, "Text", "", Place{{0.5f, 0.5f}, p.size, {0, 0}}, 32);
-  shown.color = engine::Color::black();
-  auto& mirror = o.add_component<FieldText>();
-  mirror.field = field.ref<ui::InputField>();
-  mirror.label = shown.ref<ui::Text>();
-  return field;
+  // The field draws its own text and caret.
+  return o.add_component<ui::InputField>();
 }
 
 ui::Image& make_bar(GameObject& parent, std::string name, const Place& p) {
@@ -122,11 +117,6 @@ void VerticalList::late_update() {
     y += row_height + spacing;
   }
   content->size_delta = {0, y};
-}
-
-void FieldText::late_update() {
-  if (auto* f = field.get())
-    if (auto* l = label.get()) l->set_text(f->text());
 }
 
 }  // namespace hw::game::scenes

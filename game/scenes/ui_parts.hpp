@@ -1,9 +1,6 @@
 #pragma once
 // Small interface parts the scene helpers attach.
 #include "engine/core/component.hpp"
-#include "engine/core/ref.hpp"
-#include "engine/ui/graphic.hpp"
-#include "engine/ui/input_field.hpp"
 
 namespace hw::game::scenes {
 
@@ -13,16 +10,6 @@ class VerticalList : public engine::Component {
  public:
   float row_height = 90;  // pixels
   float spacing = 8;      // pixels
-
- protected:
-  void late_update() override;
-};
-
-// Shows an input field's text on the field's label.
-class FieldText : public engine::Component {
- public:
-  engine::Ref<engine::ui::InputField> field;
-  engine::Ref<engine::ui::Text> label;
 
  protected:
   void late_update() override;
