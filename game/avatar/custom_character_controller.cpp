@@ -178,7 +178,8 @@ void CustomCharacterController::on_serialize_view(NetStream& s) {
   bool finite = std::isfinite(glm::dot(head_pos, head_pos)) && std::isfinite(glm::dot(aim_pos, aim_pos)) &&
                 std::isfinite(glm::dot(head_rot, head_rot)) && std::isfinite(glm::dot(aim_rot, aim_rot));
   for (float v : values) finite = finite && std::isfinite(v);
-  if (s.bad() || !finite) return;
+  bool rotations = glm::dot(head_rot, head_rot) > 1e-6f && glm::dot(aim_rot, aim_rot) > 1e-6f;
+  if (s.bad() || !finite || !rotations) return;
   if (h) h->transform().set_position_and_rotation(head_pos, head_rot);
   if (aim) aim->transform().set_position_and_rotation(aim_pos, aim_rot);
   if (a) {

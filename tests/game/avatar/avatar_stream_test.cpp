@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "avatar_fixture.hpp"
@@ -156,4 +157,37 @@ TEST(AvatarRootSync, CopyGlidesToEachDeliveredPoseAndSnapsOnTeleport) {
   own->transform().set_position_and_rotation(Vec3(30, 0, 0), quat_from_euler(0, 90, 0));
   ASSERT_TRUE(room.run_until([&] { return copy->target_position().x == 30.0f; }, 1.0));
   EXPECT_LT(glm::length(copy->transform().position() - Vec3(30, 0, 0)), 1e-4f) << "far moves are taken at once";
+}
+
+TEST(AvatarStream, BrokenStreamsChangeNothingOnTheCopy) {
+  hw::test::SoloAvatar s;
+  s.phone.frame();
+  GameObject* head = part(*s.avatar.root, avatar_parts::kHead);
+  const Vec3 head_before = head->transform().position();
+  using hw::net::Value;
+  const hw::net::Vec3 p{1, 2, 3};
+  const hw::net::Quat q{0, 0, 0, 1}, zero{0, 0, 0, 0};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    hw::net::Values values;
+  };
+  const Case cases[] = {
+      {"short", {Value(p), Value(q), Value(p)}},
+      {"text for a float", {Value(p), Value(q), Value(p), Value(q), Value(std::string("x")), Value(2.0f), Value(3.0f), Value(4.0f)}},
+      {"rotation for a position", {Value(q), Value(q), Value(p), Value(q), Value(1.0f), Value(2.0f), Value(3.0f), Value(4.0f)}},
+      {"not a number", {Value(p), Value(q), Value(p), Value(q), Value(0.5f), Value(nan), Value(0.0f), Value(0.0f)}},
+      {"zero rotation", {Value(p), Value(zero), Value(p), Value(q), Value(0.5f), Value(0.1f), Value(0.0f), Value(0.0f)}},
+  };
+  for (const auto& c : cases) {
+    NetStream in(c.values, 2);
+    s.avatar.ctl->on_serialize_view(in);
+    EXPECT_EQ(head->transform().position(), head_before) << c.what;
+    EXPECT_EQ(s.avatar.param(anim_params::kBlend), 0.0f) << c.what;
+  }
+  hw::net::Values good = {Value(p), Value(q), Value(p), Value(q), Value(0.5f), Value(0.1f), Value(0.2f), Value(0.3f)};
+  NetStream in(good, 2);
+  s.avatar.ctl->on_serialize_view(in);
+  EXPECT_EQ(head->transform().position(), Vec3(1, 2, 3));
+  EXPECT_FLOAT_EQ(s.avatar.param(anim_params::kBlend), 0.5f);
 }
