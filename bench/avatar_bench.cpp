@@ -12,6 +12,7 @@
 #include "engine/network/network_system.hpp"
 #include "engine/physics/collider.hpp"
 #include "game/avatar/avatar_names.hpp"
+#include "game/avatar/avatar_root_sync.hpp"
 #include "game/avatar/avatar_template.hpp"
 #include "game/avatar/custom_character_controller.hpp"
 #include "net/inproc_transport.hpp"
@@ -34,7 +35,8 @@ struct FourPlayers {
   FourPlayers() {
     for (int i = 0; i < 4; ++i) {
       WorldSettings s;
-      s.name = "p" + std::to_string(i);
+      s.name = "p";
+      s.name += std::to_string(i);  // (GCC 12 warns falsely on literal + string here)
       worlds.push_back(std::make_unique<World>(s));
       World& w = *worlds.back();
       hw::game::register_avatar_templates(w);
@@ -80,12 +82,18 @@ struct FourPlayers {
   std::size_t avatars_in_first() const {
     return worlds[0]->find_objects_of_type<hw::game::CustomCharacterController>().size();
   }
+  // Copies in the first world that have had a root pose streamed to them.
+  std::size_t fed_copies_in_first() const {
+    std::size_t n = 0;
+    for (auto* s : worlds[0]->find_objects_of_type<hw::game::AvatarRootSync>()) n += s->has_target();
+    return n;
+  }
 };
 
 void BM_AvatarFrameFourPlayers(benchmark::State& state) {
   FourPlayers room;
-  if (room.avatars_in_first() != 4) {
-    state.SkipWithError("the room did not hold four avatars");
+  if (room.avatars_in_first() != 4 || room.fed_copies_in_first() != 3) {
+    state.SkipWithError("the room did not hold four avatars, three of them fed by streams");
     return;
   }
   for (auto _ : state) {
