@@ -1,6 +1,7 @@
 #include "game/avatar/custom_character_controller.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -53,6 +54,14 @@ void CustomCharacterController::on_first_active() {
   else if (owned()) world().log().error("CustomCharacterController: no FixedJoystick in the scene");
 
   if (owned()) {
+    std::string missing;
+    if (!anim) missing += " anim";
+    if (!rig) missing += " rig";
+    if (!mainCamera) missing += " mainCamera";
+    if (!AimTarget) missing += " AimTarget";
+    if (!head) missing += " head";
+    if (!missing.empty())
+      world().log().error("CustomCharacterController on '" + game_object().name() + "': no" + missing);
     set_body_layers(layers::kPlayerChar);
     Camera* cam = player ? player->get_component_in_children<Camera>() : nullptr;
     if (cam) cam->culling_mask |= 1u << layers::kPlayerChar2;

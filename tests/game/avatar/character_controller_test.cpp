@@ -14,6 +14,7 @@ using namespace hw::engine;
 using namespace hw::game;
 using hw::test::AvatarView;
 using hw::test::part;
+using hw::test::Phone;
 using hw::test::RoomFixture;
 using hw::test::SoloAvatar;
 
@@ -186,4 +187,18 @@ TEST(CustomCharacterController, BodyFacesCameraYawAndAimSitsInFrontOfTheCamera) 
   EXPECT_TRUE(s.avatar.anim->is_in_state("Jump") || s.avatar.anim->get_trigger(anim_params::kJump));
   s.phone.run(0.3);
   EXPECT_GT(s.avatar.root->get_component<Rigidbody>()->velocity().y, -2.0f) << "the jump clip's event gave the impulse";
+}
+
+TEST(CustomCharacterController, MissingTemplateReferencesAreLoggedAndItCarriesOn) {
+  Phone phone;
+  phone.log().set_capture(true);
+  auto& o = phone->create_object("bare");
+  o.add_component<NetworkView>();
+  auto& ctl = o.add_component<CustomCharacterController>();
+  ctl.horizontal = 1.0f;
+  phone.run(0.5);
+  EXPECT_TRUE(phone.log().contains("CustomCharacterController on 'bare': no anim rig mainCamera AimTarget head"));
+  EXPECT_TRUE(phone.log().contains("CustomCharacterController: no FixedJoystick in the scene"));
+  EXPECT_GT(ctl.currentSpeed, 0.0f);
+  EXPECT_LT(ctl.horizontal, 1.0f) << "a missing joystick reads as a released stick";
 }
