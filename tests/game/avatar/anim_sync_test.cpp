@@ -134,3 +134,22 @@ TEST(billboard, FrontFacesTheCamera) {
   EXPECT_NEAR(glm::dot(label.transform().forward(), to_label), 1.0f, 1e-4f)
       << "turned half round after looking at the camera, so its readable side shows";
 }
+
+TEST(AvatarTemplate, WalkingSoundsFootstepsThroughTheWalkClipsEvents) {
+  hw::test::SoloAvatar s;
+  auto* rec = audio::AudioSystem::of(s.phone.world()).recorder();
+  auto steps = [&] {
+    int n = 0;
+    for (const char* c : {"footstep1", "footstep2", "footstep3", "footstep4"}) n += rec->play_count(c);
+    return n;
+  };
+  s.phone.run(1.0);
+  EXPECT_EQ(steps(), 0) << "standing still";
+  EXPECT_TRUE(s.avatar.anim->is_in_state("Idle"));
+  s.ctl().lerpMultiplier = 0.0f;
+  s.ctl().vertical = 1.0f;
+  s.phone.run(2.0);
+  EXPECT_TRUE(s.avatar.anim->is_in_state("Walk"));
+  EXPECT_GE(steps(), 3);
+  EXPECT_LE(steps(), 5);
+}
