@@ -75,11 +75,13 @@ out vec4 o_color;
 float shadow_factor() {
   vec3 p = v_shadow.xyz / v_shadow.w;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  // Four taps half a texel apart; the comparison sampler filters each one bilinearly,
+  // which softens the edge about as much as nine plain taps at under half the cost.
   float s = 0.0;
-  for (int x = -1; x <= 1; ++x)
-    for (int y = -1; y <= 1; ++y)
-      s += texture(u_shadow_map, vec3(p.xy + vec2(x, y) * u_shadow_texel, p.z - 0.0015));
-  return s / 9.0;
+  for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < 2; ++y)
+      s += texture(u_shadow_map, vec3(p.xy + (vec2(x, y) - 0.5) * u_shadow_texel, p.z - 0.0015));
+  return s * 0.25;
 }
 
 void main() {

@@ -1,0 +1,231 @@
+// Frame cost of the windowed client and its start-up time, under a virtual display with
+// software GL (Mesa llvmpipe): what a machine without a graphics card sees.
+//
+//   render.frame_match_ms     one frame (step, draw, present) at 1280 x 720 of the match
+//                             scene with four avatars in front of the camera
+//   client.start_to_menu_ms   from starting the hushwood program to its first drawn
+//                             main-menu frame (fresh data folder, no other server running)
+//
+// Xvfb is started on a free display when DISPLAY is not set. Without Xvfb the figures
+// are left out (a note on stderr says why).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bench/bench_figures.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/network/network_system.hpp"
+#include "engine/render/light.hpp"
+#include "engine/scene/camera.hpp"
+#include "frontend/frontend.hpp"
+#include "game/scenes/placeholder_avatar.hpp"
+#include "game/scenes/register_scenes.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Display {
+  pid_t pid = -1;
+  bool ok = false;
+  Display() {
+    if (const char* d = std::getenv("DISPLAY"); d && *d) {
+      ok = true;
+      return;
+    }
+    for (int n = 210; n < 260; ++n) {
+      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (::access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 || ::access(sock.c_str(), F_OK) == 0)
+        continue;
+      pid = ::fork();
+      if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::string d = ":" + std::to_string(n);
+        ::execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
+        ::_exit(127);
+      }
+      for (int i = 0; i < 100 && ::access(sock.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (::access(sock.c_str(), F_OK) == 0) {
+        ::setenv("DISPLAY", (":" + std::to_string(n)).c_str(), 1);
+        ok = true;
+      }
+      return;
+    }
+  }
+  ~Display() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+Display& display() {
+  static Display d;
+  return d;
+}
+
+struct MatchScene {
+  std::unique_ptr<hw::engine::World> world;
+  std::unique_ptr<hw::frontend::Frontend> fe;
+  std::string error;
+  MatchScene() {
+    using namespace hw;
+    if (!display().ok) {
+      error = "no display (install xvfb)";
+      return;
+    }
+    world = std::make_unique<engine::World>();
+    world->app().screen_width = 1280;
+    world->app().screen_height = 720;
+    game::scenes::ScenesSettings settings;
+    settings.assets_dir = HW_BENCH_ASSETS_DIR;
+    settings.bundle_url.clear();
+    game::register_scenes(*world, settings);
+    frontend::FrontendSettings fs;
+    fs.window.width = 1280;
+    fs.window.height = 720;
+    fs.window.resizable = false;
+    fs.audio = false;
+    fs.asset_dir = HW_BENCH_ASSETS_DIR;
+    auto opened = frontend::Frontend::open(fs, world->log());
+    if (!opened) {
+      error = opened.error();
+      world.reset();
+      return;
+    }
+    fe = std::move(*opened);
+    fe->attach(*world);
+    world->app().graphics.vsync_count = 0;
+    world->scenes().load(2);
+    world->run_frames(5, 1.0f / 60);
+    // Four avatars in a row in front of the scene's camera, where a match puts players.
+    engine::Camera* cam = engine::Camera::main(*world);
+    engine::Vec3 eye = cam ? cam->transform().position() : engine::Vec3(0, 1.7f, -5);
+    engine::Vec3 ahead = cam ? cam->transform().forward() : engine::vec::forward;
+    ahead.y = 0;
+    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : engine::vec::forward;
+    engine::Vec3 side = glm::cross(engine::vec::up, ahead);
+    auto& net = engine::NetworkSystem::of(*world);
+    for (int i = 0; i < 4; ++i) {
+      engine::Vec3 at = eye + ahead * 5.0f + side * (static_cast<float>(i) - 1.5f) * 1.5f;
+      at.y = 0;
+      net.instantiate(game::scenes::kAvatarTemplate, at, engine::look_rotation(-ahead));
+    }
+    // Copies of other players' avatars carry no camera on a client: keep only the main one.
+    cam = engine::Camera::main(*world);
+    for (engine::Camera* c : world->find_objects_of_type<engine::Camera>())
+      if (c != cam) c->set_enabled(false);
+    // The level is dark until the players' flashlights come on: one at the camera, with
+    // shadows, as a player holding it sees the match.
+    if (cam) {
+      auto& lamp = world->create_object("BenchFlashlight", &cam->game_object());
+      auto& spot = lamp.add_component<engine::Light>();
+      spot.type = engine::LightType::Spot;
+      spot.spot_angle = 50;
+      spot.range = 25;
+      spot.intensity = 2;
+      spot.shadows = engine::LightShadows::Soft;
+    }
+    world->app().graphics.shadows = engine::ShadowMode::All;
+    world->run_frames(5, 1.0f / 60);
+    auto stats = fe->present(*world, 1.0f / 60);
+    std::fprintf(stderr, "match scene: %zu objects, %d cameras, %d items drawn, %d lights, shadows %s, %d name tags\n",
+                 world->object_count(), stats.scene.cameras, stats.scene.items, stats.scene.lights,
+                 stats.scene.shadows ? "on" : "off", stats.world_texts);
+  }
+};
+
+MatchScene& match() {
+  static MatchScene m;
+  return m;
+}
+
+void BM_RenderMatchFrame(benchmark::State& state) {
+  MatchScene& m = match();
+  if (!m.fe) {
+    state.SkipWithError(m.error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    m.world->step(1.0f / 60);
+    m.fe->present(*m.world, 1.0f / 60);
+  }
+}
+BENCHMARK(BM_RenderMatchFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
+
+// Start the real program and wait for its "first main-menu frame" line.
+void BM_ClientStartToMenu(benchmark::State& state) {
+  if (!display().ok) {
+    state.SkipWithError("no display (install xvfb)");
+    return;
+  }
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  std::string program = (self.parent_path().parent_path() / "apps" / "hushwood").string();
+  std::string data = (std::filesystem::temp_directory_path() / ("hw_start_bench_" + std::to_string(::getpid()))).string();
+  for (auto _ : state) {
+    std::filesystem::remove_all(data);
+    int pipefd[2];
+    if (::pipe(pipefd) != 0) {
+      state.SkipWithError("pipe failed");
+      return;
+    }
+    Clock::time_point t0 = Clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(pipefd[1], 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::close(pipefd[0]);
+      ::execl(program.c_str(), program.c_str(), "--data-dir", data.c_str(), "--report-startup", "--no-embedded-server",
+              nullptr);
+      ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    std::string got;
+    char buf[256];
+    double ms = -1;
+    while (true) {
+      ssize_t n = ::read(pipefd[0], buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+      if (got.find("first main-menu frame") != std::string::npos) {
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        break;
+      }
+    }
+    ::close(pipefd[0]);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    if (ms < 0) {
+      state.SkipWithError("the client never drew its main menu");
+      return;
+    }
+    state.SetIterationTime(ms / 1000.0);
+  }
+  std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_ClientStartToMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+void figures(const hw::bench::Results& r, hw::bench::Figures& f) {
+  double frame = r.real_ns("BM_RenderMatchFrame");
+  if (!std::isnan(frame)) f.add("render.frame_match_ms", frame / 1e6, "ms");
+  double start = r.real_ns("BM_ClientStartToMenu");
+  if (!std::isnan(start)) f.add("client.start_to_menu_ms", start / 1e6, "ms");
+}
+
+}  // namespace
+
+HW_BENCH_MAIN_WITH_FIGURES(figures)
