@@ -72,6 +72,43 @@ TEST(ClientE2E, TwoHeadlessClientsMeetInOneRoomAndReachTheMatch) {
   EXPECT_EQ(g.find("error:"), std::string::npos);
 }
 
+// With nothing on the port, the first client hosts the room server inside itself; the
+// second finds the port taken, starts none and joins the first one's room.
+TEST(ClientE2E, FirstClientHostsTheEmbeddedServerAndASecondJoinsIt) {
+  TempDir dir;
+  int port = free_udp_port();
+  ASSERT_NE(port, 0);
+  write(dir.path() / "regions.txt", regions_for(port));
+  write(dir.path() / "first.txt",
+        "frames 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 2\nprint RoomName\nwait 8\nprint Players\nquit\n");
+  write(dir.path() / "second.txt", "frames 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 3\nprint RoomName\nwait 10\nquit\n");
+  auto client = [&](const char* name) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{program_path("hushwood").string(), "--headless", "--data-dir",
+                                 (dir.path() / name).string(), "--region-config", "regions.txt", "--script",
+                                 std::string(name) + ".txt"},
+        dir.path(), name);
+  };
+  auto first = client("first");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  auto second = client("second");
+  auto c1 = first->wait(60), c2 = second->wait(30);
+  std::string a = first->out(), b = second->out();
+  SCOPED_TRACE("first:\n" + a + first->err() + "\nsecond:\n" + b + second->err());
+  ASSERT_TRUE(c1 && c2);
+  EXPECT_EQ(*c1, 0);
+  EXPECT_EQ(*c2, 0);
+  EXPECT_NE(first->err().find("hosting rooms on 127.0.0.1:" + std::to_string(port)), std::string::npos);
+  EXPECT_EQ(second->err().find("hosting rooms"), std::string::npos);
+  auto room_of = [](const std::string& out) {
+    auto t = out.find("text=\"", out.find("> print RoomName: "));
+    return t == std::string::npos ? std::string() : out.substr(t + 6, 5);
+  };
+  EXPECT_EQ(room_of(a).size(), 5u);
+  EXPECT_EQ(room_of(a), room_of(b));
+  EXPECT_NE(a.find("2/4"), std::string::npos);
+}
+
 TEST(ClientE2E, BadScriptIsRefusedBeforeStartingByLine) {
   TempDir dir;
   write(dir.path() / "bad.txt", "wait 1\nclik Start\n");
