@@ -12,9 +12,12 @@
 #include "game/lobby/room_list_item.hpp"
 #include "game/lobby/room_manager.hpp"
 #include "game/lobby/scene_indices.hpp"
+#include "game/avatar/avatar_template.hpp"
 #include "game/scenes/placeholder_avatar.hpp"
 #include "game/scenes/scene_builders.hpp"
 #include "game/scenes/ui_builders.hpp"
+#include "game/scenes/workshop_scene.hpp"
+#include "game/shop/shop_scene_steps.hpp"
 
 namespace hw::game {
 
@@ -62,6 +65,9 @@ void register_scenes(World& world, const scenes::ScenesSettings& settings) {
   scenes::register_templates(world);
   for (const SceneEntry& e : kScenes)
     world.scenes().add(e.index, e.name, [settings, e](World& w) { build_scene(w, settings, e); });
+  register_workshop_scene(world, settings.assets_dir + "/workshop/garage.json");
+  // Every client adds the same extensions in the same order, so scene view ids agree.
+  add_shop_to_scenes(world);
 }
 
 namespace scenes {
@@ -74,6 +80,8 @@ void register_templates(World& world) {
     return o;
   });
   register_placeholder_avatar(world);
+  // The full avatar replaces the placeholder under the same template name.
+  register_avatar_templates(world);
 
   world.templates().add(kRoomListItemTemplate, [](World& w) -> GameObject& {
     GameObject& o = w.create_object(kRoomListItemTemplate);

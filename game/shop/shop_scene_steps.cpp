@@ -98,7 +98,17 @@ void add_colour_car_to_match(scenes::SceneContext& ctx) {
   build_colour_car(ctx.world, ctx.next_view_id(), spot);
 }
 
+namespace {
+// Registering twice would build the screens twice and shift the car's view id.
+struct ShopScenesAdded {
+  bool done = false;
+};
+}  // namespace
+
 void add_shop_to_scenes(engine::World& world) {
+  auto& added = world.shared<ShopScenesAdded>();
+  if (added.done) return;
+  added.done = true;
   scenes::add_scene_extension(world, scene_index::kMenu, &add_shop_to_menu);
   scenes::add_scene_extension(world, scene_index::kMatch, &add_colour_car_to_match);
 }

@@ -11,6 +11,8 @@
 #include "engine/render/world_text.hpp"
 #include "game/lobby/player_list_item.hpp"
 #include "game/lobby/room_list_item.hpp"
+#include "engine/network/network_view.hpp"
+#include "game/avatar/avatar_template.hpp"
 #include "game/scenes/placeholder_avatar.hpp"
 #include "game/lobby/scene_indices.hpp"
 #include "game/lobby/lobby_fixture.hpp"
@@ -98,10 +100,11 @@ int player_rows(test::Phone& p) {
 // The name label over each avatar, by owner actor.
 std::map<int, std::string> avatar_labels(test::Phone& p) {
   std::map<int, std::string> out;
+  // The avatar's name tag: the label above its head shows its owner's nickname.
   for (engine::GameObject* o : p->find_all_with_tag(tags::kPlayer)) {
-    auto* owner = o->get_component<scenes::AvatarOwnerLabel>();
-    engine::Transform* name = o->transform().find("Name");
-    if (owner && name) out[owner->owner] = name->game_object().get_component<engine::WorldText>()->text;
+    auto* view = o->get_component<engine::NetworkView>();
+    engine::Transform* name = o->transform().find(avatar_parts::kPlayerText);
+    if (view && name) out[view->owner_actor()] = name->game_object().get_component<engine::WorldText>()->text;
   }
   return out;
 }
