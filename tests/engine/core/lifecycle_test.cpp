@@ -255,3 +255,25 @@ TEST(NamedMethods, CallByNameWithArgumentsAndBadCalls) {
   EXPECT_FALSE(c.call_method("Missing"));
   EXPECT_TRUE(phone.log().contains("Unknown method Counter.Missing on c"));
 }
+
+TEST(Lifecycle, ABuildOpenedByACreationHookKeepsTheOuterBuildsHooks) {
+  // A creation hook that instantiates a template opens a build scope of its own while the
+  // outer build still has components waiting for their hooks.
+  struct Spawner : Component {
+    void on_created() override { world().templates().instantiate("Child"); }
+  };
+  hw::test::Phone phone;
+  Journal j;
+  phone->templates().add("Child", [&j](World& w) -> GameObject& {
+    auto& o = w.create_object("Child");
+    o.add_component<Probe>(j, "child");
+    return o;
+  });
+  phone.world().build([&] {
+    phone->create_object("spawner").add_component<Spawner>();
+    phone->create_object("after").add_component<Probe>(j, "after");
+  });
+  EXPECT_EQ(j.count("child:created"), 1);
+  EXPECT_EQ(j.count("after:created"), 1);
+  EXPECT_EQ(j.count("after:enabled"), 1);
+}
