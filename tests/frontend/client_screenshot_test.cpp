@@ -124,8 +124,8 @@ TEST_F(ClientShot, MatchWithTwoPlayers) {
   use_server(port);
   write("host.txt",
         "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 6\n"
-        "click StartGameButton\nwait 9\nscene\nfind AvatarNameTag\nscreenshot match.png\nquit\n");
-  write("guest.txt", "frames 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 25\nquit\n");
+        "click StartGameButton\nwait 12\nscene\nfind AvatarNameTag\nscreenshot match.png\nquit\n");
+  write("guest.txt", "frames 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 30\nquit\n");
   auto host = start("host", "host", "host.txt", false);
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   auto guest = start("guest", "guest", "guest.txt", true);
