@@ -138,6 +138,18 @@ void NetworkSystem::each_target(F&& f) {
   std::erase_if(targets_, [](const Ref<NetworkBehaviour>& r) { return !r; });
 }
 
+// The observed components, in stream order: the view's list, else every behaviour on it.
+void NetworkSystem::serialize_observers(NetworkView& v, NetStream& stream) {
+  if (v.observed.empty()) {
+    for (NetworkBehaviour* b : v.game_object().get_components<NetworkBehaviour>())
+      if (b->is_active_and_enabled()) b->on_serialize_view(stream);
+    return;
+  }
+  for (auto& o : v.observed)
+    if (auto* b = dynamic_cast<NetworkBehaviour*>(o.get()))
+      if (b->is_active_and_enabled()) b->on_serialize_view(stream);
+}
+
 // ---- frame -----------------------------------------------------------------------------
 
 void NetworkSystem::frame_begin(World&) {
@@ -163,14 +175,7 @@ void NetworkSystem::send(World&) {
     NetworkView* v = ref.get();
     if (!v || !v->is_active_and_enabled() || !client_->is_mine(id)) continue;
     NetStream stream;
-    if (v->observed.empty()) {
-      for (NetworkBehaviour* b : v->game_object().get_components<NetworkBehaviour>())
-        if (b->is_active_and_enabled()) b->on_serialize_view(stream);
-    } else {
-      for (auto& o : v->observed)
-        if (auto* b = dynamic_cast<NetworkBehaviour*>(o.get()))
-          if (b->is_active_and_enabled()) b->on_serialize_view(stream);
-    }
+    serialize_observers(*v, stream);
     if (stream.count() > 0) client_->send_stream(id, std::move(stream.written()));
   }
 }
@@ -287,14 +292,7 @@ void NetworkSystem::on_stream(const net::StreamEvent& ev) {
   NetworkView* v = view(ev.view_id);
   if (!v || !v->is_active_and_enabled()) return;
   NetStream stream(ev.values, ev.sender);
-  if (v->observed.empty()) {
-    for (NetworkBehaviour* b : v->game_object().get_components<NetworkBehaviour>())
-      if (b->is_active_and_enabled()) b->on_serialize_view(stream);
-  } else {
-    for (auto& o : v->observed)
-      if (auto* b = dynamic_cast<NetworkBehaviour*>(o.get()))
-        if (b->is_active_and_enabled()) b->on_serialize_view(stream);
-  }
+  serialize_observers(*v, stream);
 }
 
 }  // namespace hw::engine

@@ -30,6 +30,7 @@ class World;
 class GameObject;
 class NetworkView;
 class NetworkBehaviour;
+class NetStream;
 
 class NetworkSystem : public WorldSystem, private net::RoomListener {
  public:
@@ -92,6 +93,7 @@ class NetworkSystem : public WorldSystem, private net::RoomListener {
   void on_rpc(const net::RpcEvent& ev) override;
   void on_stream(const net::StreamEvent& ev) override;
 
+  void serialize_observers(NetworkView& v, NetStream& stream);
   void dispatch_rpc(NetworkView& v, const std::string& method, const CallArgs& args, int sender);
 
   World& world_;
