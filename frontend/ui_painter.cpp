@@ -54,8 +54,13 @@ struct Painter {
       float u = shown.width / std::max(r.width, 1e-3f);
       list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), tl(shown), br(shown),
                      ImVec2(0, 0), ImVec2(u, 1), to_imgui_color(c));
-    } else {
+    } else if (img.sprite.empty()) {
       list->AddRectFilled(tl(shown), br(shown), to_imgui_color(c));
+    } else {
+      // A sprite whose picture is missing shows as a faint panel rather than a solid
+      // block over the scene (the loader has logged the missing file).
+      c.a *= 0.25f;
+      list->AddRectFilled(tl(shown), br(shown), to_imgui_color(c), std::min(shown.width, shown.height) * 0.2f);
     }
     ++stats.images;
   }

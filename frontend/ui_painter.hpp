@@ -17,7 +17,8 @@ namespace hw::frontend {
 
 struct Fonts;
 
-// A GL texture id for an interface sprite by name, or 0 (a plain rectangle).
+// A GL texture id for an interface sprite by name, or 0. Images without a sprite draw as
+// plain rectangles of their colour; images whose sprite is missing as faint panels.
 using SpriteLookup = std::function<unsigned(const std::string& name)>;
 
 struct UiPaintStats {
