@@ -1,5 +1,7 @@
 #include "game/lobby/object_description.hpp"
 
+#include "engine/physics/collider.hpp"
+
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -87,6 +89,9 @@ struct Parser {
         if (!s) return Err(s.error());
         d.primitive = engine::primitive_from_name(*s);
         if (!d.primitive) return Err(path + ": unknown primitive \"" + *s + "\"");
+      } else if (key == "solid") {
+        if (!v.is_boolean()) return Err(path + ": solid must be true or false");
+        d.solid = v.get<bool>();
       } else if (key == "color") {
         auto n = numbers<4>(v, path, "color");
         if (!n) return Err(n.error());
@@ -121,6 +126,27 @@ Expected<ObjectDescription, std::string> parse_pose(const json& node, const std:
   return p.node(node, path, 0, true);
 }
 
+namespace {
+// A collider the size of the built-in shape (the physics scales it by the object).
+void add_solid(engine::GameObject& o, engine::PrimitiveType type) {
+  using engine::PrimitiveType;
+  switch (type) {
+    case PrimitiveType::Cube: o.add_component<engine::BoxCollider>(); break;
+    case PrimitiveType::Sphere: o.add_component<engine::SphereCollider>(); break;
+    case PrimitiveType::Capsule:
+    case PrimitiveType::Cylinder: o.add_component<engine::CapsuleCollider>(); break;
+    case PrimitiveType::Plane: {
+      // The plane is 10 x 10 and infinitely thin; a thin slab under it keeps fast bodies out.
+      auto& box = o.add_component<engine::BoxCollider>();
+      box.size = engine::Vec3(10.0f, 0.2f, 10.0f);
+      box.center = engine::Vec3(0.0f, -0.1f, 0.0f);
+      break;
+    }
+    case PrimitiveType::Quad: break;  // a flat card: decoration only
+  }
+}
+}  // namespace
+
 engine::GameObject& build_object(engine::World& world, const ObjectDescription& d, engine::GameObject* parent) {
   engine::GameObject& o = world.create_object(d.name, parent);
   o.set_tag(d.tag);
@@ -132,6 +158,7 @@ engine::GameObject& build_object(engine::World& world, const ObjectDescription& 
     engine::Material m;
     m.color = d.color;
     engine::add_primitive(o, *d.primitive, m);
+    if (d.solid) add_solid(o, *d.primitive);
   }
   if (!d.label.empty()) o.add_component<engine::WorldText>().text = d.label;
   for (const ObjectDescription& c : d.children) build_object(world, c, &o);

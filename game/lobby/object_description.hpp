@@ -7,9 +7,11 @@
 // JSON shape of one node (every field optional except "name"):
 //   { "name": "Crate", "tag": "Untagged", "layer": 0, "active": true,
 //     "position": [x, y, z], "euler": [x, y, z], "scale": [x, y, z],
-//     "primitive": "cube", "color": [r, g, b, a], "label": "text",
+//     "primitive": "cube", "solid": true, "color": [r, g, b, a], "label": "text",
 //     "children": [ ...nodes... ] }
-// Unknown fields are refused, so a typo never silently drops a value.
+// Unknown fields are refused, so a typo never silently drops a value. A shape is solid
+// (it gets a collider of its own size, so bodies stand on floors and stop at walls)
+// unless "solid" is false.
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@ struct ObjectDescription {
   engine::Vec3 euler{0, 0, 0};  // degrees
   engine::Vec3 scale{1, 1, 1};
   std::optional<engine::PrimitiveType> primitive;
+  bool solid = true;
   engine::Vec4 color{1, 1, 1, 1};
   std::string label;
   std::vector<ObjectDescription> children;

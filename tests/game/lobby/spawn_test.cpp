@@ -122,6 +122,9 @@ TEST(Spawning, SoloPlayReachesTheMatchWithOneAvatar) {
     on_point = on_point || std::hypot(d.x, d.z) < 0.05f;
   }
   EXPECT_TRUE(on_point);
+  // The level's ground holds it up.
+  s.phone.run(2.0);
+  EXPECT_NEAR(w.find_with_tag(tags::kPlayer)->transform().position().y, 0.0f, 0.3f);
 }
 
 TEST(Spawning, SoloLeaveEndsTheOfflineRoomAndItsListenersHearIt) {
