@@ -33,7 +33,15 @@ struct WaitUntil { std::function<bool()> predicate; };
 inline WaitSeconds wait_seconds(float s) { return {s}; }
 inline NextFrame next_frame() { return {}; }
 inline EndOfFrame end_of_frame() { return {}; }
-inline WaitUntil wait_until(std::function<bool()> p) { return {std::move(p)}; }
+// Pitfall: GCC 12 destroys the temporaries of a co_await operand a second time when the
+// routine ends. Everything on the way in is therefore taken by value and moved on, so what
+// our awaitables leave to be destroyed twice is an empty, moved-from object. A predicate's
+// own captures are the caller's temporaries: they must not own anything (capture pointers
+// to what the routine's frame holds, not shared_ptr or string copies).
+template <class F>
+WaitUntil wait_until(F predicate) {
+  return {std::function<bool()>(std::move(predicate))};
+}
 WaitUntil wait_for(std::shared_ptr<AsyncOperation> op);
 
 class Routine {
@@ -62,6 +70,11 @@ class Routine {
     void unhandled_exception() { std::terminate(); }
 
     struct Awaiter {
+      // Move-only, and emptied when it suspends (see the note on wait_until).
+      Awaiter(promise_type* promise, Wait w) : p(promise), wait(std::move(w)) {}
+      Awaiter(Awaiter&& o) noexcept : p(o.p), wait(std::move(o.wait)) {}
+      Awaiter(const Awaiter&) = delete;
+      Awaiter& operator=(const Awaiter&) = delete;
       promise_type* p;
       Wait wait;
       bool await_ready() const noexcept { return false; }
@@ -73,7 +86,7 @@ class Routine {
     }
     Awaiter await_transform(NextFrame) { return {this, {WaitKind::NextFrame, 0, frame ? frame() : 0, {}}}; }
     Awaiter await_transform(EndOfFrame) { return {this, {WaitKind::EndOfFrame, 0, frame ? frame() : 0, {}}}; }
-    Awaiter await_transform(WaitUntil w) {
+    Awaiter await_transform(WaitUntil&& w) {
       return {this, {WaitKind::Until, 0, frame ? frame() : 0, std::move(w.predicate)}};
     }
   };

@@ -10,7 +10,8 @@
 namespace hw::engine {
 
 WaitUntil wait_for(std::shared_ptr<AsyncOperation> op) {
-  return {[op] { return !op || op->is_done(); }};
+  // Moved, not copied: see the note on wait_until.
+  return {[op = std::move(op)] { return !op || op->is_done(); }};
 }
 
 Routines::~Routines() {

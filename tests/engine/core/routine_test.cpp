@@ -102,3 +102,36 @@ TEST(Routines, WaitForAnAsyncOperationAndRefuseOnInactiveObjects) {
   EXPECT_EQ(r.start_routine(W::wait(op, &done)), 0u);
   EXPECT_TRUE(phone.log().contains("Routine not started: r is inactive"));
 }
+
+TEST(Routines, WaitsReleaseWhatTheyHoldExactlyOnce) {
+  // The awaitables must not leave an owning temporary behind in the co_await operand:
+  // the operation's count comes back to the test's own reference once the routines end,
+  // also for one stopped while it waits.
+  hw::test::Phone phone({.frame_time_s = 0.1f});
+  auto& obj = phone->create_object("r");
+  auto& r = obj.add_component<Runner>();
+  auto op = std::make_shared<AsyncOperation>();
+  struct W {
+    static Routine wait(std::shared_ptr<AsyncOperation> op, int* done) {
+      co_await wait_for(op);
+      AsyncOperation* raw = op.get();  // predicates capture pointers to what the frame owns
+      co_await wait_until([raw] { return raw->is_done(); });
+      ++*done;
+    }
+  };
+  int done = 0;
+  r.start_routine(W::wait(op, &done));
+  r.start_routine(W::wait(op, &done));
+  phone.frames(2);
+  op->finish();
+  phone.frames(3);
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(op.use_count(), 1);
+  auto pending = std::make_shared<AsyncOperation>();
+  r.start_routine(W::wait(pending, &done));
+  phone.frames(2);
+  obj.set_active(false);  // stopped mid-wait
+  phone.frames(2);
+  EXPECT_EQ(pending.use_count(), 1);
+  EXPECT_EQ(phone->routines().size(), 0u);
+}
