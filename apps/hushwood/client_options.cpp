@@ -24,7 +24,8 @@ const char* client_usage() {
          "  --quit-after-script      windowed: exit when the script ends (headless always does)\n"
          "  --no-embedded-server     never start the room server inside the client\n"
          "  --embedded-bind ADDRESS  where the embedded server listens (default 127.0.0.1; 0.0.0.0 for LAN)\n"
-         "  --bundle-url URL         where the main menu fetches its asset bundle (default: none)\n"
+         "  --bundle-url URL         where the main menu fetches its asset bundle (\"\" for none;\n"
+         "                           default: the menu's local test address)\n"
          "  --report-startup         print the time from start to the first main-menu frame\n"
          "  --verbose                print information lines of the log too\n";
 }
@@ -73,7 +74,7 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
       else if (a == "--screenshot") o.screenshot = s;
       else if (a == "--script") o.script = s;
       else if (a == "--embedded-bind") o.embedded_bind = s;
-      else if (a == "--bundle-url") o.bundle_url = s;
+      else if (a == "--bundle-url") { o.bundle_url = s; o.bundle_url_set = true; }
       else if (a == "--frames") {
         if (!parse_int(s, o.screenshot_frames) || o.screenshot_frames < 1)
           return hw::Unexpected("--frames needs a whole number of at least 1, not '" + s + "'");

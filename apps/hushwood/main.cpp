@@ -130,7 +130,7 @@ int run_client(int argc, char** argv, bool& used_window) {
   game::scenes::ScenesSettings scenes;
   scenes.assets_dir = opt.assets_dir;
   scenes.server.regions = regions;
-  scenes.bundle_url = opt.bundle_url;
+  if (opt.bundle_url_set) scenes.bundle_url = opt.bundle_url;
   game::register_scenes(world, scenes);
   if (!world.scenes().has(0)) {
     std::fprintf(stderr, "hushwood: no scene 0 (main menu) is registered\n");
