@@ -57,7 +57,9 @@ std::shared_ptr<AsyncOperation> SceneManager::load_async(int build_index) {
     op->finish("unknown scene");
     return op;
   }
-  async_ = std::make_unique<Async>(Async{build_index, 0, op});
+  // Asking again for the scene already waiting last joins that load.
+  if (!async_.empty() && async_.back().index == build_index) return async_.back().op;
+  async_.push_back(Async{build_index, 0, op});
   return op;
 }
 
@@ -79,8 +81,8 @@ void SceneManager::end_of_frame() {
     switch_to(index);
     return;
   }
-  if (async_) {
-    Async& a = *async_;
+  if (!async_.empty()) {
+    Async& a = async_.front();
     ++a.frames_done;
     int frames = std::max(1, async_load_frames);
     if (a.frames_done <= frames) {
@@ -90,7 +92,7 @@ void SceneManager::end_of_frame() {
     if (!a.op->allow_scene_activation) return;  // held at 0.9
     auto op = a.op;
     int index = a.index;
-    async_.reset();
+    async_.pop_front();
     switch_to(index);
     op->finish();
   }

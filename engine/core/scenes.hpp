@@ -4,7 +4,10 @@
 // frames, switches at the end of the frame it completes (or once allowed, when scene
 // activation is held back), and then reads 1 and done. Root objects marked persistent
 // survive a switch; every other object is destroyed. After a switch each component gets
-// on_scene_loaded and the scene_loaded signal fires with the build index.
+// on_scene_loaded and the scene_loaded signal fires with the build index. Asynchronous
+// loads asked for while one is running wait their turn; asking again for the scene that
+// waits last joins its load.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,7 +40,7 @@ class SceneManager {
 
   int active_index() const { return active_index_; }
   std::string active_name() const { return name_of(active_index_); }
-  bool load_pending() const { return pending_index_ >= 0 || async_; }
+  bool load_pending() const { return pending_index_ >= 0 || !async_.empty(); }
 
   // How many frames an asynchronous load spends before it can switch.
   int async_load_frames = 4;
@@ -65,7 +68,9 @@ class SceneManager {
     int frames_done = 0;
     std::shared_ptr<AsyncOperation> op;
   };
-  std::unique_ptr<Async> async_;
+  // Asynchronous loads run one after another in the order asked for, so a scene asked for
+  // while another is still loading is visited after it rather than replacing it.
+  std::deque<Async> async_;
   Signal<int> scene_loaded_;
 };
 

@@ -94,6 +94,25 @@ TEST(Scenes, AsyncLoadHeldBackStaysAtNinetyPercent) {
   EXPECT_NE(phone->find("game-root"), nullptr);
 }
 
+TEST(Scenes, AsyncLoadsRunInTurnAndARepeatedRequestJoinsTheLastOne) {
+  // A loading screen asked for while the previous load still runs must still be shown,
+  // and the game scene asked for by two parties must be built once.
+  hw::test::Phone phone;
+  add_scenes(phone.world());
+  phone->scenes().async_load_frames = 2;
+  std::vector<int> loads;
+  auto conn = phone->scenes().scene_loaded().connect([&](int i) { loads.push_back(i); });
+  auto first = phone->scenes().load_async(0);
+  phone.frame();
+  auto second = phone->scenes().load_async(2);
+  auto again = phone->scenes().load_async(2);
+  EXPECT_EQ(second, again);
+  for (int i = 0; i < 20 && !second->is_done(); ++i) phone.frame();
+  EXPECT_TRUE(first->is_done());
+  EXPECT_TRUE(second->is_done());
+  EXPECT_EQ(loads, (std::vector<int>{0, 2}));
+}
+
 TEST(Templates, CopiesAreNamedCloneAndPlaced) {
   hw::test::Phone phone;
   phone->templates().add("Zombie", [](World& w) -> GameObject& { return w.create_object("Zombie"); });
