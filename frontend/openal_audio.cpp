@@ -59,12 +59,12 @@ unsigned OpenAlAudio::buffer_for(const std::string& clip) {
   bool plain = !clip.empty() && clip.find('/') == std::string::npos && clip.find('\\') == std::string::npos &&
                clip != "..";
   std::string path = clip_dir_ + "/" + clip + ".wav";
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav_format;
   Uint8* data = nullptr;
   Uint32 len = 0;
-  if (plain && SDL_LoadWAV(path.c_str(), &spec, &data, &len)) {
+  if (plain && SDL_LoadWAV(path.c_str(), &wav_format, &data, &len)) {
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, spec.freq) >= 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_S16SYS, 1, wav_format.freq) >= 0) {
       std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
       std::copy(data, data + len, work.begin());
       cvt.buf = work.data();
@@ -72,7 +72,7 @@ unsigned OpenAlAudio::buffer_for(const std::string& clip) {
       if (!cvt.needed || SDL_ConvertAudio(&cvt) == 0) {
         int out_len = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
         alGenBuffers(1, &buffer);
-        alBufferData(buffer, AL_FORMAT_MONO16, work.data(), out_len, spec.freq);
+        alBufferData(buffer, AL_FORMAT_MONO16, work.data(), out_len, wav_format.freq);
       }
     }
     SDL_FreeWAV(data);

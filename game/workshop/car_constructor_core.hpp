@@ -11,7 +11,7 @@
 //   garage_mode.cpp   start, frame loop, construction and race start, car choice,
 //                     buying, shop preview, camera switches
 //
-// Parts are held by weak handles everywhere (lists, slots, scratch): a part destroyed
+// Car parts are held by weak handles everywhere (lists, slots, scratch): a part destroyed
 // in the middle of a sequence reads as absent instead of dangling. Slot flags say "a part
 // of that kind (and corner) is mounted"; kind 0 (Other) never sets or tests one.
 #include <string>

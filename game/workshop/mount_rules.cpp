@@ -589,7 +589,7 @@ void CarConstructorCore::CheckSameTypePart() {
 }
 
 void CarConstructorCore::MoveInactivePartsToGarage() {
-  // Parts the car's data ships switched off are spares: they go to the garage (and so into
+  // Car parts the car's data ships switched off are spares: they go to the garage (and so into
   // its list) instead of staying on the car where nothing can ever mount them.
   if (!GarageGO) return;
   for (CarPart* p : all_car_parts())

@@ -411,7 +411,7 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
         }
       b.list(doc, "shop", shop, &out.shop_templates);
       b.list(doc, "garage", garage, &out.garage_parts);
-      // Parts in the garage are switched off; the shop's are switched off at start.
+      // Car parts in the garage are switched off; the shop's are switched off at start.
       for (eng::Transform* t : garage.transform().children()) t->game_object().set_active(false);
       b.resolve_dependencies();
 

@@ -1,7 +1,7 @@
 #pragma once
 // A small garage for the workshop tests: a camera object with the garage component, a
 // preview camera, shop, garage and car containers, and one car with four wheels, its group
-// roots and pivots. Parts are made by hand so each test shows only what it is about.
+// roots and pivots. Car parts are made by hand so each test shows only what it is about.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -459,7 +459,7 @@ TEST_F(MountRules, DoubledPartsGoToTheGarageAtConstructionStart) {
   EXPECT_TRUE(mounted(trim2));
 }
 
-// Parts the car's data ships switched off are spares: construction start moves them to
+// Car parts the car's data ships switched off are spares: construction start moves them to
 // the garage, where the list offers them.
 TEST_F(MountRules, SwitchedOffPartsOnTheCarBecomeGarageParts) {
   CarPart& spare = on_car(body("Spare mirror", BK::MirrorLeft));
