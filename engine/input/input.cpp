@@ -53,52 +53,43 @@ void Input::set_virtual_button(std::string_view name, bool down) {
   cur = down;
 }
 
+Input::Event& Input::queue(Event::Kind kind) {
+  queue_.push_back(Event{kind});
+  return queue_.back();
+}
+
 void Input::feed_touch(int finger_id, TouchPhase phase, Vec2 position) {
-  Event e{Event::TouchEv};
+  Event& e = queue(Event::TouchEv);
   e.id = finger_id;
   e.phase = phase;
   e.pos = position;
-  queue_.push_back(std::move(e));
 }
-void Input::feed_mouse_position(Vec2 position) {
-  Event e{Event::MousePos};
-  e.pos = position;
-  queue_.push_back(std::move(e));
-}
+void Input::feed_mouse_position(Vec2 position) { queue(Event::MousePos).pos = position; }
 void Input::feed_mouse_button(int button, bool down) {
-  Event e{Event::MouseButton};
+  Event& e = queue(Event::MouseButton);
   e.id = button;
   e.down = down;
-  queue_.push_back(std::move(e));
 }
-void Input::feed_scroll(float amount) {
-  Event e{Event::Scroll};
-  e.value = amount;
-  queue_.push_back(std::move(e));
-}
+void Input::feed_scroll(float amount) { queue(Event::Scroll).value = amount; }
 void Input::feed_key(std::string_view name, bool down) {
-  Event e{Event::Key};
+  Event& e = queue(Event::Key);
   e.name = std::string(name);
   e.down = down;
-  queue_.push_back(std::move(e));
 }
 void Input::feed_axis(std::string_view name, float value) {
-  Event e{Event::Axis};
+  Event& e = queue(Event::Axis);
   e.name = std::string(name);
   e.value = value;
-  queue_.push_back(std::move(e));
 }
 void Input::feed_axis_delta(std::string_view name, float delta) {
-  Event e{Event::AxisDelta};
+  Event& e = queue(Event::AxisDelta);
   e.name = std::string(name);
   e.value = delta;
-  queue_.push_back(std::move(e));
 }
 void Input::feed_button(std::string_view name, bool down) {
-  Event e{Event::Button};
+  Event& e = queue(Event::Button);
   e.name = std::string(name);
   e.down = down;
-  queue_.push_back(std::move(e));
 }
 
 void Input::edge(std::set<std::string>& held, std::set<std::string>& down, std::set<std::string>& up,

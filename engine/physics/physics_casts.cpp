@@ -26,6 +26,15 @@ bool object_may_pass(const btCollisionObject* o, LayerMask mask, bool triggers) 
   return o->getUserIndex() == static_cast<int>(OwnerKind::Body);
 }
 
+// The collider a cast result names (a body's compound says which child by the shape index),
+// or nullptr when it is filtered out by the mask or the trigger switch.
+ColliderEntry* hit_entry(const PhysicsWorld::Impl& im, const btCollisionObject* o,
+                         const btCollisionWorld::LocalShapeInfo* shape, LayerMask mask, bool triggers) {
+  int child = shape ? shape->m_triangleIndex : -1;
+  ColliderEntry* e = im.entry_of(o, o->getUserIndex() == static_cast<int>(OwnerKind::Body) ? child : -1);
+  return e && collider_passes(*e->raw, mask, triggers) ? e : nullptr;
+}
+
 struct RayCollector : btCollisionWorld::RayResultCallback {
   RayCollector(const PhysicsWorld::Impl& im, LayerMask mask, bool triggers, bool all)
       : im(im), mask(mask), triggers(triggers), all(all) {
@@ -39,9 +48,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
     const btCollisionObject* o = r.m_collisionObject;
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderEntry* e = im.entry_of(o, o->getUserIndex() == static_cast<int>(OwnerKind::Body) ? child : -1);
-    if (!e || !collider_passes(*e->raw, mask, triggers)) return m_closestHitFraction;
+    ColliderEntry* e = hit_entry(im, o, r.m_localShapeInfo, mask, triggers);
+    if (!e) return m_closestHitFraction;
     btVector3 n = normal_in_world ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (all) {
       hits.push_back({r.m_hitFraction, e, n});
@@ -78,9 +86,8 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
     const btCollisionObject* o = r.m_hitCollisionObject;
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderEntry* e = im.entry_of(o, o->getUserIndex() == static_cast<int>(OwnerKind::Body) ? child : -1);
-    if (!e || !collider_passes(*e->raw, mask, triggers)) return m_closestHitFraction;
+    ColliderEntry* e = hit_entry(im, o, r.m_localShapeInfo, mask, triggers);
+    if (!e) return m_closestHitFraction;
     if (r.m_hitFraction < m_closestHitFraction) {
       m_closestHitFraction = r.m_hitFraction;
       entry = e;
