@@ -35,19 +35,36 @@ class Expected {
   bool has_value() const { return v_.index() == 0; }
   explicit operator bool() const { return has_value(); }
 
-  T& value() & { HW_CHECK(has_value(), "Expected::value on an error"); return std::get<0>(v_); }
-  const T& value() const& { HW_CHECK(has_value(), "Expected::value on an error"); return std::get<0>(v_); }
-  T&& value() && { HW_CHECK(has_value(), "Expected::value on an error"); return std::get<0>(std::move(v_)); }
+  T& value() & {
+    HW_CHECK(has_value(), "Expected::value on an error");
+    return std::get<0>(v_);
+  }
+  const T& value() const& {
+    HW_CHECK(has_value(), "Expected::value on an error");
+    return std::get<0>(v_);
+  }
+  T&& value() && {
+    HW_CHECK(has_value(), "Expected::value on an error");
+    return std::get<0>(std::move(v_));
+  }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   template <class U>
-  T value_or(U&& fallback) const& { return has_value() ? std::get<0>(v_) : T(std::forward<U>(fallback)); }
+  T value_or(U&& fallback) const& {
+    return has_value() ? std::get<0>(v_) : T(std::forward<U>(fallback));
+  }
 
-  E& error() & { HW_CHECK(!has_value(), "Expected::error on a value"); return std::get<1>(v_); }
-  const E& error() const& { HW_CHECK(!has_value(), "Expected::error on a value"); return std::get<1>(v_); }
+  E& error() & {
+    HW_CHECK(!has_value(), "Expected::error on a value");
+    return std::get<1>(v_);
+  }
+  const E& error() const& {
+    HW_CHECK(!has_value(), "Expected::error on a value");
+    return std::get<1>(v_);
+  }
 
  private:
   std::variant<T, E> v_;
@@ -63,7 +80,10 @@ class Expected<void, E> {
   bool has_value() const { return !failed_; }
   explicit operator bool() const { return has_value(); }
   void value() const { HW_CHECK(has_value(), "Expected::value on an error"); }
-  const E& error() const { HW_CHECK(!has_value(), "Expected::error on a value"); return error_; }
+  const E& error() const {
+    HW_CHECK(!has_value(), "Expected::error on a value");
+    return error_;
+  }
 
  private:
   E error_{};

@@ -56,8 +56,8 @@ struct FourPlayers {
     for (int i = 1; i < 4; ++i) client(i).join_room("90000");
     run(0.5);
     for (auto& w : worlds) {
-      GameObject* a = NetworkSystem::of(*w).instantiate(std::string(hw::game::avatar_names::kAvatarTemplate),
-                                                        Vec3(0), quat_identity());
+      GameObject* a = NetworkSystem::of(*w).instantiate(std::string(hw::game::avatar_names::kAvatarTemplate), Vec3(0),
+                                                        quat_identity());
       // Everybody walks in a circle so streams carry changing values.
       if (auto* c = a ? a->get_component<hw::game::CustomCharacterController>() : nullptr) {
         c->lerpMultiplier = 0.0f;

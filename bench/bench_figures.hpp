@@ -34,18 +34,14 @@ class Results {
   double real_ns(std::string_view name) const { return median(name, ""); }
 
   // Median of a user counter (as reported, after its flags are applied). NaN when absent.
-  double counter(std::string_view name, std::string_view counter_name) const {
-    return median(name, counter_name);
-  }
+  double counter(std::string_view name, std::string_view counter_name) const { return median(name, counter_name); }
 
   void add(const benchmark::BenchmarkReporter::Run& run) {
-    if (run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration || run.error_occurred)
-      return;
+    if (run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration || run.error_occurred) return;
     std::string name = run.run_name.function_name;
     if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
     auto& entry = runs_[name];
-    if (run.iterations > 0)
-      entry[""].push_back(run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations));
+    if (run.iterations > 0) entry[""].push_back(run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations));
     for (const auto& [k, c] : run.counters) entry[k].push_back(c.value);
   }
 
@@ -72,8 +68,8 @@ class Figures {
       std::fprintf(stderr, "figure %.*s: not measured\n", static_cast<int>(name.size()), name.data());
       return;
     }
-    std::printf("%.*s %.4g %.*s\n", static_cast<int>(name.size()), name.data(), value,
-                static_cast<int>(unit.size()), unit.data());
+    std::printf("%.*s %.4g %.*s\n", static_cast<int>(name.size()), name.data(), value, static_cast<int>(unit.size()),
+                unit.data());
     std::fflush(stdout);
   }
 };
@@ -100,8 +96,7 @@ inline int main_with_figures(int argc, char** argv, const FigureFn& figures) {
   std::vector<char*> args(argv, argv + argc);
   bool interleave_given = false;
   for (int i = 1; i < argc; ++i)
-    if (std::string_view(argv[i]).starts_with("--benchmark_enable_random_interleaving"))
-      interleave_given = true;
+    if (std::string_view(argv[i]).starts_with("--benchmark_enable_random_interleaving")) interleave_given = true;
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   if (!interleave_given) args.insert(args.begin() + 1, interleave.data());
   int n = static_cast<int>(args.size());

@@ -27,7 +27,7 @@ void BM_WorldFrame10k(benchmark::State& state) {
   world.build([&] {
     for (int i = 0; i < kComponents; ++i) world.create_object("o").add_component<Trivial>();
   });
-  world.step(0.001f);  // first frame runs the starts
+  world.step(0.001f);                       // first frame runs the starts
   for (auto _ : state) world.step(0.001f);  // below the fixed step: frame steps only, mostly
 }
 BENCHMARK(BM_WorldFrame10k)->Repetitions(5);

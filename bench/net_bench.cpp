@@ -37,7 +37,9 @@ using namespace hw::net;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-std::int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 std::int64_t thread_cpu_ns() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -50,7 +52,8 @@ struct CountingPeer : ClientTransport::Handler {
   std::atomic<std::uint64_t> relayed{0};  // messages of `count_type`
   std::uint8_t count_type = 0;
   bool connected = false, welcomed = false, joined = false;
-  explicit CountingPeer(std::unique_ptr<ClientTransport> transport, std::uint8_t type) : t(std::move(transport)), count_type(type) {}
+  explicit CountingPeer(std::unique_ptr<ClientTransport> transport, std::uint8_t type)
+      : t(std::move(transport)), count_type(type) {}
   void on_connected() override { connected = true; }
   void on_receive(std::uint8_t, ByteView b) override {
     std::uint8_t type = b.empty() ? 0 : b[0];
@@ -59,7 +62,10 @@ struct CountingPeer : ClientTransport::Handler {
     else if (type == std::uint8_t(MsgType::JoinedRoom)) joined = true;
   }
   void on_disconnected() override { connected = false; }
-  void service() { t->service(*this); t->flush(); }
+  void service() {
+    t->service(*this);
+    t->flush();
+  }
   void send(const Bytes& b, std::uint8_t channel = kChannelControl) { t->send(channel, b); }
 };
 
@@ -119,7 +125,8 @@ double relay_rate(bool ours, double measure_s) {
           if (ev.type == ENET_EVENT_TYPE_CONNECT) peers.push_back(ev.peer);
           if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
             ENetPacket* out = enet_packet_create(ev.packet->data, ev.packet->dataLength, ENET_PACKET_FLAG_RELIABLE);
-            for (ENetPeer* p : peers) if (p != ev.peer) enet_peer_send(p, 0, out);
+            for (ENetPeer* p : peers)
+              if (p != ev.peer) enet_peer_send(p, 0, out);
             if (out->referenceCount == 0) enet_packet_destroy(out);
             enet_packet_destroy(ev.packet);
           }
@@ -138,28 +145,59 @@ double relay_rate(bool ours, double measure_s) {
   std::vector<std::unique_ptr<CountingPeer>> peers;
   for (int i = 0; i < 4; ++i) peers.push_back(std::make_unique<CountingPeer>(make_enet_client(cs), counted));
   std::vector<CountingPeer*> all;
-  for (auto& p : peers) { p->t->connect(); all.push_back(p.get()); }
-  if (!spin_until([&] { for (auto* p : all) if (!p->connected) return false; return true; }, all)) std::abort();
+  for (auto& p : peers) {
+    p->t->connect();
+    all.push_back(p.get());
+  }
+  if (!spin_until(
+          [&] {
+            for (auto* p : all)
+              if (!p->connected) return false;
+            return true;
+          },
+          all))
+    std::abort();
 
   Bytes payload;
   if (ours) {
     for (auto* p : all) p->send(encode(ClientMessage(HelloMsg{kProtocolVersion, "hushwood", "1", "bench"})));
-    if (!spin_until([&] { for (auto* p : all) if (!p->welcomed) return false; return true; }, all)) std::abort();
+    if (!spin_until(
+            [&] {
+              for (auto* p : all)
+                if (!p->welcomed) return false;
+              return true;
+            },
+            all))
+      std::abort();
     all[0]->send(encode(ClientMessage(CreateRoomMsg{"relay", 4, true, true})));
     if (!spin_until([&] { return all[0]->joined; }, all)) std::abort();
     for (int i = 1; i < 4; ++i) all[i]->send(encode(ClientMessage(JoinRoomMsg{"relay"})));
-    if (!spin_until([&] { for (auto* p : all) if (!p->joined) return false; return true; }, all)) std::abort();
+    if (!spin_until(
+            [&] {
+              for (auto* p : all)
+                if (!p->joined) return false;
+              return true;
+            },
+            all))
+      std::abort();
     // A call of about 32 bytes on a scene object: method, a counter and a vector.
-    payload = encode(ClientMessage(RpcMsg{7, "ClaimWeapon", Target::Others, false, {std::int32_t{123456}, Vec3{1, 2, 3}}}));
+    payload =
+        encode(ClientMessage(RpcMsg{7, "ClaimWeapon", Target::Others, false, {std::int32_t{123456}, Vec3{1, 2, 3}}}));
   } else {
     payload.assign(32, 0xAA);
   }
 
   std::vector<std::thread> receivers;
   for (int i = 1; i < 4; ++i)
-    receivers.emplace_back([&, p = all[i]] { while (!stop.load(std::memory_order_relaxed)) p->service(); });
+    receivers.emplace_back([&, p = all[i]] {
+      while (!stop.load(std::memory_order_relaxed)) p->service();
+    });
 
-  auto delivered = [&] { std::uint64_t n = 0; for (int i = 1; i < 4; ++i) n += all[i]->relayed.load(std::memory_order_relaxed); return n; };
+  auto delivered = [&] {
+    std::uint64_t n = 0;
+    for (int i = 1; i < 4; ++i) n += all[i]->relayed.load(std::memory_order_relaxed);
+    return n;
+  };
   const std::uint64_t kWindow = 4096;  // calls in flight
   std::uint64_t sent = 0;
   auto t0 = Clock::now();
@@ -168,10 +206,20 @@ double relay_rate(bool ours, double measure_s) {
   double rate = 0;
   while (true) {
     double t = seconds_since(t0);
-    if (start_t < 0 && t > 0.3) { start_t = t; start_count = delivered(); }
-    if (start_t >= 0 && t - start_t >= measure_s) { rate = double(delivered() - start_count) / (t - start_t); break; }
+    if (start_t < 0 && t > 0.3) {
+      start_t = t;
+      start_count = delivered();
+    }
+    if (start_t >= 0 && t - start_t >= measure_s) {
+      rate = double(delivered() - start_count) / (t - start_t);
+      break;
+    }
     std::uint64_t done = delivered() / 3;
-    while (sent < done + kWindow) { all[0]->send(payload); ++sent; if (sent % 64 == 0) break; }
+    while (sent < done + kWindow) {
+      all[0]->send(payload);
+      ++sent;
+      if (sent % 64 == 0) break;
+    }
     all[0]->service();
   }
   stop = true;
@@ -225,7 +273,9 @@ class TimingTransport final : public ServerTransport {
   const std::vector<std::atomic<std::int64_t>>& sent_at_;
 };
 
-struct RoomsResult { double cpu_pct = 0, p99_ms = 0, streams_per_s = 0; };
+struct RoomsResult {
+  double cpu_pct = 0, p99_ms = 0, streams_per_s = 0;
+};
 
 RoomsResult rooms_1000(double seconds) {
   constexpr int kRooms = 1000, kPerRoom = 4, kClients = kRooms * kPerRoom;
@@ -261,29 +311,48 @@ RoomsResult rooms_1000(double seconds) {
   std::vector<std::unique_ptr<CountingPeer>> clients;
   std::vector<CountingPeer*> all;
   for (int i = 0; i < kClients; ++i) {
-    clients.push_back(std::make_unique<CountingPeer>(hub.client("10.9." + std::to_string(i / 250) + "." + std::to_string(i % 250)), std::uint8_t(MsgType::StreamData)));
+    clients.push_back(
+        std::make_unique<CountingPeer>(hub.client("10.9." + std::to_string(i / 250) + "." + std::to_string(i % 250)),
+                                       std::uint8_t(MsgType::StreamData)));
     clients.back()->t->connect();
     all.push_back(clients.back().get());
   }
-  auto everyone = [&](auto pred) { return [&, pred] { for (auto* p : all) if (!pred(*p)) return false; return true; }; };
+  auto everyone = [&](auto pred) {
+    return [&, pred] {
+      for (auto* p : all)
+        if (!pred(*p)) return false;
+      return true;
+    };
+  };
   if (!spin_until(everyone([](CountingPeer& p) { return p.connected; }), all, 20)) std::abort();
   for (auto* p : all) p->send(encode(ClientMessage(HelloMsg{kProtocolVersion, "hushwood", "1", "sim"})));
   if (!spin_until(everyone([](CountingPeer& p) { return p.welcomed; }), all, 20)) std::abort();
-  for (int r = 0; r < kRooms; ++r) all[r * kPerRoom]->send(encode(ClientMessage(CreateRoomMsg{"room" + std::to_string(r), kPerRoom, true, true})));
-  if (!spin_until([&] { for (int r = 0; r < kRooms; ++r) if (!all[r * kPerRoom]->joined) return false; return true; }, all, 20)) std::abort();
+  for (int r = 0; r < kRooms; ++r)
+    all[r * kPerRoom]->send(encode(ClientMessage(CreateRoomMsg{"room" + std::to_string(r), kPerRoom, true, true})));
+  if (!spin_until(
+          [&] {
+            for (int r = 0; r < kRooms; ++r)
+              if (!all[r * kPerRoom]->joined) return false;
+            return true;
+          },
+          all, 20))
+    std::abort();
   // Joins of one room arrive in client order, so member k is actor k + 1.
   for (int k = 1; k < kPerRoom; ++k)
-    for (int r = 0; r < kRooms; ++r) all[r * kPerRoom + k]->send(encode(ClientMessage(JoinRoomMsg{"room" + std::to_string(r)})));
+    for (int r = 0; r < kRooms; ++r)
+      all[r * kPerRoom + k]->send(encode(ClientMessage(JoinRoomMsg{"room" + std::to_string(r)})));
   if (!spin_until(everyone([](CountingPeer& p) { return p.joined; }), all, 20)) std::abort();
   for (int i = 0; i < kClients; ++i)
-    all[i]->send(encode(ClientMessage(InstantiateMsg{"Avatar", std::uint32_t((i % kPerRoom + 1) * 1000 + 1), {}, {}, {}})));
+    all[i]->send(
+        encode(ClientMessage(InstantiateMsg{"Avatar", std::uint32_t((i % kPerRoom + 1) * 1000 + 1), {}, {}, {}})));
   spin_until([] { return false; }, all, 0.3);
 
   // Each client streams every 100 ms, the clients spread evenly over the period.
   std::vector<Bytes> templates(kClients);
   for (int i = 0; i < kClients; ++i)
-    templates[i] = encode(ClientMessage(StreamMsg{std::uint32_t((i % kPerRoom + 1) * 1000 + 1),
-                                                  {Vec3{1, 2, 3}, Quat{}, Vec3{4, 5, 6}, Quat{}, 0.5f, 0.25f, 0.125f, 0.0f}}));
+    templates[i] =
+        encode(ClientMessage(StreamMsg{std::uint32_t((i % kPerRoom + 1) * 1000 + 1),
+                                       {Vec3{1, 2, 3}, Quat{}, Vec3{4, 5, 6}, Quat{}, 0.5f, 0.25f, 0.125f, 0.0f}}));
   std::vector<double> next(kClients);
   for (int i = 0; i < kClients; ++i) next[i] = 0.1 * i / kClients;
   std::size_t seq = 0;
@@ -294,7 +363,11 @@ RoomsResult rooms_1000(double seconds) {
   double last_drain = 0;
   while (true) {
     double t = seconds_since(t0);
-    if (!measuring && t >= warmup) { measuring = true; cpu0 = cpu_ns.load(); wall0 = t; }
+    if (!measuring && t >= warmup) {
+      measuring = true;
+      cpu0 = cpu_ns.load();
+      wall0 = t;
+    }
     if (t >= warmup + seconds) break;
     for (int i = 0; i < kClients; ++i) {
       if (next[i] > t || seq >= max_msgs) continue;
@@ -306,7 +379,10 @@ RoomsResult rooms_1000(double seconds) {
       ++seq;
       all[i]->send(b, kChannelStream);
     }
-    if (t - last_drain > 0.05) { for (auto* p : all) p->service(); last_drain = t; }
+    if (t - last_drain > 0.05) {
+      for (auto* p : all) p->service();
+      last_drain = t;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   double wall1 = seconds_since(t0);
@@ -315,7 +391,8 @@ RoomsResult rooms_1000(double seconds) {
   server_thread.join();
   (void)measured_from;
 
-  std::vector<std::int64_t> lat(timing.latencies_ns.begin() + static_cast<std::ptrdiff_t>(latency_mark.load()), timing.latencies_ns.end());
+  std::vector<std::int64_t> lat(timing.latencies_ns.begin() + static_cast<std::ptrdiff_t>(latency_mark.load()),
+                                timing.latencies_ns.end());
   std::sort(lat.begin(), lat.end());
   RoomsResult r;
   r.cpu_pct = 100.0 * double(cpu1 - cpu0) / 1e9 / (wall1 - wall0);
@@ -359,7 +436,13 @@ double avatar_stream_bytes_per_s() {
     viewer.service(t);
     enet_time_set(enet_time_get() + 5);
   };
-  auto run_until = [&](auto done, double s) { for (double end = sim_s() + s; sim_s() < end;) { step(); if (done()) return true; } return false; };
+  auto run_until = [&](auto done, double s) {
+    for (double end = sim_s() + s; sim_s() < end;) {
+      step();
+      if (done()) return true;
+    }
+    return false;
+  };
   if (!run_until([&] { return owner.is_connected() && viewer.is_connected(); }, 10)) std::abort();
   owner.create_room("a");
   if (!run_until([&] { return owner.in_room(); }, 5)) std::abort();
@@ -439,11 +522,18 @@ BENCHMARK(BM_LateJoiner100)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMil
 void BM_EncodeAvatarStream(benchmark::State& state) {
   ClientMessage m = StreamMsg{1001, {Vec3{1, 2, 3}, Quat{}, Vec3{4, 5, 6}, Quat{}, 0.5f, 0.25f, 0.125f, 1.0f}};
   Bytes out;
-  for (auto _ : state) { encode(m, out); benchmark::DoNotOptimize(out.data()); }
+  for (auto _ : state) {
+    encode(m, out);
+    benchmark::DoNotOptimize(out.data());
+  }
 }
 void BM_DecodeAvatarStream(benchmark::State& state) {
-  Bytes b = encode(ClientMessage(StreamMsg{1001, {Vec3{1, 2, 3}, Quat{}, Vec3{4, 5, 6}, Quat{}, 0.5f, 0.25f, 0.125f, 1.0f}}));
-  for (auto _ : state) { auto m = decode_client(b); benchmark::DoNotOptimize(m); }
+  Bytes b =
+      encode(ClientMessage(StreamMsg{1001, {Vec3{1, 2, 3}, Quat{}, Vec3{4, 5, 6}, Quat{}, 0.5f, 0.25f, 0.125f, 1.0f}}));
+  for (auto _ : state) {
+    auto m = decode_client(b);
+    benchmark::DoNotOptimize(m);
+  }
 }
 BENCHMARK(BM_EncodeAvatarStream);
 BENCHMARK(BM_DecodeAvatarStream);

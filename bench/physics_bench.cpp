@@ -111,7 +111,8 @@ struct EngineScene {
     ++tick;
     for (int i = 0; i < kPlayers; ++i) {
       Vec3 v = player_velocity(i, tick);
-      players[static_cast<std::size_t>(i)]->set_velocity({v.x, players[static_cast<std::size_t>(i)]->velocity().y, v.z});
+      players[static_cast<std::size_t>(i)]->set_velocity(
+          {v.x, players[static_cast<std::size_t>(i)]->velocity().y, v.z});
     }
     for (int i = 0; i < kAgents; ++i) agents[static_cast<std::size_t>(i)]->transform().set_position(agent_at(i, tick));
     physics.physics_step(world, kStep);
@@ -143,10 +144,9 @@ struct BareScene {
     auto mesh = level_mesh();
     for (const Vec3& v : mesh->vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
     for (auto i : mesh->indices) tris.push_back(static_cast<int>(i));
-    iface = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(tris.size() / 3), tris.data(),
-                                                         3 * static_cast<int>(sizeof(int)),
-                                                         static_cast<int>(verts.size() / 3), verts.data(),
-                                                         3 * static_cast<int>(sizeof(btScalar)));
+    iface = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(tris.size() / 3), tris.data(), 3 * static_cast<int>(sizeof(int)),
+        static_cast<int>(verts.size() / 3), verts.data(), 3 * static_cast<int>(sizeof(btScalar)));
     level_shape = std::make_unique<btBvhTriangleMeshShape>(iface.get(), true);
     level.setCollisionShape(level_shape.get());
     dynamics.addCollisionObject(&level, btBroadphaseProxy::StaticFilter,
@@ -187,7 +187,8 @@ struct BareScene {
     }
     for (int i = 0; i < kAgents; ++i) {
       Vec3 p = agent_at(i, tick);
-      agents[static_cast<std::size_t>(i)]->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+      agents[static_cast<std::size_t>(i)]->setWorldTransform(
+          btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
     }
     // Four suspension rays and spring forces, the least a wheeled car needs.
     const btTransform& t = car->getWorldTransform();

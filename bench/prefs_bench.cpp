@@ -95,8 +95,7 @@ void BM_RawWriteSync(benchmark::State& state) {
   const std::string path = (dir.path() / "raw.bin").string();
   for (auto _ : state) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        ::fsync(fd) != 0) {
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0) {
       state.SkipWithError("raw write failed");
       if (fd >= 0) ::close(fd);
       break;

@@ -174,7 +174,8 @@ void BM_ClientStartToMenu(benchmark::State& state) {
   }
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
   std::string program = (self.parent_path().parent_path() / "apps" / "hushwood").string();
-  std::string data = (std::filesystem::temp_directory_path() / ("hw_start_bench_" + std::to_string(::getpid()))).string();
+  std::string data =
+      (std::filesystem::temp_directory_path() / ("hw_start_bench_" + std::to_string(::getpid()))).string();
   for (auto _ : state) {
     std::filesystem::remove_all(data);
     int pipefd[2];

@@ -127,8 +127,7 @@ FrameStats Frontend::present(World& world, float dt_s) {
   return stats;
 }
 
-hw::Expected<void, std::string> write_png(const std::string& path, int width, int height,
-                                          const unsigned char* rgba) {
+hw::Expected<void, std::string> write_png(const std::string& path, int width, int height, const unsigned char* rgba) {
   if (!stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4))
     return hw::Unexpected("cannot write the picture to " + path);
   return {};

@@ -39,8 +39,7 @@ struct FrameStats {
 
 class Frontend {
  public:
-  static hw::Expected<std::unique_ptr<Frontend>, std::string> open(const FrontendSettings& settings,
-                                                                   engine::Log& log);
+  static hw::Expected<std::unique_ptr<Frontend>, std::string> open(const FrontendSettings& settings, engine::Log& log);
   ~Frontend();
 
   // Hands the world the audio device, turns on the mouse as first finger and sets the

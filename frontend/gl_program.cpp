@@ -18,8 +18,7 @@ hw::Expected<GLuint, std::string> compile(GLenum kind, std::string_view name, st
   char log[2048] = {};
   glGetShaderInfoLog(s, sizeof log, nullptr, log);
   glDeleteShader(s);
-  return hw::Unexpected(std::string(name) + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-                        " shader: " + log);
+  return hw::Unexpected(std::string(name) + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader: " + log);
 }
 
 }  // namespace

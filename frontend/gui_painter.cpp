@@ -57,8 +57,9 @@ int paint_gui(World& world, ImDrawList* list, const Fonts& fonts, const TextureL
         break;
       case gui::DrawKind::Button:
       case gui::DrawKind::GridCell: {
-        Color fill = d.on ? Color(0.45f, 0.45f, 0.5f, 0.9f) : d.hover ? Color(0.32f, 0.32f, 0.36f, 0.9f)
-                                                                      : Color(0.22f, 0.22f, 0.25f, 0.85f);
+        Color fill = d.on      ? Color(0.45f, 0.45f, 0.5f, 0.9f)
+                     : d.hover ? Color(0.32f, 0.32f, 0.36f, 0.9f)
+                               : Color(0.22f, 0.22f, 0.25f, 0.85f);
         list->AddRectFilled(a, b, to_imgui_color(fill * tint), 4);
         list->AddRect(a, b, to_imgui_color(Color(0.6f, 0.6f, 0.65f, 0.9f) * tint), 4);
         break;
@@ -67,7 +68,8 @@ int paint_gui(World& world, ImDrawList* list, const Fonts& fonts, const TextureL
         float s = std::min(r.height, 20.0f);
         ImVec2 ca(r.x, r.y + (r.height - s) / 2), cb(ca.x + s, ca.y + s);
         list->AddRect(ca, cb, to_imgui_color(text_color), 2);
-        if (d.on) list->AddRectFilled(ImVec2(ca.x + 4, ca.y + 4), ImVec2(cb.x - 4, cb.y - 4), to_imgui_color(text_color), 2);
+        if (d.on)
+          list->AddRectFilled(ImVec2(ca.x + 4, ca.y + 4), ImVec2(cb.x - 4, cb.y - 4), to_imgui_color(text_color), 2);
         box.rect.x += s + 4;
         box.rect.width -= s + 4;
         break;
@@ -77,13 +79,10 @@ int paint_gui(World& world, ImDrawList* list, const Fonts& fonts, const TextureL
         if (tex)
           list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), a, b, ImVec2(0, 0),
                          ImVec2(1, 1), to_imgui_color(tint));
-        else
-          list->AddRectFilled(a, b, to_imgui_color(Color(0.5f, 0.5f, 0.5f, 1) * tint));
+        else list->AddRectFilled(a, b, to_imgui_color(Color(0.5f, 0.5f, 0.5f, 1) * tint));
         break;
       }
-      case gui::DrawKind::ScrollView:
-        list->AddRect(a, b, to_imgui_color(Color(1, 1, 1, 0.15f) * tint));
-        break;
+      case gui::DrawKind::ScrollView: list->AddRect(a, b, to_imgui_color(Color(1, 1, 1, 0.15f) * tint)); break;
       case gui::DrawKind::Label: break;
     }
     if (d.kind != gui::DrawKind::Texture && d.kind != gui::DrawKind::ScrollView)
@@ -99,8 +98,8 @@ int paint_gui(World& world, ImDrawList* list, const Fonts& fonts, const TextureL
     ImVec2 sz = fonts.regular->CalcTextSizeA(kDefaultFontPx, 400, 400, tip.c_str());
     list->AddRectFilled(ImVec2(m.x + 12, m.y + 12), ImVec2(m.x + 20 + sz.x, m.y + 18 + sz.y),
                         to_imgui_color({0, 0, 0, 0.85f}), 3);
-    list->AddText(fonts.regular, kDefaultFontPx, ImVec2(m.x + 16, m.y + 15), to_imgui_color(Color::white()), tip.c_str(),
-                  nullptr, 400);
+    list->AddText(fonts.regular, kDefaultFontPx, ImVec2(m.x + 16, m.y + 15), to_imgui_color(Color::white()),
+                  tip.c_str(), nullptr, 400);
   }
   return count;
 }

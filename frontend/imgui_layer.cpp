@@ -1,8 +1,8 @@
 #include "frontend/imgui_layer.hpp"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <filesystem>
 
@@ -24,7 +24,7 @@ const ImWchar kGlyphRanges[] = {
 }  // namespace
 
 hw::Expected<std::unique_ptr<ImGuiLayer>, std::string> ImGuiLayer::create(SDL_Window* window, void* gl_context,
-                                                                         const std::string& font_dir) {
+                                                                          const std::string& font_dir) {
   std::unique_ptr<ImGuiLayer> layer(new ImGuiLayer());
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -40,10 +40,12 @@ hw::Expected<std::unique_ptr<ImGuiLayer>, std::string> ImGuiLayer::create(SDL_Wi
     return hw::Unexpected("interface font " + regular + " is missing (install fonts-dejavu-core)");
   ImFontConfig config;
   config.OversampleH = 2;
-  layer->fonts_.regular = io.Fonts->AddFontFromFileTTF(regular.c_str(), layer->fonts_.atlas_size_px, &config, kGlyphRanges);
-  layer->fonts_.bold = std::filesystem::exists(bold)
-                           ? io.Fonts->AddFontFromFileTTF(bold.c_str(), layer->fonts_.atlas_size_px, &config, kGlyphRanges)
-                           : layer->fonts_.regular;
+  layer->fonts_.regular =
+      io.Fonts->AddFontFromFileTTF(regular.c_str(), layer->fonts_.atlas_size_px, &config, kGlyphRanges);
+  layer->fonts_.bold =
+      std::filesystem::exists(bold)
+          ? io.Fonts->AddFontFromFileTTF(bold.c_str(), layer->fonts_.atlas_size_px, &config, kGlyphRanges)
+          : layer->fonts_.regular;
   if (!layer->fonts_.regular || !layer->fonts_.bold) return hw::Unexpected("cannot load the interface font " + regular);
 
   if (!ImGui_ImplSDL2_InitForOpenGL(window, gl_context)) return hw::Unexpected("ImGui SDL2 back end failed to start");

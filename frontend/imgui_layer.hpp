@@ -26,7 +26,7 @@ class ImGuiLayer {
  public:
   // Needs the window's current GL context. `font_dir` holds the DejaVu .ttf files.
   static hw::Expected<std::unique_ptr<ImGuiLayer>, std::string> create(SDL_Window* window, void* gl_context,
-                                                                     const std::string& font_dir);
+                                                                       const std::string& font_dir);
   ~ImGuiLayer();
 
   void begin_frame(int width, int height, float dt_s);

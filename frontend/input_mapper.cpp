@@ -114,9 +114,7 @@ WindowAction InputMapper::handle(const SDL_Event& e, engine::Input& input) {
       if (!name.empty()) input.feed_key(name, down);
       return WindowAction::None;
     }
-    case SDL_TEXTINPUT:
-      text_ = e.text.text;
-      return WindowAction::TextInput;
+    case SDL_TEXTINPUT: text_ = e.text.text; return WindowAction::TextInput;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -125,9 +123,9 @@ WindowAction InputMapper::handle(const SDL_Event& e, engine::Input& input) {
       if (id < 0) return WindowAction::None;
       // Touch coordinates are fractions of the window, top-left origin.
       Vec2 p{e.tfinger.x * static_cast<float>(drawable_w_), (1.0f - e.tfinger.y) * static_cast<float>(drawable_h_)};
-      engine::TouchPhase phase = e.type == SDL_FINGERDOWN   ? engine::TouchPhase::Began
-                                 : e.type == SDL_FINGERUP   ? engine::TouchPhase::Ended
-                                                            : engine::TouchPhase::Moved;
+      engine::TouchPhase phase = e.type == SDL_FINGERDOWN ? engine::TouchPhase::Began
+                                 : e.type == SDL_FINGERUP ? engine::TouchPhase::Ended
+                                                          : engine::TouchPhase::Moved;
       input.feed_touch(id, phase, p);
       if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
       return WindowAction::None;

@@ -56,15 +56,16 @@ unsigned OpenAlAudio::buffer_for(const std::string& clip) {
   auto it = buffers_.find(clip);
   if (it != buffers_.end()) return it->second;
   unsigned buffer = 0;
-  bool plain = !clip.empty() && clip.find('/') == std::string::npos && clip.find('\\') == std::string::npos &&
-               clip != "..";
+  bool plain =
+      !clip.empty() && clip.find('/') == std::string::npos && clip.find('\\') == std::string::npos && clip != "..";
   std::string path = clip_dir_ + "/" + clip + ".wav";
   SDL_AudioSpec wav_format;
   Uint8* data = nullptr;
   Uint32 len = 0;
   if (plain && SDL_LoadWAV(path.c_str(), &wav_format, &data, &len)) {
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_S16SYS, 1, wav_format.freq) >= 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_S16SYS, 1,
+                          wav_format.freq) >= 0) {
       std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
       std::copy(data, data + len, work.begin());
       cvt.buf = work.data();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -327,8 +326,8 @@ void SceneRenderer::ensure_shadow_target(int size) {
   glReadBuffer(GL_NONE);
 }
 
-bool SceneRenderer::shadow_pass(const RenderList& list, int size, float distance_m, Mat4& out_matrix,
-                                int& out_light, RenderStats& stats) {
+bool SceneRenderer::shadow_pass(const RenderList& list, int size, float distance_m, Mat4& out_matrix, int& out_light,
+                                RenderStats& stats) {
   out_light = -1;
   for (std::size_t i = 0; i < list.lights.size(); ++i) {
     const LightItem& l = list.lights[i];
@@ -347,8 +346,8 @@ bool SceneRenderer::shadow_pass(const RenderList& list, int size, float distance
     proj = glm::ortho(-r, r, -r, r, 0.05f, r * 6);
   } else {
     view = light_look(l.position, l.direction);
-    proj = glm::perspective(std::min(l.spot_angle_deg + 10.0f, 170.0f) * kDeg2Rad, 1.0f, 0.05f,
-                            std::max(l.range, 0.1f));
+    proj =
+        glm::perspective(std::min(l.spot_angle_deg + 10.0f, 170.0f) * kDeg2Rad, 1.0f, 0.05f, std::max(l.range, 0.1f));
   }
   Mat4 light_vp = proj * view;
   ensure_shadow_target(size);
@@ -379,14 +378,14 @@ bool SceneRenderer::shadow_pass(const RenderList& list, int size, float distance
   return true;
 }
 
-void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, int vy, int vw, int vh,
-                                bool clear_color, RenderStats& stats) {
+void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, int vy, int vw, int vh, bool clear_color,
+                                RenderStats& stats) {
   const GraphicsSettings& graphics = world.app().graphics;
   QualityPreset preset = quality_preset(graphics.quality_level());
   Mat4 shadow_matrix(0.0f);
   int shadow_light = -1;
-  bool shadows = list.shadows && shadow_pass(list, preset.shadow_map_size, preset.shadow_distance_m,
-                                             shadow_matrix, shadow_light, stats);
+  bool shadows = list.shadows && shadow_pass(list, preset.shadow_map_size, preset.shadow_distance_m, shadow_matrix,
+                                             shadow_light, stats);
   stats.shadows = stats.shadows || shadows;
 
   glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
@@ -457,7 +456,9 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   order.reserve(list.items.size());
   for (const DrawItem& item : list.items)
     if (item.receives_shadows || in_view(list.camera, Vec3(item.model[3]), 1e6f)) order.push_back(&item);
-  auto depth_of = [&](const DrawItem* d) { return glm::dot(Vec3(d->model[3]) - list.camera.position, list.camera.forward); };
+  auto depth_of = [&](const DrawItem* d) {
+    return glm::dot(Vec3(d->model[3]) - list.camera.position, list.camera.forward);
+  };
   std::stable_sort(order.begin(), order.end(), [&](const DrawItem* a, const DrawItem* b) {
     bool ta = a->material.color.a < 0.999f, tb = b->material.color.a < 0.999f;
     if (ta != tb) return !ta;
@@ -546,8 +547,8 @@ RenderStats SceneRenderer::render(World& world, int width, int height) {
     int vh = std::max(1, static_cast<int>(r.height * static_cast<float>(sh)));
     RenderList list = build_render_list(world, *cam, static_cast<float>(vw) / static_cast<float>(vh));
     draw_camera(world, list, vx, vy, vw, vh, first, stats);
-    collect_texts(list, static_cast<float>(vx), static_cast<float>(vy), static_cast<float>(vw),
-                  static_cast<float>(vh), height, scale);
+    collect_texts(list, static_cast<float>(vx), static_cast<float>(vy), static_cast<float>(vw), static_cast<float>(vh),
+                  height, scale);
     if (cam == main || (!main && list.post_effects)) fx = list.post_effects;
     first = false;
     ++stats.cameras;
@@ -560,7 +561,8 @@ RenderStats SceneRenderer::render(World& world, int width, int height) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  std::sort(texts_.begin(), texts_.end(), [](const ScreenText& a, const ScreenText& b) { return a.depth_m > b.depth_m; });
+  std::sort(texts_.begin(), texts_.end(),
+            [](const ScreenText& a, const ScreenText& b) { return a.depth_m > b.depth_m; });
   stats.post_effects = fx.has_value();
   post_pass(fx ? &*fx : nullptr, width, height, static_cast<float>(world.time().time()));
   if (++frame_ % 300 == 0) purge_meshes();

@@ -71,13 +71,12 @@ class SceneRenderer {
   unsigned texture(const std::string& name, engine::Log& log);
   void ensure_scene_target(int w, int h);
   void ensure_shadow_target(int size);
-  bool shadow_pass(const engine::RenderList& list, int size, float distance_m, engine::Mat4& out_matrix,
-                   int& out_light, RenderStats& stats);
+  bool shadow_pass(const engine::RenderList& list, int size, float distance_m, engine::Mat4& out_matrix, int& out_light,
+                   RenderStats& stats);
   void draw_camera(engine::World& world, const engine::RenderList& list, int vx, int vy, int vw, int vh,
                    bool clear_color, RenderStats& stats);
   void post_pass(const engine::PostEffectSettings* fx, int width, int height, float time_s);
-  void collect_texts(const engine::RenderList& list, float vx, float vy, float vw, float vh, int window_h,
-                     float scale);
+  void collect_texts(const engine::RenderList& list, float vx, float vy, float vw, float vh, int window_h, float scale);
   void purge_meshes();
 
   GlProgram lit_, depth_, post_;

@@ -11,11 +11,11 @@ struct ImFont;
 namespace hw::frontend {
 
 struct TextBox {
-  engine::Rect rect;   // top-left origin
-  int h_align = 0;     // 0 left, 1 centre, 2 right
-  int v_align = 0;     // 0 top, 1 middle, 2 bottom
+  engine::Rect rect;  // top-left origin
+  int h_align = 0;    // 0 left, 1 centre, 2 right
+  int v_align = 0;    // 0 top, 1 middle, 2 bottom
   bool wrap = true;
-  int max_lines = -1;  // negative: all
+  int max_lines = -1;    // negative: all
   bool outline = false;  // a dark rim, for labels over the 3D scene
 };
 

@@ -17,8 +17,8 @@ unsigned TextureCache::get(const std::string& name, engine::Log* log) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
   unsigned id = 0;
-  bool plain = name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name != "." &&
-               name != "..";
+  bool plain =
+      name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name != "." && name != "..";
   std::string path = dir_ + "/" + name + ".png";
   int w = 0, h = 0, n = 0;
   unsigned char* px = plain ? stbi_load(path.c_str(), &w, &h, &n, 4) : nullptr;

@@ -93,9 +93,12 @@ struct Painter {
     float t = std::clamp(s.normalized_value(), 0.0f, 1.0f);
     float cy = r.y + r.height * 0.5f;
     float th = std::max(4.0f, r.height * 0.2f);
-    list->AddRectFilled(ImVec2(r.x, cy - th / 2), ImVec2(r.x + r.width, cy + th / 2), to_imgui_color({0.3f, 0.3f, 0.3f, alpha}), th / 2);
-    list->AddRectFilled(ImVec2(r.x, cy - th / 2), ImVec2(r.x + r.width * t, cy + th / 2), to_imgui_color({0.85f, 0.85f, 0.85f, alpha}), th / 2);
-    list->AddCircleFilled(ImVec2(r.x + r.width * t, cy), std::max(6.0f, r.height * 0.4f), to_imgui_color({1, 1, 1, alpha}));
+    list->AddRectFilled(ImVec2(r.x, cy - th / 2), ImVec2(r.x + r.width, cy + th / 2),
+                        to_imgui_color({0.3f, 0.3f, 0.3f, alpha}), th / 2);
+    list->AddRectFilled(ImVec2(r.x, cy - th / 2), ImVec2(r.x + r.width * t, cy + th / 2),
+                        to_imgui_color({0.85f, 0.85f, 0.85f, alpha}), th / 2);
+    list->AddCircleFilled(ImVec2(r.x + r.width * t, cy), std::max(6.0f, r.height * 0.4f),
+                          to_imgui_color({1, 1, 1, alpha}));
   }
 
   // `dim` carries the fading of a control that cannot be used down to its caption.
@@ -113,7 +116,8 @@ struct Painter {
       for (auto* t : o.get_components<Text>())
         if (t->enabled()) text(*t, r, alpha);
       if (auto* f = o.get_component<InputField>(); f && f->enabled()) input_field(*f, r, alpha);
-      if (auto* s = o.get_component<Slider>(); s && s->enabled() && !o.get_component_in_children<Image>()) slider(*s, r, alpha);
+      if (auto* s = o.get_component<Slider>(); s && s->enabled() && !o.get_component_in_children<Image>())
+        slider(*s, r, alpha);
       if (auto* sr = o.get_component<ScrollRect>(); sr && sr->enabled()) {
         Rect view = sr->viewport ? flip(sr->viewport->rect()) : r;
         list->PushClipRect(tl(view), br(view), true);

@@ -17,8 +17,8 @@ hw::Expected<std::unique_ptr<Window>, std::string> Window::open(const WindowSett
   if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::unique_ptr<Window> w(new Window());
-  w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
-                                s.height, flags);
+  w->window_ =
+      SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
   if (!w->window_) {
     std::string why = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -28,8 +28,8 @@ hw::Expected<std::unique_ptr<Window>, std::string> Window::open(const WindowSett
   if (!w->context_) return hw::Unexpected(std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(w->window_, w->context_);
   if (epoxy_gl_version() < 33)
-    return hw::Unexpected("OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) +
-                          "." + std::to_string(epoxy_gl_version() % 10));
+    return hw::Unexpected("OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                          std::to_string(epoxy_gl_version() % 10));
   w->fullscreen_ = s.fullscreen;
   return w;
 }

@@ -16,9 +16,7 @@ void ensure_enet() {
   std::call_once(once, [] { enet_initialize(); });
 }
 
-enet_uint32 packet_flags(std::uint8_t channel) {
-  return channel == kChannelControl ? ENET_PACKET_FLAG_RELIABLE : 0;
-}
+enet_uint32 packet_flags(std::uint8_t channel) { return channel == kChannelControl ? ENET_PACKET_FLAG_RELIABLE : 0; }
 
 std::string ip_text(const ENetAddress& a) {
   char buf[64] = {};
@@ -77,7 +75,11 @@ class EnetServer final : public ServerTransport {
 
   void flush() override { enet_host_flush(host_); }
   std::uint16_t port() const override { return host_->address.port; }
-  TransportStats stats() const override { TransportStats s; fill_stats(host_, s); return s; }
+  TransportStats stats() const override {
+    TransportStats s;
+    fill_stats(host_, s);
+    return s;
+  }
 
  private:
   ENetPeer* find(PeerId id) {
@@ -116,7 +118,8 @@ class EnetServer final : public ServerTransport {
   }
 
   bool is_closing(PeerId id) const {
-    for (PeerId c : closing_) if (c == id) return true;
+    for (PeerId c : closing_)
+      if (c == id) return true;
     return false;
   }
 
@@ -144,7 +147,10 @@ class EnetClient final : public ClientTransport {
     host_->maximumPacketSize = settings_.max_packet_bytes;
     host_->maximumWaitingData = settings_.max_waiting_bytes;
     peer_ = enet_host_connect(host_, &addr, kChannelCount, 0);
-    if (!peer_) { close_host(); return false; }
+    if (!peer_) {
+      close_host();
+      return false;
+    }
     auto t = static_cast<enet_uint32>(settings_.connect_timeout_ms);
     enet_peer_timeout(peer_, 0, t, t * 2);
     state_ = LinkState::Connecting;
@@ -192,7 +198,9 @@ class EnetClient final : public ClientTransport {
     state_ = LinkState::Disconnected;
   }
 
-  void flush() override { if (host_) enet_host_flush(host_); }
+  void flush() override {
+    if (host_) enet_host_flush(host_);
+  }
   LinkState state() const override { return state_; }
   int rtt_ms() const override { return peer_ ? static_cast<int>(peer_->roundTripTime) : 0; }
   TransportStats stats() const override {

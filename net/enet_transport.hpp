@@ -13,10 +13,10 @@ namespace hw::net {
 
 struct EnetServerSettings {
   std::string bind_address = "0.0.0.0";
-  std::uint16_t port = 5055;               // 0: any free port (read it back with port())
-  std::size_t max_peers = 4096;            // ENet peer slots
-  std::size_t max_peers_per_address = 64;  // ENet's duplicatePeers
-  std::size_t max_packet_bytes = 4096;     // larger packets are refused by ENet before assembly
+  std::uint16_t port = 5055;                   // 0: any free port (read it back with port())
+  std::size_t max_peers = 4096;                // ENet peer slots
+  std::size_t max_peers_per_address = 64;      // ENet's duplicatePeers
+  std::size_t max_packet_bytes = 4096;         // larger packets are refused by ENet before assembly
   std::size_t max_waiting_bytes = 256 * 1024;  // per peer, packets received but not yet read
 };
 

@@ -61,17 +61,14 @@ class InProcServer final : public ServerTransport {
           handler.on_connect(ev.peer, addr);
           break;
         }
-        case Kind::Receive:
-          {
-            std::lock_guard lock(s_->mu);
-            s_->server_stats.packets_received++;
-            s_->server_stats.bytes_received += ev.bytes->size();
-          }
+        case Kind::Receive: {
+          std::lock_guard lock(s_->mu);
+          s_->server_stats.packets_received++;
+          s_->server_stats.bytes_received += ev.bytes->size();
+        }
           handler.on_receive(ev.peer, ev.channel, ByteView(*ev.bytes));
           break;
-        case Kind::Disconnect:
-          handler.on_disconnect(ev.peer);
-          break;
+        case Kind::Disconnect: handler.on_disconnect(ev.peer); break;
       }
     }
   }
@@ -102,7 +99,10 @@ class InProcServer final : public ServerTransport {
 
   void flush() override {}
   std::uint16_t port() const override { return 0; }
-  TransportStats stats() const override { std::lock_guard lock(s_->mu); return s_->server_stats; }
+  TransportStats stats() const override {
+    std::lock_guard lock(s_->mu);
+    return s_->server_stats;
+  }
 
  private:
   void push(PeerId peer, std::uint8_t channel, const std::shared_ptr<const Bytes>& b) {

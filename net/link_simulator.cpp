@@ -18,9 +18,15 @@ LinkSimulator::LinkSimulator(LinkConditions c, std::uint64_t seed) : conditions_
 void LinkSimulator::push(double now_ms, ByteView d) {
   ++counters_.in;
   std::uniform_real_distribution<double> u(0.0, 1.0);
-  if (u(rng_) < conditions_.loss) { ++counters_.lost; return; }
+  if (u(rng_) < conditions_.loss) {
+    ++counters_.lost;
+    return;
+  }
   schedule(now_ms, d, true);
-  if (u(rng_) < conditions_.duplicate) { ++counters_.duplicated; schedule(now_ms, d, true); }
+  if (u(rng_) < conditions_.duplicate) {
+    ++counters_.duplicated;
+    schedule(now_ms, d, true);
+  }
 }
 
 void LinkSimulator::schedule(double now_ms, ByteView d, bool may_reorder) {
@@ -58,7 +64,10 @@ int udp_socket(std::uint32_t ip_net, std::uint16_t port_host) {
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = ip_net;
   a.sin_port = htons(port_host);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) { ::close(fd); return -1; }
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   return fd;
 }
@@ -69,15 +78,19 @@ struct UdpLinkProxy::Client {
   int upstream_fd = -1;   // our socket toward the server, one per client
   LinkSimulator up, down;
   Client(LinkConditions u, LinkConditions d, std::uint64_t seed) : up(u, seed), down(d, seed * 7919 + 1) {}
-  ~Client() { if (upstream_fd >= 0) ::close(upstream_fd); }
+  ~Client() {
+    if (upstream_fd >= 0) ::close(upstream_fd);
+  }
 };
 
 Expected<std::unique_ptr<UdpLinkProxy>, std::string> UdpLinkProxy::start(const std::string& host, std::uint16_t port,
-                                                                          LinkConditions up, LinkConditions down,
-                                                                          std::uint16_t listen_port, std::uint64_t seed) {
+                                                                         LinkConditions up, LinkConditions down,
+                                                                         std::uint16_t listen_port,
+                                                                         std::uint64_t seed) {
   std::unique_ptr<UdpLinkProxy> p(new UdpLinkProxy());
   in_addr ip{};
-  if (::inet_pton(AF_INET, host.c_str(), &ip) != 1) return Unexpected("proxy: server host must be an IPv4 address: " + host);
+  if (::inet_pton(AF_INET, host.c_str(), &ip) != 1)
+    return Unexpected("proxy: server host must be an IPv4 address: " + host);
   p->server_ip_ = ip.s_addr;
   p->server_port_ = port;
   p->up_ = up;

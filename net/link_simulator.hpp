@@ -41,11 +41,17 @@ class LinkSimulator {
   void pop_due(double now_ms, std::vector<Bytes>& out);
   std::size_t in_flight() const { return queue_.size(); }
 
-  struct Counters { std::uint64_t in = 0, lost = 0, duplicated = 0, reordered = 0, out = 0; };
+  struct Counters {
+    std::uint64_t in = 0, lost = 0, duplicated = 0, reordered = 0, out = 0;
+  };
   const Counters& counters() const { return counters_; }
 
  private:
-  struct Item { double due_ms; std::uint64_t seq; Bytes bytes; };
+  struct Item {
+    double due_ms;
+    std::uint64_t seq;
+    Bytes bytes;
+  };
   void schedule(double now_ms, ByteView datagram, bool may_reorder);
 
   LinkConditions conditions_;
@@ -59,9 +65,10 @@ class LinkSimulator {
 class UdpLinkProxy {
  public:
   // Listens on 127.0.0.1:listen_port (0: any free port) and forwards to server_host:server_port.
-  static Expected<std::unique_ptr<UdpLinkProxy>, std::string> start(const std::string& server_host, std::uint16_t server_port,
-                                                                    LinkConditions up, LinkConditions down,
-                                                                    std::uint16_t listen_port = 0, std::uint64_t seed = 1);
+  static Expected<std::unique_ptr<UdpLinkProxy>, std::string> start(const std::string& server_host,
+                                                                    std::uint16_t server_port, LinkConditions up,
+                                                                    LinkConditions down, std::uint16_t listen_port = 0,
+                                                                    std::uint64_t seed = 1);
   ~UdpLinkProxy();
   std::uint16_t port() const { return listen_port_; }
   // Reads what arrived on every socket and sends what is due. Call often (every few ms of

@@ -25,9 +25,8 @@ LogLevel parse_log_level(std::string_view text, LogLevel fallback) {
 
 LogSink stderr_sink() {
   return [](const LogLine& line) {
-    std::fprintf(stderr, "[%s] %.*s: %.*s\n", to_string(line.level),
-                 static_cast<int>(line.category.size()), line.category.data(),
-                 static_cast<int>(line.text.size()), line.text.data());
+    std::fprintf(stderr, "[%s] %.*s: %.*s\n", to_string(line.level), static_cast<int>(line.category.size()),
+                 line.category.data(), static_cast<int>(line.text.size()), line.text.data());
   };
 }
 

@@ -24,8 +24,7 @@ using LogSink = std::function<void(const LogLine&)>;
 class Logger {
  public:
   Logger() = default;  // no sink: silent
-  Logger(LogSink sink, LogLevel min_level = LogLevel::Info)
-      : sink_(std::move(sink)), min_level_(min_level) {}
+  Logger(LogSink sink, LogLevel min_level = LogLevel::Info) : sink_(std::move(sink)), min_level_(min_level) {}
 
   bool enabled(LogLevel level) const { return sink_ && level >= min_level_; }
   void write(LogLevel level, std::string_view category, std::string_view text) const {

@@ -9,23 +9,31 @@ namespace hw::net {
 namespace {
 constexpr const char* kCat = "room-client";
 
-template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
-template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // Refuses locally what the server would refuse, or drop us for, so that nothing runs on
 // this client alone.
 bool values_fit(const Values& vs, const ServiceLimits& limits, std::string& why) {
-  if (vs.size() > limits.max_values) { why = "more than " + std::to_string(limits.max_values) + " values"; return false; }
+  if (vs.size() > limits.max_values) {
+    why = "more than " + std::to_string(limits.max_values) + " values";
+    return false;
+  }
   for (const Value& v : vs) {
-    bool ok = std::visit(Overloaded{
-        [](float f) { return std::isfinite(f) != 0; },
-        [&](const std::string& s) { return s.size() <= limits.max_string_value_bytes; },
-        [](const Vec3& x) { return finite(x); },
-        [](const Quat& x) { return finite(x); },
-        [](const auto&) { return true; }}, v);
+    bool ok = std::visit(Overloaded{[](float f) { return std::isfinite(f) != 0; },
+                                    [&](const std::string& s) { return s.size() <= limits.max_string_value_bytes; },
+                                    [](const Vec3& x) { return finite(x); }, [](const Quat& x) { return finite(x); },
+                                    [](const auto&) { return true; }},
+                         v);
     if (!ok) {
       why = std::string("a ") + to_string(kind_of(v)) + " value is not finite or longer than " +
             std::to_string(limits.max_string_value_bytes) + " bytes";
@@ -90,7 +98,10 @@ bool RoomClient::connect(const ClientSettings& settings) {
   ServerAddress addr;
   if (!settings.address.empty()) {
     auto parsed = parse_server_address(settings.address);
-    if (!parsed) { log_.error(kCat, parsed.error()); return false; }
+    if (!parsed) {
+      log_.error(kCat, parsed.error());
+      return false;
+    }
     addr = *parsed;
   } else if (auto found = settings.regions.find(settings.region)) {
     addr = *found;
@@ -106,8 +117,14 @@ bool RoomClient::connect(const ClientSettings& settings) {
 }
 
 bool RoomClient::connect_with(std::unique_ptr<ClientTransport> transport, const ClientSettings& settings) {
-  if (offline_) { log_.warning(kCat, "connect ignored: offline mode is on"); return false; }
-  if (state_ != ClientState::Disconnected) { log_.warning(kCat, "connect ignored: already connected or connecting"); return false; }
+  if (offline_) {
+    log_.warning(kCat, "connect ignored: offline mode is on");
+    return false;
+  }
+  if (state_ != ClientState::Disconnected) {
+    log_.warning(kCat, "connect ignored: already connected or connecting");
+    return false;
+  }
   settings_ = settings;
   limits_ = {};
   if (!settings.nickname.empty()) nickname_ = settings.nickname;
@@ -124,7 +141,10 @@ bool RoomClient::connect_with(std::unique_ptr<ClientTransport> transport, const 
 }
 
 void RoomClient::disconnect() {
-  if (offline_) { set_offline_mode(false); return; }
+  if (offline_) {
+    set_offline_mode(false);
+    return;
+  }
   if (state_ == ClientState::Disconnected) return;
   if (transport_) {
     transport_->flush();
@@ -173,7 +193,8 @@ void RoomClient::on_connected() {
 
 void RoomClient::on_disconnected() {
   if (state_ == ClientState::Disconnected) return;
-  drop_link(state_ == ClientState::Connecting ? DisconnectCause::ConnectFailed : DisconnectCause::ConnectionLost, 0, "");
+  drop_link(state_ == ClientState::Connecting ? DisconnectCause::ConnectFailed : DisconnectCause::ConnectionLost, 0,
+            "");
 }
 
 void RoomClient::on_receive(std::uint8_t channel, ByteView bytes) {
@@ -200,8 +221,8 @@ void RoomClient::send(const ClientMessage& msg, std::uint8_t channel) {
 bool RoomClient::encode_checked(const ClientMessage& msg, const char* what, const std::string& name) {
   encode(msg, scratch_);
   if (scratch_.size() <= limits_.max_message_bytes) return true;
-  log_.warning(kCat, std::string(what) + " '" + name + "': " + std::to_string(scratch_.size()) + " bytes, over the server's " +
-                         std::to_string(limits_.max_message_bytes) + "; not sent");
+  log_.warning(kCat, std::string(what) + " '" + name + "': " + std::to_string(scratch_.size()) +
+                         " bytes, over the server's " + std::to_string(limits_.max_message_bytes) + "; not sent");
   return false;
 }
 
@@ -238,8 +259,15 @@ void RoomClient::set_offline_mode(bool on) {
 
 // ---- lobby -------------------------------------------------------------------------------------
 bool RoomClient::join_lobby() {
-  if (!is_connected()) { log_.warning(kCat, "join_lobby: not connected"); return false; }
-  if (offline_) { local_inbox_.push_back(LobbyJoinedMsg{}); local_inbox_.push_back(RoomListMsg{}); return true; }
+  if (!is_connected()) {
+    log_.warning(kCat, "join_lobby: not connected");
+    return false;
+  }
+  if (offline_) {
+    local_inbox_.push_back(LobbyJoinedMsg{});
+    local_inbox_.push_back(RoomListMsg{});
+    return true;
+  }
   send(JoinLobbyMsg{});
   return true;
 }
@@ -254,12 +282,16 @@ bool RoomClient::leave_lobby() {
 
 // ---- rooms -------------------------------------------------------------------------------------
 bool RoomClient::create_room(const std::string& name, const RoomOptions& o) {
-  if (state_ != ClientState::ConnectedToMaster) { log_.warning(kCat, std::string("create_room: not possible while ") + to_string(state_)); return false; }
+  if (state_ != ClientState::ConnectedToMaster) {
+    log_.warning(kCat, std::string("create_room: not possible while ") + to_string(state_));
+    return false;
+  }
   if (!check_length(name, WireLimits::kMaxString, "room name")) return false;
   int max = std::clamp(o.max_players, 0, 255);
   state_ = ClientState::Joining;
   if (offline_) {
-    local_inbox_.push_back(JoinedRoomMsg{name, static_cast<std::uint8_t>(max), o.visible, o.open, 1, 1, {{1, nickname_}}, -1});
+    local_inbox_.push_back(
+        JoinedRoomMsg{name, static_cast<std::uint8_t>(max), o.visible, o.open, 1, 1, {{1, nickname_}}, -1});
     return true;
   }
   send(CreateRoomMsg{name, static_cast<std::uint8_t>(max), o.visible, o.open});
@@ -267,7 +299,10 @@ bool RoomClient::create_room(const std::string& name, const RoomOptions& o) {
 }
 
 bool RoomClient::join_room(const std::string& name) {
-  if (state_ != ClientState::ConnectedToMaster) { log_.warning(kCat, std::string("join_room: not possible while ") + to_string(state_)); return false; }
+  if (state_ != ClientState::ConnectedToMaster) {
+    log_.warning(kCat, std::string("join_room: not possible while ") + to_string(state_));
+    return false;
+  }
   if (!check_length(name, WireLimits::kMaxString, "room name")) return false;
   state_ = ClientState::Joining;
   if (offline_) {
@@ -279,7 +314,10 @@ bool RoomClient::join_room(const std::string& name) {
 }
 
 bool RoomClient::join_random_room() {
-  if (state_ != ClientState::ConnectedToMaster) { log_.warning(kCat, std::string("join_random_room: not possible while ") + to_string(state_)); return false; }
+  if (state_ != ClientState::ConnectedToMaster) {
+    log_.warning(kCat, std::string("join_random_room: not possible while ") + to_string(state_));
+    return false;
+  }
   state_ = ClientState::Joining;
   if (offline_) {
     local_inbox_.push_back(JoinedRoomMsg{"offline room", 1, true, true, 1, 1, {{1, nickname_}}, -1});
@@ -292,7 +330,10 @@ bool RoomClient::join_random_room() {
 bool RoomClient::leave_room(bool become_inactive) {
   if (state_ != ClientState::InRoom && state_ != ClientState::Joining) return false;
   state_ = ClientState::Leaving;
-  if (offline_) { local_inbox_.push_back(LeftRoomMsg{}); return true; }
+  if (offline_) {
+    local_inbox_.push_back(LeftRoomMsg{});
+    return true;
+  }
   send(LeaveRoomMsg{become_inactive});
   return true;
 }
@@ -327,11 +368,13 @@ void RoomClient::clear_room() {
 
 // ---- players -----------------------------------------------------------------------------------
 const PlayerInfo* RoomClient::find_player(int actor) const {
-  for (const PlayerInfo& p : players_) if (p.actor == actor) return &p;
+  for (const PlayerInfo& p : players_)
+    if (p.actor == actor) return &p;
   return nullptr;
 }
 PlayerInfo* RoomClient::find_player_mut(int actor) {
-  for (PlayerInfo& p : players_) if (p.actor == actor) return &p;
+  for (PlayerInfo& p : players_)
+    if (p.actor == actor) return &p;
   return nullptr;
 }
 void RoomClient::refresh_master_flags() {
@@ -382,7 +425,10 @@ int RoomClient::owner_of(int view_id) const {
 }
 
 int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot, Values data) {
-  if (!in_room()) { log_.warning(kCat, "instantiate '" + template_name + "': not in a room"); return 0; }
+  if (!in_room()) {
+    log_.warning(kCat, "instantiate '" + template_name + "': not in a room");
+    return 0;
+  }
   std::string why;
   if (!check_length(template_name, limits_.max_template_bytes, "template name")) return 0;
   if (!finite(pos) || !finite(rot) || !values_fit(data, limits_, why)) {
@@ -393,10 +439,17 @@ int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot
   for (int tries = 0; tries < kViewIdsPerActor - 1; ++tries) {
     int candidate = my_actor_ * kViewIdsPerActor + next_view_suffix_;
     next_view_suffix_ = next_view_suffix_ % (kViewIdsPerActor - 1) + 1;
-    if (!view_owner_.contains(candidate)) { view = candidate; break; }
+    if (!view_owner_.contains(candidate)) {
+      view = candidate;
+      break;
+    }
   }
-  if (view == 0) { log_.error(kCat, "instantiate '" + template_name + "': all view ids of this player are in use"); return 0; }
-  if (!encode_checked(InstantiateMsg{template_name, static_cast<std::uint32_t>(view), pos, rot, data}, "instantiate", template_name))
+  if (view == 0) {
+    log_.error(kCat, "instantiate '" + template_name + "': all view ids of this player are in use");
+    return 0;
+  }
+  if (!encode_checked(InstantiateMsg{template_name, static_cast<std::uint32_t>(view), pos, rot, data}, "instantiate",
+                      template_name))
     return 0;
   send_encoded(kChannelControl);
   view_owner_[view] = my_actor_;
@@ -419,11 +472,18 @@ bool RoomClient::destroy(int view_id) {
 
 // ---- remote calls ------------------------------------------------------------------------------
 bool RoomClient::rpc(int view_id, const std::string& method, Target target, Values args, bool buffered) {
-  if (!in_room()) { log_.warning(kCat, "rpc '" + method + "': not in a room"); return false; }
+  if (!in_room()) {
+    log_.warning(kCat, "rpc '" + method + "': not in a room");
+    return false;
+  }
   std::string why;
   if (view_id <= 0 || !check_length(method, limits_.max_method_bytes, "method name")) return false;
-  if (!values_fit(args, limits_, why)) { log_.warning(kCat, "rpc '" + method + "' not sent: " + why); return false; }
-  if (!encode_checked(RpcMsg{static_cast<std::uint32_t>(view_id), method, target, buffered, args}, "rpc", method)) return false;
+  if (!values_fit(args, limits_, why)) {
+    log_.warning(kCat, "rpc '" + method + "' not sent: " + why);
+    return false;
+  }
+  if (!encode_checked(RpcMsg{static_cast<std::uint32_t>(view_id), method, target, buffered, args}, "rpc", method))
+    return false;
   bool run_here = target == Target::All || (target == Target::MasterClient && is_master_client());
   bool send_out = !(target == Target::MasterClient && is_master_client());
   if (send_out) send_encoded(kChannelControl);
@@ -449,8 +509,12 @@ bool RoomClient::take_stream_tick(double now_s) {
 bool RoomClient::send_stream(int view_id, Values values) {
   if (!in_room() || !is_mine(view_id)) return false;
   std::string why;
-  if (!values_fit(values, limits_, why)) { log_.warning(kCat, "stream of view " + std::to_string(view_id) + " not sent: " + why); return false; }
-  if (!encode_checked(StreamMsg{static_cast<std::uint32_t>(view_id), std::move(values)}, "stream of view", std::to_string(view_id)))
+  if (!values_fit(values, limits_, why)) {
+    log_.warning(kCat, "stream of view " + std::to_string(view_id) + " not sent: " + why);
+    return false;
+  }
+  if (!encode_checked(StreamMsg{static_cast<std::uint32_t>(view_id), std::move(values)}, "stream of view",
+                      std::to_string(view_id)))
     return false;
   send_encoded(kChannelStream);
   return true;
@@ -463,31 +527,35 @@ bool RoomClient::is_object_event(const ServerMessage& m) const {
 }
 
 void RoomClient::dispatch_object_event(ServerMessage& msg) {
-  std::visit(Overloaded{
-      [&](InstantiatedMsg& m) {
-        int view = static_cast<int>(m.view_id), owner = static_cast<int>(m.owner);
-        if (view / kViewIdsPerActor != owner || view % kViewIdsPerActor == 0) {
-          log_.warning(kCat, "instantiation with view " + std::to_string(view) + " outside its owner's range ignored");
-          return;
-        }
-        view_owner_[view] = owner;
-        InstantiateEvent ev{view, owner, std::move(m.template_name), m.pos, m.rot, std::move(m.data), owner == my_actor_};
-        each_listener([&](RoomListener& l) { l.on_instantiate(ev); });
-      },
-      [&](DestroyedMsg& m) {
-        int view = static_cast<int>(m.view_id);
-        view_owner_.erase(view);
-        each_listener([&](RoomListener& l) { l.on_destroy(view); });
-      },
-      [&](RpcCallMsg& m) {
-        RpcEvent ev{static_cast<int>(m.view_id), static_cast<int>(m.sender), std::move(m.method), std::move(m.args)};
-        each_listener([&](RoomListener& l) { l.on_rpc(ev); });
-      },
-      [&](StreamDataMsg& m) {
-        StreamEvent ev{static_cast<int>(m.view_id), static_cast<int>(m.sender), m.values};
-        each_listener([&](RoomListener& l) { l.on_stream(ev); });
-      },
-      [](auto&) {}}, msg);
+  std::visit(
+      Overloaded{[&](InstantiatedMsg& m) {
+                   int view = static_cast<int>(m.view_id), owner = static_cast<int>(m.owner);
+                   if (view / kViewIdsPerActor != owner || view % kViewIdsPerActor == 0) {
+                     log_.warning(kCat, "instantiation with view " + std::to_string(view) +
+                                            " outside its owner's range ignored");
+                     return;
+                   }
+                   view_owner_[view] = owner;
+                   InstantiateEvent ev{
+                       view, owner, std::move(m.template_name), m.pos, m.rot, std::move(m.data), owner == my_actor_};
+                   each_listener([&](RoomListener& l) { l.on_instantiate(ev); });
+                 },
+                 [&](DestroyedMsg& m) {
+                   int view = static_cast<int>(m.view_id);
+                   view_owner_.erase(view);
+                   each_listener([&](RoomListener& l) { l.on_destroy(view); });
+                 },
+                 [&](RpcCallMsg& m) {
+                   RpcEvent ev{static_cast<int>(m.view_id), static_cast<int>(m.sender), std::move(m.method),
+                               std::move(m.args)};
+                   each_listener([&](RoomListener& l) { l.on_rpc(ev); });
+                 },
+                 [&](StreamDataMsg& m) {
+                   StreamEvent ev{static_cast<int>(m.view_id), static_cast<int>(m.sender), m.values};
+                   each_listener([&](RoomListener& l) { l.on_stream(ev); });
+                 },
+                 [](auto&) {}},
+      msg);
 }
 
 void RoomClient::handle(ServerMessage& msg) {
@@ -500,87 +568,96 @@ void RoomClient::handle(ServerMessage& msg) {
     dispatch_object_event(msg);
     return;
   }
-  std::visit(Overloaded{
-      [&](WelcomeMsg& m) {
-        if (state_ != ClientState::Connecting && !offline_) return;
-        limits_ = m.limits;
-        // Offline, a room may already be asked for before this welcome is delivered.
-        if (state_ == ClientState::Connecting) state_ = ClientState::ConnectedToMaster;
-        log_.info(kCat, "Connected to Master");
-        each_listener([](RoomListener& l) { l.on_connected_to_master(); });
-      },
-      [&](DroppedMsg& m) {
-        log_.warning(kCat, "dropped by the server: " + m.reason);
-        drop_link(DisconnectCause::DroppedByServer, m.code, m.reason);
-      },
-      [&](LobbyJoinedMsg&) {
-        in_lobby_ = true;
-        log_.info(kCat, "Joined Lobby");
-        each_listener([](RoomListener& l) { l.on_joined_lobby(); });
-      },
-      [&](RoomListMsg& m) {
-        if (!in_lobby_) return;
-        each_listener([&](RoomListener& l) { l.on_room_list_update(m.entries); });
-      },
-      [&](JoinedRoomMsg& m) {
-        if (state_ != ClientState::Joining) return;
-        enter_room(m);
-        each_listener([](RoomListener& l) { l.on_joined_room(); });
-        if (scene_sync_ && room_level_ >= 0 && !is_master_client()) begin_level_load(room_level_);
-      },
-      [&](OpFailedMsg& m) {
-        // A leave sent while the join was pending ends here too: the server has no room
-        // to take us out of.
-        if (state_ == ClientState::Joining || state_ == ClientState::Leaving) state_ = ClientState::ConnectedToMaster;
-        int code = m.code;
-        switch (m.op) {
-          case Op::CreateRoom: each_listener([&](RoomListener& l) { l.on_create_room_failed(code, m.message); }); break;
-          case Op::JoinRoom: each_listener([&](RoomListener& l) { l.on_join_room_failed(code, m.message); }); break;
-          case Op::JoinRandom: each_listener([&](RoomListener& l) { l.on_join_random_failed(code, m.message); }); break;
-        }
-      },
-      [&](LeftRoomMsg&) {
-        if (!room_ && state_ != ClientState::Leaving) return;
-        clear_room();
-        state_ = ClientState::ConnectedToMaster;
-        each_listener([](RoomListener& l) { l.on_left_room(); });
-      },
-      [&](PlayerEnteredMsg& m) {
-        if (!in_room() || find_player(static_cast<int>(m.player.actor))) return;
-        players_.push_back(PlayerInfo{static_cast<int>(m.player.actor), m.player.nickname, false, false});
-        room_->player_count = static_cast<int>(players_.size());
-        PlayerInfo p = players_.back();
-        each_listener([&](RoomListener& l) { l.on_player_entered(p); });
-      },
-      [&](PlayerLeftMsg& m) {
-        if (!in_room()) return;
-        auto it = std::find_if(players_.begin(), players_.end(), [&](const PlayerInfo& p) { return p.actor == static_cast<int>(m.actor); });
-        if (it == players_.end() || it->is_local) return;
-        PlayerInfo gone = *it;
-        players_.erase(it);
-        room_->player_count = static_cast<int>(players_.size());
-        each_listener([&](RoomListener& l) { l.on_player_left(gone); });
-      },
-      [&](MasterChangedMsg& m) {
-        if (!in_room() || !find_player(static_cast<int>(m.actor))) return;
-        master_actor_ = static_cast<int>(m.actor);
-        refresh_master_flags();
-        PlayerInfo p = *find_player(master_actor_);
-        each_listener([&](RoomListener& l) { l.on_master_switched(p); });
-      },
-      [&](NicknameChangedMsg& m) {
-        PlayerInfo* p = in_room() ? find_player_mut(static_cast<int>(m.actor)) : nullptr;
-        if (!p) return;
-        p->nickname = m.nickname;
-        PlayerInfo copy = *p;
-        each_listener([&](RoomListener& l) { l.on_player_nickname_changed(copy); });
-      },
-      [&](LevelLoadMsg& m) {
-        if (!in_room()) return;
-        room_level_ = m.level;
-        if (scene_sync_) begin_level_load(m.level);
-      },
-      [](auto&) {}}, msg);
+  std::visit(
+      Overloaded{[&](WelcomeMsg& m) {
+                   if (state_ != ClientState::Connecting && !offline_) return;
+                   limits_ = m.limits;
+                   // Offline, a room may already be asked for before this welcome is delivered.
+                   if (state_ == ClientState::Connecting) state_ = ClientState::ConnectedToMaster;
+                   log_.info(kCat, "Connected to Master");
+                   each_listener([](RoomListener& l) { l.on_connected_to_master(); });
+                 },
+                 [&](DroppedMsg& m) {
+                   log_.warning(kCat, "dropped by the server: " + m.reason);
+                   drop_link(DisconnectCause::DroppedByServer, m.code, m.reason);
+                 },
+                 [&](LobbyJoinedMsg&) {
+                   in_lobby_ = true;
+                   log_.info(kCat, "Joined Lobby");
+                   each_listener([](RoomListener& l) { l.on_joined_lobby(); });
+                 },
+                 [&](RoomListMsg& m) {
+                   if (!in_lobby_) return;
+                   each_listener([&](RoomListener& l) { l.on_room_list_update(m.entries); });
+                 },
+                 [&](JoinedRoomMsg& m) {
+                   if (state_ != ClientState::Joining) return;
+                   enter_room(m);
+                   each_listener([](RoomListener& l) { l.on_joined_room(); });
+                   if (scene_sync_ && room_level_ >= 0 && !is_master_client()) begin_level_load(room_level_);
+                 },
+                 [&](OpFailedMsg& m) {
+                   // A leave sent while the join was pending ends here too: the server has no room
+                   // to take us out of.
+                   if (state_ == ClientState::Joining || state_ == ClientState::Leaving)
+                     state_ = ClientState::ConnectedToMaster;
+                   int code = m.code;
+                   switch (m.op) {
+                     case Op::CreateRoom:
+                       each_listener([&](RoomListener& l) { l.on_create_room_failed(code, m.message); });
+                       break;
+                     case Op::JoinRoom:
+                       each_listener([&](RoomListener& l) { l.on_join_room_failed(code, m.message); });
+                       break;
+                     case Op::JoinRandom:
+                       each_listener([&](RoomListener& l) { l.on_join_random_failed(code, m.message); });
+                       break;
+                   }
+                 },
+                 [&](LeftRoomMsg&) {
+                   if (!room_ && state_ != ClientState::Leaving) return;
+                   clear_room();
+                   state_ = ClientState::ConnectedToMaster;
+                   each_listener([](RoomListener& l) { l.on_left_room(); });
+                 },
+                 [&](PlayerEnteredMsg& m) {
+                   if (!in_room() || find_player(static_cast<int>(m.player.actor))) return;
+                   players_.push_back(PlayerInfo{static_cast<int>(m.player.actor), m.player.nickname, false, false});
+                   room_->player_count = static_cast<int>(players_.size());
+                   PlayerInfo p = players_.back();
+                   each_listener([&](RoomListener& l) { l.on_player_entered(p); });
+                 },
+                 [&](PlayerLeftMsg& m) {
+                   if (!in_room()) return;
+                   auto it = std::find_if(players_.begin(), players_.end(),
+                                          [&](const PlayerInfo& p) { return p.actor == static_cast<int>(m.actor); });
+                   if (it == players_.end() || it->is_local) return;
+                   PlayerInfo gone = *it;
+                   players_.erase(it);
+                   room_->player_count = static_cast<int>(players_.size());
+                   each_listener([&](RoomListener& l) { l.on_player_left(gone); });
+                 },
+                 [&](MasterChangedMsg& m) {
+                   if (!in_room() || !find_player(static_cast<int>(m.actor))) return;
+                   master_actor_ = static_cast<int>(m.actor);
+                   refresh_master_flags();
+                   PlayerInfo p = *find_player(master_actor_);
+                   each_listener([&](RoomListener& l) { l.on_master_switched(p); });
+                 },
+                 [&](NicknameChangedMsg& m) {
+                   PlayerInfo* p = in_room() ? find_player_mut(static_cast<int>(m.actor)) : nullptr;
+                   if (!p) return;
+                   p->nickname = m.nickname;
+                   PlayerInfo copy = *p;
+                   each_listener([&](RoomListener& l) { l.on_player_nickname_changed(copy); });
+                 },
+                 [&](LevelLoadMsg& m) {
+                   if (!in_room()) return;
+                   room_level_ = m.level;
+                   if (scene_sync_) begin_level_load(m.level);
+                 },
+                 [](auto&) {}},
+      msg);
 }
 
 }  // namespace hw::net

@@ -156,7 +156,7 @@ class RoomClient : private ClientTransport::Handler {
   void report_level_progress(float progress);  // 0..1; 1 ends the load
   float level_progress() const { return level_progress_; }
   bool level_loading() const { return level_loading_; }
-  int room_level() const { return room_level_; }  // -1: none loaded through the room yet
+  int room_level() const { return room_level_; }                 // -1: none loaded through the room yet
   std::size_t held_event_count() const { return held_.size(); }  // object events waiting for the load
 
   // ---- networked objects ----
@@ -184,13 +184,14 @@ class RoomClient : private ClientTransport::Handler {
   void dispatch_object_event(ServerMessage& msg);
   void send(const ClientMessage& msg, std::uint8_t channel = kChannelControl);
   bool encode_checked(const ClientMessage& msg, const char* what, const std::string& name);  // into scratch_
-  void send_encoded(std::uint8_t channel);                                 // scratch_
+  void send_encoded(std::uint8_t channel);                                                   // scratch_
   void drop_link(DisconnectCause cause, int code, const std::string& detail);
   void enter_room(const JoinedRoomMsg& msg);
   void clear_room();
   void begin_level_load(int level);
   bool check_length(const std::string& s, std::size_t cap, const char* what) const;
-  template <class F> void each_listener(F&& f);
+  template <class F>
+  void each_listener(F&& f);
   PlayerInfo* find_player_mut(int actor);
   void refresh_master_flags();
 

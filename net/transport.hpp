@@ -20,7 +20,7 @@ namespace hw::net {
 using PeerId = std::uint32_t;  // never 0; never reused by one server transport
 
 struct TransportStats {
-  std::uint64_t bytes_sent = 0;      // datagram payload bytes, transport headers included
+  std::uint64_t bytes_sent = 0;  // datagram payload bytes, transport headers included
   std::uint64_t bytes_received = 0;
   std::uint64_t packets_sent = 0;
   std::uint64_t packets_received = 0;

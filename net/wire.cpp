@@ -20,7 +20,10 @@ class Writer {
   void i16(std::int16_t v) { raw(&v, 2); }
   void f32(float v) { raw(&v, 4); }
   void varu(std::uint32_t v) {
-    while (v >= 0x80) { out_.push_back(static_cast<std::uint8_t>(v | 0x80)); v >>= 7; }
+    while (v >= 0x80) {
+      out_.push_back(static_cast<std::uint8_t>(v | 0x80));
+      v >>= 7;
+    }
     out_.push_back(static_cast<std::uint8_t>(v));
   }
   void vari(std::int32_t v) {  // zigzag
@@ -30,19 +33,30 @@ class Writer {
     varu(static_cast<std::uint32_t>(s.size()));
     raw(s.data(), s.size());
   }
-  void vec3(const Vec3& v) { f32(v.x); f32(v.y); f32(v.z); }
-  void quat(const Quat& q) { f32(q.x); f32(q.y); f32(q.z); f32(q.w); }
+  void vec3(const Vec3& v) {
+    f32(v.x);
+    f32(v.y);
+    f32(v.z);
+  }
+  void quat(const Quat& q) {
+    f32(q.x);
+    f32(q.y);
+    f32(q.z);
+    f32(q.w);
+  }
   void value(const Value& v) {
     u8(static_cast<std::uint8_t>(kind_of(v)));
-    std::visit([this](const auto& x) {
-      using T = std::decay_t<decltype(x)>;
-      if constexpr (std::is_same_v<T, bool>) u8(x ? 1 : 0);
-      else if constexpr (std::is_same_v<T, std::int32_t>) vari(x);
-      else if constexpr (std::is_same_v<T, float>) f32(x);
-      else if constexpr (std::is_same_v<T, std::string>) str(x);
-      else if constexpr (std::is_same_v<T, Vec3>) vec3(x);
-      else quat(x);
-    }, v);
+    std::visit(
+        [this](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, bool>) u8(x ? 1 : 0);
+          else if constexpr (std::is_same_v<T, std::int32_t>) vari(x);
+          else if constexpr (std::is_same_v<T, float>) f32(x);
+          else if constexpr (std::is_same_v<T, std::string>) str(x);
+          else if constexpr (std::is_same_v<T, Vec3>) vec3(x);
+          else quat(x);
+        },
+        v);
   }
   void values(const Values& vs) {
     varu(static_cast<std::uint32_t>(vs.size()));
@@ -124,12 +138,42 @@ class Reader {
     std::uint8_t tag;
     if (!u8(tag, field)) return false;
     switch (static_cast<ValueKind>(tag)) {
-      case ValueKind::Bool: { bool x; if (!flag(x, field)) return false; v = x; return true; }
-      case ValueKind::Int: { std::int32_t x; if (!vari(x, field)) return false; v = x; return true; }
-      case ValueKind::Float: { float x; if (!f32(x, field)) return false; v = x; return true; }
-      case ValueKind::String: { std::string x; if (!str(x, field)) return false; v = std::move(x); return true; }
-      case ValueKind::Vec3: { Vec3 x; if (!vec3(x, field)) return false; v = x; return true; }
-      case ValueKind::Quat: { Quat x; if (!quat(x, field)) return false; v = x; return true; }
+      case ValueKind::Bool: {
+        bool x;
+        if (!flag(x, field)) return false;
+        v = x;
+        return true;
+      }
+      case ValueKind::Int: {
+        std::int32_t x;
+        if (!vari(x, field)) return false;
+        v = x;
+        return true;
+      }
+      case ValueKind::Float: {
+        float x;
+        if (!f32(x, field)) return false;
+        v = x;
+        return true;
+      }
+      case ValueKind::String: {
+        std::string x;
+        if (!str(x, field)) return false;
+        v = std::move(x);
+        return true;
+      }
+      case ValueKind::Vec3: {
+        Vec3 x;
+        if (!vec3(x, field)) return false;
+        v = x;
+        return true;
+      }
+      case ValueKind::Quat: {
+        Quat x;
+        if (!quat(x, field)) return false;
+        v = x;
+        return true;
+      }
     }
     return fail(field, "unknown value tag");
   }
@@ -154,7 +198,10 @@ class Reader {
     return true;
   }
   bool fail(const char* field, const char* detail) {
-    if (!fault_) { fault_ = field; detail_ = detail; }
+    if (!fault_) {
+      fault_ = field;
+      detail_ = detail;
+    }
     return false;
   }
 
@@ -181,11 +228,17 @@ std::uint8_t target_byte(Target t, bool buffered) {
 
 // ---- per-message field lists ------------------------------------------------------------------
 // One write and one read function per message; the type byte is handled by the callers.
-void put(Writer& w, const HelloMsg& m) { w.u16(m.protocol); w.str(m.app_id); w.str(m.app_version); w.str(m.nickname); }
+void put(Writer& w, const HelloMsg& m) {
+  w.u16(m.protocol);
+  w.str(m.app_id);
+  w.str(m.app_version);
+  w.str(m.nickname);
+}
 void put(Writer&, const JoinLobbyMsg&) {}
 void put(Writer&, const LeaveLobbyMsg&) {}
 void put(Writer& w, const CreateRoomMsg& m) {
-  w.str(m.name); w.u8(m.max_players);
+  w.str(m.name);
+  w.u8(m.max_players);
   w.u8(static_cast<std::uint8_t>((m.visible ? 1 : 0) | (m.open ? 2 : 0)));
 }
 void put(Writer& w, const JoinRoomMsg& m) { w.str(m.name); }
@@ -194,47 +247,99 @@ void put(Writer& w, const LeaveRoomMsg& m) { w.u8(m.become_inactive ? 1 : 0); }
 void put(Writer& w, const SetNicknameMsg& m) { w.str(m.nickname); }
 void put(Writer& w, const LoadLevelMsg& m) { w.vari(m.level); }
 void put(Writer& w, const InstantiateMsg& m) {
-  w.str(m.template_name); w.varu(m.view_id); w.vec3(m.pos); w.quat(m.rot); w.values(m.data);
+  w.str(m.template_name);
+  w.varu(m.view_id);
+  w.vec3(m.pos);
+  w.quat(m.rot);
+  w.values(m.data);
 }
 void put(Writer& w, const DestroyMsg& m) { w.varu(m.view_id); }
-void put(Writer& w, const RpcMsg& m) { w.varu(m.view_id); w.str(m.method); w.u8(target_byte(m.target, m.buffered)); w.values(m.args); }
-void put(Writer& w, const StreamMsg& m) { w.varu(m.view_id); w.values(m.values); }
+void put(Writer& w, const RpcMsg& m) {
+  w.varu(m.view_id);
+  w.str(m.method);
+  w.u8(target_byte(m.target, m.buffered));
+  w.values(m.args);
+}
+void put(Writer& w, const StreamMsg& m) {
+  w.varu(m.view_id);
+  w.values(m.values);
+}
 
 void put(Writer& w, const WelcomeMsg& m) {
   const ServiceLimits& l = m.limits;
-  w.u16(m.protocol); w.u16(l.max_message_bytes); w.u16(l.max_string_value_bytes); w.u8(l.max_values);
-  w.u8(l.max_method_bytes); w.u8(l.max_template_bytes); w.u8(l.max_nickname_bytes); w.u8(l.max_room_name_bytes);
+  w.u16(m.protocol);
+  w.u16(l.max_message_bytes);
+  w.u16(l.max_string_value_bytes);
+  w.u8(l.max_values);
+  w.u8(l.max_method_bytes);
+  w.u8(l.max_template_bytes);
+  w.u8(l.max_nickname_bytes);
+  w.u8(l.max_room_name_bytes);
 }
-void put(Writer& w, const DroppedMsg& m) { w.i16(m.code); w.str(m.reason); }
+void put(Writer& w, const DroppedMsg& m) {
+  w.i16(m.code);
+  w.str(m.reason);
+}
 void put(Writer&, const LobbyJoinedMsg&) {}
 void put(Writer& w, const RoomListMsg& m) {
   w.varu(static_cast<std::uint32_t>(m.entries.size()));
   for (const RoomEntry& e : m.entries) {
-    w.str(e.name); w.u8(e.players); w.u8(e.max_players);
+    w.str(e.name);
+    w.u8(e.players);
+    w.u8(e.max_players);
     w.u8(static_cast<std::uint8_t>((e.open ? 1 : 0) | (e.removed ? 2 : 0)));
   }
 }
 void put(Writer& w, const JoinedRoomMsg& m) {
-  w.str(m.name); w.u8(m.max_players);
+  w.str(m.name);
+  w.u8(m.max_players);
   w.u8(static_cast<std::uint8_t>((m.visible ? 1 : 0) | (m.open ? 2 : 0)));
-  w.varu(m.my_actor); w.varu(m.master_actor);
+  w.varu(m.my_actor);
+  w.varu(m.master_actor);
   w.varu(static_cast<std::uint32_t>(m.players.size()));
-  for (const PlayerRecord& p : m.players) { w.varu(p.actor); w.str(p.nickname); }
+  for (const PlayerRecord& p : m.players) {
+    w.varu(p.actor);
+    w.str(p.nickname);
+  }
   w.vari(m.level);
 }
-void put(Writer& w, const OpFailedMsg& m) { w.u8(static_cast<std::uint8_t>(m.op)); w.i16(m.code); w.str(m.message); }
+void put(Writer& w, const OpFailedMsg& m) {
+  w.u8(static_cast<std::uint8_t>(m.op));
+  w.i16(m.code);
+  w.str(m.message);
+}
 void put(Writer&, const LeftRoomMsg&) {}
-void put(Writer& w, const PlayerEnteredMsg& m) { w.varu(m.player.actor); w.str(m.player.nickname); }
+void put(Writer& w, const PlayerEnteredMsg& m) {
+  w.varu(m.player.actor);
+  w.str(m.player.nickname);
+}
 void put(Writer& w, const PlayerLeftMsg& m) { w.varu(m.actor); }
 void put(Writer& w, const MasterChangedMsg& m) { w.varu(m.actor); }
-void put(Writer& w, const NicknameChangedMsg& m) { w.varu(m.actor); w.str(m.nickname); }
+void put(Writer& w, const NicknameChangedMsg& m) {
+  w.varu(m.actor);
+  w.str(m.nickname);
+}
 void put(Writer& w, const LevelLoadMsg& m) { w.vari(m.level); }
 void put(Writer& w, const InstantiatedMsg& m) {
-  w.varu(m.owner); w.str(m.template_name); w.varu(m.view_id); w.vec3(m.pos); w.quat(m.rot); w.values(m.data);
+  w.varu(m.owner);
+  w.str(m.template_name);
+  w.varu(m.view_id);
+  w.vec3(m.pos);
+  w.quat(m.rot);
+  w.values(m.data);
 }
 void put(Writer& w, const DestroyedMsg& m) { w.varu(m.view_id); }
-void put(Writer& w, const RpcCallMsg& m) { w.varu(m.sender); w.varu(m.view_id); w.str(m.method); w.values(m.args); }
-void put(Writer& w, const StreamDataMsg& m) { w.varu(m.sender); w.varu(m.view_id); w.values(m.values); }
+void put(Writer& w, const RpcCallMsg& m) {
+  w.varu(m.sender);
+  w.varu(m.view_id);
+  w.str(m.method);
+  w.values(m.args);
+}
+void put(Writer& w, const StreamDataMsg& m) {
+  w.varu(m.sender);
+  w.varu(m.view_id);
+  w.values(m.values);
+}
 
 bool get(Reader& r, HelloMsg& m) {
   return r.u16(m.protocol, "Hello.protocol") && r.str(m.app_id, "Hello.app_id") &&
@@ -248,7 +353,8 @@ bool get(Reader& r, CreateRoomMsg& m) {
         r.u8(flags, "CreateRoom.flags")))
     return false;
   if (flags & ~3u) return r.fail("CreateRoom.flags", "unknown flag bits");
-  m.visible = flags & 1; m.open = flags & 2;
+  m.visible = flags & 1;
+  m.open = flags & 2;
   return true;
 }
 bool get(Reader& r, JoinRoomMsg& m) { return r.str(m.name, "JoinRoom.name"); }
@@ -274,9 +380,11 @@ bool get(Reader& r, StreamMsg& m) { return r.varu(m.view_id, "Stream.view_id") &
 bool get(Reader& r, WelcomeMsg& m) {
   ServiceLimits& l = m.limits;
   return r.u16(m.protocol, "Welcome.protocol") && r.u16(l.max_message_bytes, "Welcome.max_message_bytes") &&
-         r.u16(l.max_string_value_bytes, "Welcome.max_string_value_bytes") && r.u8(l.max_values, "Welcome.max_values") &&
-         r.u8(l.max_method_bytes, "Welcome.max_method_bytes") && r.u8(l.max_template_bytes, "Welcome.max_template_bytes") &&
-         r.u8(l.max_nickname_bytes, "Welcome.max_nickname_bytes") && r.u8(l.max_room_name_bytes, "Welcome.max_room_name_bytes");
+         r.u16(l.max_string_value_bytes, "Welcome.max_string_value_bytes") &&
+         r.u8(l.max_values, "Welcome.max_values") && r.u8(l.max_method_bytes, "Welcome.max_method_bytes") &&
+         r.u8(l.max_template_bytes, "Welcome.max_template_bytes") &&
+         r.u8(l.max_nickname_bytes, "Welcome.max_nickname_bytes") &&
+         r.u8(l.max_room_name_bytes, "Welcome.max_room_name_bytes");
 }
 bool get(Reader& r, DroppedMsg& m) { return r.i16(m.code, "Dropped.code") && r.str(m.reason, "Dropped.reason"); }
 bool get(Reader&, LobbyJoinedMsg&) { return true; }
@@ -290,7 +398,8 @@ bool get(Reader& r, RoomListMsg& m) {
           r.u8(e.max_players, "RoomList.max_players") && r.u8(flags, "RoomList.flags")))
       return false;
     if (flags & ~3u) return r.fail("RoomList.flags", "unknown flag bits");
-    e.open = flags & 1; e.removed = flags & 2;
+    e.open = flags & 1;
+    e.removed = flags & 2;
   }
   return true;
 }
@@ -303,7 +412,8 @@ bool get(Reader& r, JoinedRoomMsg& m) {
         r.count(n, WireLimits::kMaxPlayers, 2, "JoinedRoom.players")))
     return false;
   if (flags & ~3u) return r.fail("JoinedRoom.flags", "unknown flag bits");
-  m.visible = flags & 1; m.open = flags & 2;
+  m.visible = flags & 1;
+  m.open = flags & 2;
   m.players.resize(n);
   for (PlayerRecord& p : m.players)
     if (!(r.varu(p.actor, "JoinedRoom.actor") && r.str(p.nickname, "JoinedRoom.nickname"))) return false;
@@ -311,7 +421,8 @@ bool get(Reader& r, JoinedRoomMsg& m) {
 }
 bool get(Reader& r, OpFailedMsg& m) {
   std::uint8_t op;
-  if (!(r.u8(op, "OpFailed.op") && r.i16(m.code, "OpFailed.code") && r.str(m.message, "OpFailed.message"))) return false;
+  if (!(r.u8(op, "OpFailed.op") && r.i16(m.code, "OpFailed.code") && r.str(m.message, "OpFailed.message")))
+    return false;
   if (op < 1 || op > 3) return r.fail("OpFailed.op", "unknown operation");
   m.op = static_cast<Op>(op);
   return true;

@@ -95,19 +95,52 @@ inline constexpr std::int16_t kShuttingDown = 1006;
 }  // namespace code
 
 // ---- client -> server -------------------------------------------------------------------
-struct HelloMsg { std::uint16_t protocol = kProtocolVersion; std::string app_id, app_version, nickname; };
+struct HelloMsg {
+  std::uint16_t protocol = kProtocolVersion;
+  std::string app_id, app_version, nickname;
+};
 struct JoinLobbyMsg {};
 struct LeaveLobbyMsg {};
-struct CreateRoomMsg { std::string name; std::uint8_t max_players = 4; bool visible = true; bool open = true; };
-struct JoinRoomMsg { std::string name; };
+struct CreateRoomMsg {
+  std::string name;
+  std::uint8_t max_players = 4;
+  bool visible = true;
+  bool open = true;
+};
+struct JoinRoomMsg {
+  std::string name;
+};
 struct JoinRandomMsg {};
-struct LeaveRoomMsg { bool become_inactive = false; };
-struct SetNicknameMsg { std::string nickname; };
-struct LoadLevelMsg { std::int32_t level = 0; };
-struct InstantiateMsg { std::string template_name; std::uint32_t view_id = 0; Vec3 pos; Quat rot; Values data; };
-struct DestroyMsg { std::uint32_t view_id = 0; };
-struct RpcMsg { std::uint32_t view_id = 0; std::string method; Target target = Target::All; bool buffered = false; Values args; };
-struct StreamMsg { std::uint32_t view_id = 0; Values values; };
+struct LeaveRoomMsg {
+  bool become_inactive = false;
+};
+struct SetNicknameMsg {
+  std::string nickname;
+};
+struct LoadLevelMsg {
+  std::int32_t level = 0;
+};
+struct InstantiateMsg {
+  std::string template_name;
+  std::uint32_t view_id = 0;
+  Vec3 pos;
+  Quat rot;
+  Values data;
+};
+struct DestroyMsg {
+  std::uint32_t view_id = 0;
+};
+struct RpcMsg {
+  std::uint32_t view_id = 0;
+  std::string method;
+  Target target = Target::All;
+  bool buffered = false;
+  Values args;
+};
+struct StreamMsg {
+  std::uint32_t view_id = 0;
+  Values values;
+};
 
 // ---- server -> client -------------------------------------------------------------------
 // The server's limits, told to the client in its welcome so that the client refuses
@@ -123,8 +156,14 @@ struct ServiceLimits {
   std::uint8_t max_room_name_bytes = 255;
   friend bool operator==(const ServiceLimits&, const ServiceLimits&) = default;
 };
-struct WelcomeMsg { std::uint16_t protocol = kProtocolVersion; ServiceLimits limits; };
-struct DroppedMsg { std::int16_t code = 0; std::string reason; };
+struct WelcomeMsg {
+  std::uint16_t protocol = kProtocolVersion;
+  ServiceLimits limits;
+};
+struct DroppedMsg {
+  std::int16_t code = 0;
+  std::string reason;
+};
 struct LobbyJoinedMsg {};
 struct RoomEntry {
   std::string name;
@@ -133,8 +172,13 @@ struct RoomEntry {
   bool removed = false;
   friend bool operator==(const RoomEntry&, const RoomEntry&) = default;
 };
-struct RoomListMsg { std::vector<RoomEntry> entries; };
-struct PlayerRecord { std::uint32_t actor = 0; std::string nickname; };
+struct RoomListMsg {
+  std::vector<RoomEntry> entries;
+};
+struct PlayerRecord {
+  std::uint32_t actor = 0;
+  std::string nickname;
+};
 struct JoinedRoomMsg {
   std::string name;
   std::uint8_t max_players = 0;
@@ -143,25 +187,57 @@ struct JoinedRoomMsg {
   std::vector<PlayerRecord> players;  // join order
   std::int32_t level = -1;            // -1: the master has loaded no level yet
 };
-struct OpFailedMsg { Op op = Op::JoinRoom; std::int16_t code = 0; std::string message; };
+struct OpFailedMsg {
+  Op op = Op::JoinRoom;
+  std::int16_t code = 0;
+  std::string message;
+};
 struct LeftRoomMsg {};
-struct PlayerEnteredMsg { PlayerRecord player; };
-struct PlayerLeftMsg { std::uint32_t actor = 0; };
-struct MasterChangedMsg { std::uint32_t actor = 0; };
-struct NicknameChangedMsg { std::uint32_t actor = 0; std::string nickname; };
-struct LevelLoadMsg { std::int32_t level = 0; };
-struct InstantiatedMsg { std::uint32_t owner = 0; std::string template_name; std::uint32_t view_id = 0; Vec3 pos; Quat rot; Values data; };
-struct DestroyedMsg { std::uint32_t view_id = 0; };
-struct RpcCallMsg { std::uint32_t sender = 0; std::uint32_t view_id = 0; std::string method; Values args; };
-struct StreamDataMsg { std::uint32_t sender = 0; std::uint32_t view_id = 0; Values values; };
+struct PlayerEnteredMsg {
+  PlayerRecord player;
+};
+struct PlayerLeftMsg {
+  std::uint32_t actor = 0;
+};
+struct MasterChangedMsg {
+  std::uint32_t actor = 0;
+};
+struct NicknameChangedMsg {
+  std::uint32_t actor = 0;
+  std::string nickname;
+};
+struct LevelLoadMsg {
+  std::int32_t level = 0;
+};
+struct InstantiatedMsg {
+  std::uint32_t owner = 0;
+  std::string template_name;
+  std::uint32_t view_id = 0;
+  Vec3 pos;
+  Quat rot;
+  Values data;
+};
+struct DestroyedMsg {
+  std::uint32_t view_id = 0;
+};
+struct RpcCallMsg {
+  std::uint32_t sender = 0;
+  std::uint32_t view_id = 0;
+  std::string method;
+  Values args;
+};
+struct StreamDataMsg {
+  std::uint32_t sender = 0;
+  std::uint32_t view_id = 0;
+  Values values;
+};
 
-using ClientMessage = std::variant<HelloMsg, JoinLobbyMsg, LeaveLobbyMsg, CreateRoomMsg, JoinRoomMsg,
-                                   JoinRandomMsg, LeaveRoomMsg, SetNicknameMsg, LoadLevelMsg,
-                                   InstantiateMsg, DestroyMsg, RpcMsg, StreamMsg>;
-using ServerMessage = std::variant<WelcomeMsg, DroppedMsg, LobbyJoinedMsg, RoomListMsg, JoinedRoomMsg,
-                                   OpFailedMsg, LeftRoomMsg, PlayerEnteredMsg, PlayerLeftMsg,
-                                   MasterChangedMsg, NicknameChangedMsg, LevelLoadMsg,
-                                   InstantiatedMsg, DestroyedMsg, RpcCallMsg, StreamDataMsg>;
+using ClientMessage =
+    std::variant<HelloMsg, JoinLobbyMsg, LeaveLobbyMsg, CreateRoomMsg, JoinRoomMsg, JoinRandomMsg, LeaveRoomMsg,
+                 SetNicknameMsg, LoadLevelMsg, InstantiateMsg, DestroyMsg, RpcMsg, StreamMsg>;
+using ServerMessage = std::variant<WelcomeMsg, DroppedMsg, LobbyJoinedMsg, RoomListMsg, JoinedRoomMsg, OpFailedMsg,
+                                   LeftRoomMsg, PlayerEnteredMsg, PlayerLeftMsg, MasterChangedMsg, NicknameChangedMsg,
+                                   LevelLoadMsg, InstantiatedMsg, DestroyedMsg, RpcCallMsg, StreamDataMsg>;
 
 struct DecodeError {
   std::string what;  // names the field or the fault: "RpcMsg.method: string over limit"
@@ -173,8 +249,16 @@ using ByteView = std::span<const std::uint8_t>;
 // Encoding appends to `out` (cleared first), so a caller can reuse one buffer.
 void encode(const ClientMessage& msg, Bytes& out);
 void encode(const ServerMessage& msg, Bytes& out);
-inline Bytes encode(const ClientMessage& msg) { Bytes b; encode(msg, b); return b; }
-inline Bytes encode(const ServerMessage& msg) { Bytes b; encode(msg, b); return b; }
+inline Bytes encode(const ClientMessage& msg) {
+  Bytes b;
+  encode(msg, b);
+  return b;
+}
+inline Bytes encode(const ServerMessage& msg) {
+  Bytes b;
+  encode(msg, b);
+  return b;
+}
 
 // A client->server type number on the server side, or a server->client one on the client,
 // is a decode error: each side accepts only what the other side may send.

@@ -20,7 +20,8 @@ std::vector<std::string> InMemoryChatChannels::subscribers(const std::string& ch
   return {it->second.users.begin(), it->second.users.end()};
 }
 
-ChatMessage InMemoryChatChannels::publish(const std::string& channel, const std::string& sender, const std::string& text) {
+ChatMessage InMemoryChatChannels::publish(const std::string& channel, const std::string& sender,
+                                          const std::string& text) {
   std::lock_guard lock(mu_);
   Channel& c = channels_[channel];
   ChatMessage m{channel, sender, text, c.next_seq++};
@@ -34,7 +35,8 @@ std::vector<ChatMessage> InMemoryChatChannels::history(const std::string& channe
   std::vector<ChatMessage> out;
   auto it = channels_.find(channel);
   if (it == channels_.end()) return out;
-  for (const ChatMessage& m : it->second.recent) if (m.seq > after_seq) out.push_back(m);
+  for (const ChatMessage& m : it->second.recent)
+    if (m.seq > after_seq) out.push_back(m);
   return out;
 }
 

@@ -19,9 +19,9 @@ struct EmbeddedServerSettings {
   std::string bind_address = "127.0.0.1";  // "0.0.0.0" to let a LAN join
   std::uint16_t port = 0;                  // 0: any free port; read it back with port()
   RoomServerSettings room;
-  net::LogSink log_sink;                   // none: silent
+  net::LogSink log_sink;  // none: silent
   net::LogLevel log_level = net::LogLevel::Info;
-  int poll_ms = 2;                         // longest wait for network input per loop
+  int poll_ms = 2;  // longest wait for network input per loop
 };
 
 class EmbeddedServer {

@@ -37,9 +37,11 @@ std::vector<DirectoryEntry> InMemoryRoomDirectory::listing() const {
   std::vector<DirectoryEntry> out;
   {
     std::lock_guard lock(mu_);
-    for (const auto& [name, e] : rooms_) if (e.visible) out.push_back(e);
+    for (const auto& [name, e] : rooms_)
+      if (e.visible) out.push_back(e);
   }
-  std::sort(out.begin(), out.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.created_seq < b.created_seq; });
+  std::sort(out.begin(), out.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.created_seq < b.created_seq; });
   return out;
 }
 

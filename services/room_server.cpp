@@ -11,12 +11,17 @@ constexpr const char* kCat = "room-server";
 constexpr std::uint32_t kViewsPerActor = 1000;
 constexpr std::uint32_t kMaxSceneView = kViewsPerActor - 1;
 
-template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
-template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 const char* msg_name(const ClientMessage& m) {
-  static constexpr const char* kNames[] = {"Hello", "JoinLobby", "LeaveLobby", "CreateRoom", "JoinRoom", "JoinRandom", "LeaveRoom",
-                                           "SetNickname", "LoadLevel", "Instantiate", "Destroy", "Rpc", "Stream"};
+  static constexpr const char* kNames[] = {"Hello",      "JoinLobby", "LeaveLobby",  "CreateRoom", "JoinRoom",
+                                           "JoinRandom", "LeaveRoom", "SetNickname", "LoadLevel",  "Instantiate",
+                                           "Destroy",    "Rpc",       "Stream"};
   return kNames[m.index()];
 }
 }  // namespace
@@ -25,7 +30,8 @@ RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, Roo
     : transport_(transport), directory_(directory), settings_(std::move(settings)), log_(std::move(log)) {
   auto cap = [](std::size_t v, std::size_t max) { return std::min(v, max); };
   limits_.max_message_bytes = static_cast<std::uint16_t>(cap(settings_.max_message_bytes, 65535));
-  limits_.max_string_value_bytes = static_cast<std::uint16_t>(cap(settings_.max_string_value_bytes, WireLimits::kMaxString));
+  limits_.max_string_value_bytes =
+      static_cast<std::uint16_t>(cap(settings_.max_string_value_bytes, WireLimits::kMaxString));
   limits_.max_values = static_cast<std::uint8_t>(cap(settings_.max_values, WireLimits::kMaxValues));
   limits_.max_method_bytes = static_cast<std::uint8_t>(cap(settings_.max_method_bytes, 255));
   limits_.max_template_bytes = static_cast<std::uint8_t>(cap(settings_.max_template_bytes, 255));
@@ -80,7 +86,8 @@ void RoomServer::periodic(double now_s) {
 
 void RoomServer::shutdown() {
   std::vector<PeerId> ids;
-  for (auto& [id, p] : peers_) if (!p.dropping) ids.push_back(id);
+  for (auto& [id, p] : peers_)
+    if (!p.dropping) ids.push_back(id);
   for (PeerId id : ids) drop(id, peers_.at(id), code::kShuttingDown, "server shutting down");
   transport_.flush();
 }
@@ -88,7 +95,7 @@ void RoomServer::shutdown() {
 // ---- transport events -------------------------------------------------------------------------
 void RoomServer::on_connect(PeerId id, const std::string& address) {
   auto [it, fresh] = connects_by_address_.try_emplace(address, settings_.connects_per_address_per_s,
-                                                       settings_.connect_burst_per_address, now_s_);
+                                                      settings_.connect_burst_per_address, now_s_);
   if (!it->second.take(now_s_)) {
     log_.info(kCat, "refused connection from " + address + ": too many attempts per second");
     transport_.disconnect(id);
@@ -127,7 +134,8 @@ void RoomServer::on_receive(PeerId id, std::uint8_t channel, ByteView bytes) {
     return;
   }
   if (!p.bucket.take(now_s_)) {
-    drop(id, p, code::kRateLimited, "over " + std::to_string(static_cast<int>(settings_.messages_per_s)) + " messages per second");
+    drop(id, p, code::kRateLimited,
+         "over " + std::to_string(static_cast<int>(settings_.messages_per_s)) + " messages per second");
     return;
   }
   if (channel == kChannelVoice) {
@@ -149,44 +157,48 @@ void RoomServer::on_receive(PeerId id, std::uint8_t channel, ByteView bytes) {
 
 // ---- messages ---------------------------------------------------------------------------------
 void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t channel) {
-  std::visit(Overloaded{
-      [&](HelloMsg&) { drop(id, p, code::kProtocolViolation, "second hello"); },
-      [&](JoinLobbyMsg&) {
-        if (p.room) { refuse(p, "join lobby while in a room"); return; }
-        send_room_lists(false, 0);  // bring existing members up to date first
-        p.in_lobby = true;
-        send(id, LobbyJoinedMsg{});
-        send_room_lists(true, id);
-      },
-      [&](LeaveLobbyMsg&) { p.in_lobby = false; },
-      [&](CreateRoomMsg& m) { on_create(id, p, m); },
-      [&](JoinRoomMsg& m) { on_join(id, p, m.name, Op::JoinRoom); },
-      [&](JoinRandomMsg&) { on_join_random(id, p); },
-      [&](LeaveRoomMsg&) {
-        // Idempotent: a leave that crossed a failed join still gets its answer.
-        if (p.room) {
-          log_.info(kCat, "left: " + who(p));
-          leave_room(id, p);
-        }
-        send(id, LeftRoomMsg{});
-      },
-      [&](SetNicknameMsg& m) {
-        if (m.nickname.size() > settings_.max_nickname_bytes) {
-          drop(id, p, code::kInvalidArgument, "nickname over " + std::to_string(settings_.max_nickname_bytes) + " bytes");
-          return;
-        }
-        p.nickname = m.nickname;
-        if (p.room) send_others(*p.room, id, NicknameChangedMsg{p.actor, p.nickname});
-      },
-      [&](LoadLevelMsg& m) {
-        if (!p.room || p.room->master != p.actor) { refuse(p, "level load from a client that is not the master"); return; }
-        p.room->level = m.level;
-        send_others(*p.room, id, LevelLoadMsg{m.level});
-      },
-      [&](InstantiateMsg& m) { on_instantiate(p, m); },
-      [&](DestroyMsg& m) { on_destroy(p, m); },
-      [&](RpcMsg& m) { on_rpc(p, m); },
-      [&](StreamMsg& m) { on_stream(p, m); }}, msg);
+  std::visit(Overloaded{[&](HelloMsg&) { drop(id, p, code::kProtocolViolation, "second hello"); },
+                        [&](JoinLobbyMsg&) {
+                          if (p.room) {
+                            refuse(p, "join lobby while in a room");
+                            return;
+                          }
+                          send_room_lists(false, 0);  // bring existing members up to date first
+                          p.in_lobby = true;
+                          send(id, LobbyJoinedMsg{});
+                          send_room_lists(true, id);
+                        },
+                        [&](LeaveLobbyMsg&) { p.in_lobby = false; }, [&](CreateRoomMsg& m) { on_create(id, p, m); },
+                        [&](JoinRoomMsg& m) { on_join(id, p, m.name, Op::JoinRoom); },
+                        [&](JoinRandomMsg&) { on_join_random(id, p); },
+                        [&](LeaveRoomMsg&) {
+                          // Idempotent: a leave that crossed a failed join still gets its answer.
+                          if (p.room) {
+                            log_.info(kCat, "left: " + who(p));
+                            leave_room(id, p);
+                          }
+                          send(id, LeftRoomMsg{});
+                        },
+                        [&](SetNicknameMsg& m) {
+                          if (m.nickname.size() > settings_.max_nickname_bytes) {
+                            drop(id, p, code::kInvalidArgument,
+                                 "nickname over " + std::to_string(settings_.max_nickname_bytes) + " bytes");
+                            return;
+                          }
+                          p.nickname = m.nickname;
+                          if (p.room) send_others(*p.room, id, NicknameChangedMsg{p.actor, p.nickname});
+                        },
+                        [&](LoadLevelMsg& m) {
+                          if (!p.room || p.room->master != p.actor) {
+                            refuse(p, "level load from a client that is not the master");
+                            return;
+                          }
+                          p.room->level = m.level;
+                          send_others(*p.room, id, LevelLoadMsg{m.level});
+                        },
+                        [&](InstantiateMsg& m) { on_instantiate(p, m); }, [&](DestroyMsg& m) { on_destroy(p, m); },
+                        [&](RpcMsg& m) { on_rpc(p, m); }, [&](StreamMsg& m) { on_stream(p, m); }},
+             msg);
   (void)channel;
 }
 
@@ -218,7 +230,8 @@ void RoomServer::on_hello(PeerId id, Peer& p, const HelloMsg& m, std::size_t req
 
 bool RoomServer::valid_name(const std::string& s, std::size_t cap) const {
   if (s.empty() || s.size() > cap) return false;
-  for (unsigned char c : s) if (c < 0x20 || c == 0x7F) return false;
+  for (unsigned char c : s)
+    if (c < 0x20 || c == 0x7F) return false;
   return true;
 }
 
@@ -230,13 +243,18 @@ bool RoomServer::valid_values(const Values& vs) const {
 }
 
 void RoomServer::on_create(PeerId id, Peer& p, const CreateRoomMsg& m) {
-  if (p.room) { fail(id, Op::CreateRoom, code::kInvalidOperation, "Already in a room"); return; }
+  if (p.room) {
+    fail(id, Op::CreateRoom, code::kInvalidOperation, "Already in a room");
+    return;
+  }
   if (!valid_name(m.name, settings_.max_room_name_bytes)) {
-    fail(id, Op::CreateRoom, code::kInvalidArgument, "Room name must be 1 to " + std::to_string(settings_.max_room_name_bytes) + " printable bytes");
+    fail(id, Op::CreateRoom, code::kInvalidArgument,
+         "Room name must be 1 to " + std::to_string(settings_.max_room_name_bytes) + " printable bytes");
     return;
   }
   if (m.max_players < 1 || m.max_players > settings_.max_players_per_room) {
-    fail(id, Op::CreateRoom, code::kInvalidArgument, "Maximum players must be 1 to " + std::to_string(settings_.max_players_per_room));
+    fail(id, Op::CreateRoom, code::kInvalidArgument,
+         "Maximum players must be 1 to " + std::to_string(settings_.max_players_per_room));
     return;
   }
   if (rooms_.size() >= settings_.max_rooms) {
@@ -261,17 +279,32 @@ void RoomServer::on_create(PeerId id, Peer& p, const CreateRoomMsg& m) {
 }
 
 void RoomServer::on_join(PeerId id, Peer& p, const std::string& name, Op op) {
-  if (p.room) { fail(id, op, code::kInvalidOperation, "Already in a room"); return; }
+  if (p.room) {
+    fail(id, op, code::kInvalidOperation, "Already in a room");
+    return;
+  }
   auto it = rooms_.find(name);
-  if (it == rooms_.end()) { fail(id, op, code::kRoomNotFound, "Game does not exist"); return; }
+  if (it == rooms_.end()) {
+    fail(id, op, code::kRoomNotFound, "Game does not exist");
+    return;
+  }
   Room& r = *it->second;
-  if (!r.open) { fail(id, op, code::kRoomClosed, "Game closed"); return; }
-  if (static_cast<int>(r.members.size()) >= r.max_players) { fail(id, op, code::kRoomFull, "Game full"); return; }
+  if (!r.open) {
+    fail(id, op, code::kRoomClosed, "Game closed");
+    return;
+  }
+  if (static_cast<int>(r.members.size()) >= r.max_players) {
+    fail(id, op, code::kRoomFull, "Game full");
+    return;
+  }
   enter_room(id, p, r);
 }
 
 void RoomServer::on_join_random(PeerId id, Peer& p) {
-  if (p.room) { fail(id, Op::JoinRandom, code::kInvalidOperation, "Already in a room"); return; }
+  if (p.room) {
+    fail(id, Op::JoinRandom, code::kInvalidOperation, "Already in a room");
+    return;
+  }
   // Oldest first, so players fill rooms rather than scatter over them.
   for (const DirectoryEntry& e : directory_.listing()) {
     if (e.server_id != settings_.server_id || !e.open || e.players >= e.max_players) continue;
@@ -291,7 +324,8 @@ void RoomServer::enter_room(PeerId id, Peer& p, Room& r) {
   r.members.push_back(Member{id, p.actor});
   rebuild_peers(r);
 
-  JoinedRoomMsg joined{r.name, static_cast<std::uint8_t>(r.max_players), r.visible, r.open, p.actor, r.master, {}, r.level};
+  JoinedRoomMsg joined{r.name, static_cast<std::uint8_t>(r.max_players), r.visible, r.open, p.actor, r.master, {},
+                       r.level};
   for (const Member& m : r.members) joined.players.push_back(PlayerRecord{m.actor, peers_.at(m.peer).nickname});
   send(id, joined);
   // The replay follows the joined message on the same reliable channel, so it arrives
@@ -299,7 +333,8 @@ void RoomServer::enter_room(PeerId id, Peer& p, Room& r) {
   for (const BufferedItem& item : r.buffer) transport_.send(id, kChannelControl, item.encoded);
   send_others(r, id, PlayerEnteredMsg{PlayerRecord{p.actor, p.nickname}});
   publish_room(r);
-  log_.info(kCat, "joined: " + who(p) + " (" + std::to_string(r.members.size()) + "/" + std::to_string(r.max_players) + ")");
+  log_.info(kCat,
+            "joined: " + who(p) + " (" + std::to_string(r.members.size()) + "/" + std::to_string(r.max_players) + ")");
 }
 
 void RoomServer::leave_room(PeerId id, Peer& p) {
@@ -315,7 +350,8 @@ void RoomServer::leave_room(PeerId id, Peer& p) {
   // The leaver's objects go everywhere, with their buffered calls; so do the calls it
   // buffered on objects that stay, as a late joiner must not replay a departed player.
   std::vector<std::uint32_t> mine;
-  for (auto& [view, owner] : r.objects) if (owner == actor) mine.push_back(view);
+  for (auto& [view, owner] : r.objects)
+    if (owner == actor) mine.push_back(view);
   std::sort(mine.begin(), mine.end());
   for (std::uint32_t view : mine) destroy_object(r, view, 0);
   std::erase_if(r.buffer, [&](const BufferedItem& b) { return b.sender == actor; });
@@ -341,20 +377,29 @@ void RoomServer::destroy_object(Room& r, std::uint32_t view, PeerId except) {
 }
 
 const RoomServer::Member* RoomServer::member(const Room& r, std::uint32_t actor) const {
-  for (const Member& m : r.members) if (m.actor == actor) return &m;
+  for (const Member& m : r.members)
+    if (m.actor == actor) return &m;
   return nullptr;
 }
 
 // ---- objects, calls, streams ------------------------------------------------------------------
 void RoomServer::on_instantiate(Peer& p, InstantiateMsg& m) {
-  if (!p.room) { refuse(p, "instantiate outside a room"); return; }
+  if (!p.room) {
+    refuse(p, "instantiate outside a room");
+    return;
+  }
   Room& r = *p.room;
   if (m.view_id / kViewsPerActor != p.actor || m.view_id % kViewsPerActor == 0) {
-    refuse(p, "instantiate with view " + std::to_string(m.view_id) + " outside its own range"); return;
+    refuse(p, "instantiate with view " + std::to_string(m.view_id) + " outside its own range");
+    return;
   }
-  if (r.objects.contains(m.view_id)) { refuse(p, "instantiate with view " + std::to_string(m.view_id) + " already in use"); return; }
+  if (r.objects.contains(m.view_id)) {
+    refuse(p, "instantiate with view " + std::to_string(m.view_id) + " already in use");
+    return;
+  }
   if (!valid_name(m.template_name, settings_.max_template_bytes) || !valid_values(m.data)) {
-    refuse(p, "instantiate with a template name or data over the limits"); return;
+    refuse(p, "instantiate with a template name or data over the limits");
+    return;
   }
   if (r.buffer.size() >= settings_.max_buffered_per_room) {
     log_.warning(kCat, "room '" + r.name + "': buffer full; instantiation of '" + m.template_name + "' by actor " +
@@ -364,29 +409,42 @@ void RoomServer::on_instantiate(Peer& p, InstantiateMsg& m) {
   }
   std::size_t owned = 0;
   for (auto& [view, owner] : r.objects) owned += owner == p.actor;
-  if (owned >= settings_.max_objects_per_player) { refuse(p, "instantiate over the per-player object limit"); return; }
+  if (owned >= settings_.max_objects_per_player) {
+    refuse(p, "instantiate over the per-player object limit");
+    return;
+  }
   r.objects.emplace(m.view_id, p.actor);
-  encode(ServerMessage(InstantiatedMsg{p.actor, std::move(m.template_name), m.view_id, m.pos, m.rot, std::move(m.data)}), scratch_);
+  encode(
+      ServerMessage(InstantiatedMsg{p.actor, std::move(m.template_name), m.view_id, m.pos, m.rot, std::move(m.data)}),
+      scratch_);
   r.buffer.push_back(BufferedItem{m.view_id, p.actor, true, scratch_});
   scratch_peers_.clear();
-  for (PeerId peer : r.peers_cache) if (peers_.at(peer).actor != p.actor) scratch_peers_.push_back(peer);
+  for (PeerId peer : r.peers_cache)
+    if (peers_.at(peer).actor != p.actor) scratch_peers_.push_back(peer);
   transport_.send_many(scratch_peers_, kChannelControl, r.buffer.back().encoded);
   stats_.relayed_out += scratch_peers_.size();
 }
 
 void RoomServer::on_destroy(Peer& p, const DestroyMsg& m) {
-  if (!p.room) { refuse(p, "destroy outside a room"); return; }
+  if (!p.room) {
+    refuse(p, "destroy outside a room");
+    return;
+  }
   Room& r = *p.room;
   auto it = r.objects.find(m.view_id);
   if (it == r.objects.end() || it->second != p.actor) {
-    refuse(p, "destroy of view " + std::to_string(m.view_id) + " that it does not own"); return;
+    refuse(p, "destroy of view " + std::to_string(m.view_id) + " that it does not own");
+    return;
   }
   PeerId self = member(r, p.actor)->peer;
   destroy_object(r, m.view_id, self);
 }
 
 void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
-  if (!p.room) { refuse(p, "remote call outside a room"); return; }
+  if (!p.room) {
+    refuse(p, "remote call outside a room");
+    return;
+  }
   Room& r = *p.room;
   if (m.view_id == 0 || (m.view_id > kMaxSceneView && !r.objects.contains(m.view_id))) {
     log_.debug(kCat, "remote call '" + m.method + "' on unknown view " + std::to_string(m.view_id) + " dropped");
@@ -394,15 +452,18 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
     return;
   }
   if (!valid_name(m.method, settings_.max_method_bytes) || !valid_values(m.args)) {
-    refuse(p, "remote call with a method name or arguments over the limits"); return;
+    refuse(p, "remote call with a method name or arguments over the limits");
+    return;
   }
   bool buffer = m.buffered && m.target != Target::MasterClient;
   encode(ServerMessage(RpcCallMsg{p.actor, m.view_id, std::move(m.method), std::move(m.args)}), scratch_);
   scratch_peers_.clear();
   if (m.target == Target::MasterClient) {
-    if (r.master != p.actor) if (const Member* mm = member(r, r.master)) scratch_peers_.push_back(mm->peer);
+    if (r.master != p.actor)
+      if (const Member* mm = member(r, r.master)) scratch_peers_.push_back(mm->peer);
   } else {
-    for (const Member& mm : r.members) if (mm.actor != p.actor) scratch_peers_.push_back(mm.peer);
+    for (const Member& mm : r.members)
+      if (mm.actor != p.actor) scratch_peers_.push_back(mm.peer);
   }
   if (buffer) {
     if (r.buffer.size() >= settings_.max_buffered_per_room) {
@@ -418,18 +479,26 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
 }
 
 void RoomServer::on_stream(Peer& p, StreamMsg& m) {
-  if (!p.room) { refuse(p, "stream outside a room"); return; }
+  if (!p.room) {
+    refuse(p, "stream outside a room");
+    return;
+  }
   Room& r = *p.room;
   std::uint32_t owner = 0;
   if (m.view_id >= 1 && m.view_id <= kMaxSceneView) owner = r.master;
   else if (auto it = r.objects.find(m.view_id); it != r.objects.end()) owner = it->second;
   if (owner != p.actor) {
-    refuse(p, "stream on view " + std::to_string(m.view_id) + " that it does not own"); return;
+    refuse(p, "stream on view " + std::to_string(m.view_id) + " that it does not own");
+    return;
   }
-  if (!valid_values(m.values)) { refuse(p, "stream over the value limits"); return; }
+  if (!valid_values(m.values)) {
+    refuse(p, "stream over the value limits");
+    return;
+  }
   encode(ServerMessage(StreamDataMsg{p.actor, m.view_id, std::move(m.values)}), scratch_);
   scratch_peers_.clear();
-  for (const Member& mm : r.members) if (mm.actor != p.actor) scratch_peers_.push_back(mm.peer);
+  for (const Member& mm : r.members)
+    if (mm.actor != p.actor) scratch_peers_.push_back(mm.peer);
   transport_.send_many(scratch_peers_, kChannelStream, scratch_);
   stats_.relayed_out += scratch_peers_.size();
 }
@@ -437,7 +506,10 @@ void RoomServer::on_stream(Peer& p, StreamMsg& m) {
 // ---- replies ----------------------------------------------------------------------------------
 void RoomServer::fail(PeerId id, Op op, std::int16_t c, const std::string& message) {
   const Peer& p = peers_.at(id);
-  log_.info(kCat, "refused " + std::string(op == Op::CreateRoom ? "create" : op == Op::JoinRoom ? "join" : "random join") +
+  log_.info(kCat, "refused " +
+                      std::string(op == Op::CreateRoom ? "create"
+                                  : op == Op::JoinRoom ? "join"
+                                                       : "random join") +
                       " for " + who(p) + ": " + message);
   send(id, OpFailedMsg{op, c, message});
 }
@@ -468,7 +540,8 @@ void RoomServer::send(PeerId id, const ServerMessage& msg, std::uint8_t channel)
 
 void RoomServer::send_others(Room& r, PeerId except, const ServerMessage& msg, std::uint8_t channel) {
   scratch_peers_.clear();
-  for (PeerId peer : r.peers_cache) if (peer != except) scratch_peers_.push_back(peer);
+  for (PeerId peer : r.peers_cache)
+    if (peer != except) scratch_peers_.push_back(peer);
   if (scratch_peers_.empty()) return;
   encode(msg, scratch_);
   transport_.send_many(scratch_peers_, channel, scratch_);
@@ -480,7 +553,8 @@ void RoomServer::rebuild_peers(Room& r) {
 }
 
 void RoomServer::publish_room(const Room& r) {
-  directory_.update(DirectoryEntry{r.name, settings_.server_id, static_cast<int>(r.members.size()), r.max_players, r.visible, r.open, 0});
+  directory_.update(DirectoryEntry{r.name, settings_.server_id, static_cast<int>(r.members.size()), r.max_players,
+                                   r.visible, r.open, 0});
 }
 
 // ---- lobby ------------------------------------------------------------------------------------
@@ -511,19 +585,25 @@ void RoomServer::send_room_lists(bool full, PeerId full_to) {
   // joined again.
   std::map<std::string, RoomEntry> now;
   for (const DirectoryEntry& d : directory_.listing())
-    if (d.open && d.players < d.max_players) now.emplace(d.name, RoomEntry{d.name, static_cast<std::uint8_t>(std::clamp(d.players, 0, 255)),
-                                  static_cast<std::uint8_t>(std::clamp(d.max_players, 0, 255)), d.open, false});
+    if (d.open && d.players < d.max_players)
+      now.emplace(d.name, RoomEntry{d.name, static_cast<std::uint8_t>(std::clamp(d.players, 0, 255)),
+                                    static_cast<std::uint8_t>(std::clamp(d.max_players, 0, 255)), d.open, false});
   std::vector<RoomEntry> delta;
   for (const auto& [name, e] : now) {
     auto it = lobby_snapshot_.find(name);
     if (it == lobby_snapshot_.end() || !(it->second == e)) delta.push_back(e);
   }
   for (const auto& [name, e] : lobby_snapshot_)
-    if (!now.contains(name)) { RoomEntry gone = e; gone.removed = true; delta.push_back(gone); }
+    if (!now.contains(name)) {
+      RoomEntry gone = e;
+      gone.removed = true;
+      delta.push_back(gone);
+    }
   lobby_snapshot_ = std::move(now);
   if (delta.empty()) return;
   std::vector<PeerId> members;
-  for (auto& [id, p] : peers_) if (p.in_lobby && !p.dropping) members.push_back(id);
+  for (auto& [id, p] : peers_)
+    if (p.in_lobby && !p.dropping) members.push_back(id);
   chunked_send(delta, members);
 }
 

@@ -75,8 +75,8 @@ class RoomServer final : private net::ServerTransport::Handler {
     std::uint32_t next_actor = 1;
     std::int32_t level = -1;
     std::unordered_map<std::uint32_t, std::uint32_t> objects;  // instantiated view -> owner actor
-    std::deque<BufferedItem> buffer;                          // replay order
-    std::vector<net::PeerId> peers_cache;                     // member peers, rebuilt on change
+    std::deque<BufferedItem> buffer;                           // replay order
+    std::vector<net::PeerId> peers_cache;                      // member peers, rebuilt on change
   };
   struct Peer {
     std::string address;
@@ -115,7 +115,8 @@ class RoomServer final : private net::ServerTransport::Handler {
   void publish_room(const Room& room);
 
   void send(net::PeerId id, const net::ServerMessage& msg, std::uint8_t channel = net::kChannelControl);
-  void send_others(Room& room, net::PeerId except, const net::ServerMessage& msg, std::uint8_t channel = net::kChannelControl);
+  void send_others(Room& room, net::PeerId except, const net::ServerMessage& msg,
+                   std::uint8_t channel = net::kChannelControl);
   void rebuild_peers(Room& room);
   const Member* member(const Room& room, std::uint32_t actor) const;
 

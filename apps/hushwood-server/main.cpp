@@ -1,8 +1,8 @@
 // hushwood-server: the room server as a program. Flags override the defaults of
 // RoomServerSettings; `--help` lists them. Stops cleanly on SIGINT or SIGTERM.
-#include <csignal>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,32 +50,55 @@ int main(int argc, char** argv) {
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") { usage(); return 0; }
-    if (i + 1 >= argc) { std::fprintf(stderr, "hushwood-server: %s needs a value\n", argv[i]); return 2; }
+    if (a == "--help" || a == "-h") {
+      usage();
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "hushwood-server: %s needs a value\n", argv[i]);
+      return 2;
+    }
     std::string_view v = argv[++i];
     bool ok = true;
     double d = 0;
     if (a == "--port") ok = parse_number(v, enet.port);
     else if (a == "--bind") enet.bind_address = std::string(v);
-    else if (a == "--log-level") { level = net::parse_log_level(v, net::LogLevel::Off); ok = v == net::to_string(level); }
-    else if (a == "--app-id") settings.app_id = std::string(v);
+    else if (a == "--log-level") {
+      level = net::parse_log_level(v, net::LogLevel::Off);
+      ok = v == net::to_string(level);
+    } else if (a == "--app-id") settings.app_id = std::string(v);
     else if (a == "--app-version") settings.app_version = std::string(v);
     else if (a == "--max-peers") ok = parse_number(v, settings.max_peers);
     else if (a == "--max-rooms") ok = parse_number(v, settings.max_rooms);
     else if (a == "--max-players") ok = parse_number(v, settings.max_players_per_room);
     else if (a == "--max-buffered") ok = parse_number(v, settings.max_buffered_per_room);
     else if (a == "--max-message-bytes") ok = parse_number(v, settings.max_message_bytes);
-    else if (a == "--msgs-per-s") { ok = parse_number(v, d) && d > 0; settings.messages_per_s = d; settings.message_burst = 2 * d; }
-    else if (a == "--connects-per-s") { ok = parse_number(v, d) && d > 0; settings.connects_per_address_per_s = d; settings.connect_burst_per_address = 2 * d; }
-    else { std::fprintf(stderr, "hushwood-server: unknown option %s (see --help)\n", argv[i - 1]); return 2; }
-    if (!ok) { std::fprintf(stderr, "hushwood-server: bad value '%s' for %s\n", argv[i], argv[i - 1]); return 2; }
+    else if (a == "--msgs-per-s") {
+      ok = parse_number(v, d) && d > 0;
+      settings.messages_per_s = d;
+      settings.message_burst = 2 * d;
+    } else if (a == "--connects-per-s") {
+      ok = parse_number(v, d) && d > 0;
+      settings.connects_per_address_per_s = d;
+      settings.connect_burst_per_address = 2 * d;
+    } else {
+      std::fprintf(stderr, "hushwood-server: unknown option %s (see --help)\n", argv[i - 1]);
+      return 2;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "hushwood-server: bad value '%s' for %s\n", argv[i], argv[i - 1]);
+      return 2;
+    }
   }
   enet.max_peers = settings.max_peers;
   enet.max_packet_bytes = settings.max_message_bytes;
 
   net::Logger log(net::stderr_sink(), level);
   auto transport = net::make_enet_server(enet);
-  if (!transport) { log.error("hushwood-server", transport.error()); return 1; }
+  if (!transport) {
+    log.error("hushwood-server", transport.error());
+    return 1;
+  }
 
   struct sigaction sa {};
   sa.sa_handler = on_signal;

@@ -14,7 +14,8 @@ const char* client_usage() {
   return "usage: hushwood [options]\n"
          "  --headless               no window, sound or drawing (scripts, bots, servers of tests)\n"
          "  --data-dir DIR           preference store and log (default $XDG_DATA_HOME/hushwood)\n"
-         "  --assets DIR             game data folder (default " HW_DEFAULT_ASSETS_DIR ")\n"
+         "  --assets DIR             game data folder (default " HW_DEFAULT_ASSETS_DIR
+         ")\n"
          "  --region-config FILE     region = host:port lines (default: every region on 127.0.0.1:5055)\n"
          "  --size WxH               window size in pixels (default 1280x720)\n"
          "  --fullscreen             start in full screen (F11 or Alt+Enter toggles)\n"
@@ -62,8 +63,8 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
     else if (a == "--no-embedded-server") o.embedded_server = false;
     else if (a == "--report-startup") o.report_startup = true;
     else if (a == "--verbose") o.verbose = true;
-    else if (a == "--data-dir" || a == "--assets" || a == "--region-config" || a == "--screenshot" ||
-             a == "--script" || a == "--embedded-bind" || a == "--bundle-url" || a == "--size" || a == "--frames") {
+    else if (a == "--data-dir" || a == "--assets" || a == "--region-config" || a == "--screenshot" || a == "--script" ||
+             a == "--embedded-bind" || a == "--bundle-url" || a == "--size" || a == "--frames") {
       auto v = value();
       if (!v) return hw::Unexpected(v.error());
       std::string s(*v);
@@ -74,8 +75,10 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
       else if (a == "--screenshot") o.screenshot = s;
       else if (a == "--script") o.script = s;
       else if (a == "--embedded-bind") o.embedded_bind = s;
-      else if (a == "--bundle-url") { o.bundle_url = s; o.bundle_url_set = true; }
-      else if (a == "--frames") {
+      else if (a == "--bundle-url") {
+        o.bundle_url = s;
+        o.bundle_url_set = true;
+      } else if (a == "--frames") {
         if (!parse_int(s, o.screenshot_frames) || o.screenshot_frames < 1)
           return hw::Unexpected("--frames needs a whole number of at least 1, not '" + s + "'");
         frames_given = true;

@@ -14,7 +14,7 @@ struct ClientOptions {
   std::string region_config;  // region = host:port lines; empty: every region on the local port
   int width = 1280, height = 720;
   bool fullscreen = false;
-  std::string screenshot;     // write the frame after `screenshot_frames` frames, then exit
+  std::string screenshot;  // write the frame after `screenshot_frames` frames, then exit
   int screenshot_frames = 60;
   std::string script;
   bool quit_after_script = false;  // windowed runs keep going after the script unless told

@@ -3,8 +3,8 @@
 // otherwise every region resolves to the local server port, and when nothing holds that
 // port at launch the client starts the room server inside itself, so the first instance
 // on a machine hosts and later ones join it.
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-
 
 #include "apps/hushwood/client_options.hpp"
 #include "apps/hushwood/local_server.hpp"
@@ -73,7 +72,8 @@ int run_client(int argc, char** argv, bool& used_window) {
   std::error_code ec;
   std::filesystem::create_directories(opt.data_dir, ec);
   if (ec) {
-    std::fprintf(stderr, "hushwood: cannot create the data folder %s: %s\n", opt.data_dir.c_str(), ec.message().c_str());
+    std::fprintf(stderr, "hushwood: cannot create the data folder %s: %s\n", opt.data_dir.c_str(),
+                 ec.message().c_str());
     return 1;
   }
   engine::WorldSettings ws;
@@ -153,8 +153,7 @@ int run_client(int argc, char** argv, bool& used_window) {
     }
     fe = std::move(*opened);
     used_window = true;
-    if (runner)
-      runner->screenshot = [&](const std::string& path) { return fe->capture(world, path); };
+    if (runner) runner->screenshot = [&](const std::string& path) { return fe->capture(world, path); };
   }
 
   world.scenes().load(0);

@@ -25,10 +25,8 @@ struct AnimationClip {
 };
 using ClipRef = std::shared_ptr<const AnimationClip>;
 
-inline ClipRef make_clip(std::string name, float length_s, bool loop = false,
-                         std::vector<AnimationEvent> events = {}) {
+inline ClipRef make_clip(std::string name, float length_s, bool loop = false, std::vector<AnimationEvent> events = {}) {
   return std::make_shared<const AnimationClip>(AnimationClip{std::move(name), length_s, loop, std::move(events)});
 }
-
 
 }  // namespace hw::engine::anim

@@ -85,7 +85,6 @@ class Animator : public Component {
   std::vector<std::string> history_;
 };
 
-
 }  // namespace hw::engine::anim
 
 // Calls each event between from_s (exclusive) and to_s (inclusive) on the components of

@@ -29,8 +29,8 @@ class Application {
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
 
-  int screen_width = 1280;   // pixels
-  int screen_height = 720;   // pixels
+  int screen_width = 1280;  // pixels
+  int screen_height = 720;  // pixels
   float screen_dpi = 96.0f;
   bool is_mobile_platform = false;
   std::string version = "1.0";

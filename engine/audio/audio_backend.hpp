@@ -54,7 +54,9 @@ class RecordingBackend : public AudioBackend {
   };
   void play(const Voice& v, double time_s) override { played_.push_back({v, time_s}); }
   void stop(SourceId s) override { stopped_.push_back(s); }
-  void pause(SourceId s, bool p) override { if (p) paused_.push_back(s); }
+  void pause(SourceId s, bool p) override {
+    if (p) paused_.push_back(s);
+  }
   void update_source(const Voice& v) override { last_update_[v.source] = v; }
   void set_listener(const Vec3& p, const Quat& r) override {
     listener_position_ = p;
@@ -91,7 +93,11 @@ class RecordingBackend : public AudioBackend {
     auto it = last_update_.find(s);
     return it == last_update_.end() ? nullptr : &it->second;
   }
-  void clear() { played_.clear(); stopped_.clear(); paused_.clear(); }
+  void clear() {
+    played_.clear();
+    stopped_.clear();
+    paused_.clear();
+  }
 
  private:
   std::vector<Played> played_;

@@ -26,7 +26,7 @@ class AudioSource : public Component {
   bool play_on_awake = true;
   bool mute = false;
   float spatial_blend = 0.0f;
-  MixerRef output_mixer;    // optional routing
+  MixerRef output_mixer;  // optional routing
   std::string output_group;
 
   void play();

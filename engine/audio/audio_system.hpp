@@ -29,8 +29,7 @@ class AudioSystem : public WorldSystem {
 
   // A mixer with its groups and exposed parameters (at their start values, which reach
   // the back end at once).
-  MixerRef create_mixer(std::string name, std::vector<std::string> groups,
-                        std::map<std::string, float> exposed);
+  MixerRef create_mixer(std::string name, std::vector<std::string> groups, std::map<std::string, float> exposed);
 
   void frame_late(World& world) override;
 

@@ -82,10 +82,9 @@ std::vector<std::string> split_words(std::string_view line, std::size_t rest_fro
 hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view text) {
   // name -> (fewest words after the name, most words, words before the free text)
   const std::map<std::string, Shape, std::less<>> shape = {
-      {"wait", {1, 1, 0}},      {"frames", {1, 1, 0}},     {"tap", {2, 2, 0}},  {"click", {1, 1, 0}},
-      {"type", {2, 2, 1}},      {"key", {2, 2, 0}},        {"axis", {2, 2, 0}}, {"prefs", {2, 4, 0}},
-      {"print", {1, 1, 0}},     {"find", {1, 1, 0}},       {"call", {2, 64, 0}}, {"scene", {0, 0, 0}},
-      {"log", {0, 0, 0}},       {"screenshot", {1, 1, 0}}, {"quit", {0, 0, 0}},
+      {"wait", {1, 1, 0}},  {"frames", {1, 1, 0}}, {"tap", {2, 2, 0}},   {"click", {1, 1, 0}},      {"type", {2, 2, 1}},
+      {"key", {2, 2, 0}},   {"axis", {2, 2, 0}},   {"prefs", {2, 4, 0}}, {"print", {1, 1, 0}},      {"find", {1, 1, 0}},
+      {"call", {2, 64, 0}}, {"scene", {0, 0, 0}},  {"log", {0, 0, 0}},   {"screenshot", {1, 1, 0}}, {"quit", {0, 0, 0}},
   };
   std::vector<Command> out;
   std::istringstream in{std::string(text)};
@@ -117,10 +116,12 @@ hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view te
                   (it->second.min_args == it->second.max_args ? std::to_string(it->second.min_args)
                                                               : std::to_string(it->second.min_args) + " or more") +
                   " argument(s), got " + std::to_string(n));
-    if ((c.name == "wait" || c.name == "frames") && (!is_number(c.args[0]) || std::strtod(c.args[0].c_str(), nullptr) < 0))
+    if ((c.name == "wait" || c.name == "frames") &&
+        (!is_number(c.args[0]) || std::strtod(c.args[0].c_str(), nullptr) < 0))
       return fail("\"" + c.name + "\" needs a number that is not negative");
     if (c.name == "frames" && !is_int(c.args[0])) return fail("\"frames\" needs a whole number");
-    if (c.name == "tap" && (!is_number(c.args[0]) || !is_number(c.args[1]))) return fail("\"tap\" needs X and Y numbers");
+    if (c.name == "tap" && (!is_number(c.args[0]) || !is_number(c.args[1])))
+      return fail("\"tap\" needs X and Y numbers");
     if (c.name == "key" && c.args[1] != "down" && c.args[1] != "up" && c.args[1] != "press")
       return fail("\"key\" needs down, up or press");
     if (c.name == "axis" && !is_number(c.args[1])) return fail("\"axis\" needs a number");
@@ -132,7 +133,8 @@ hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view te
         const std::string& kind = c.args[2];
         if (kind == "int" && !is_int(c.args[3])) return fail("\"prefs set\" int value is not a whole number");
         if (kind == "float" && !is_number(c.args[3])) return fail("\"prefs set\" float value is not a number");
-        if (kind != "int" && kind != "float" && kind != "string") return fail("\"prefs set\" type must be int, float or string");
+        if (kind != "int" && kind != "float" && kind != "string")
+          return fail("\"prefs set\" type must be int, float or string");
       } else {
         return fail("\"prefs\" needs get or set");
       }

@@ -11,12 +11,12 @@
 namespace hw::engine::automation {
 
 struct Command {
-  int line = 0;             // 1-based line in the script
-  std::string name;         // "wait", "click", ...
+  int line = 0;      // 1-based line in the script
+  std::string name;  // "wait", "click", ...
   std::vector<std::string> args;
   std::vector<bool> quoted;  // per argument: written in double quotes (a string for `call`)
-  std::string rest;         // for `type` and `prefs set ... string`: the text after the fixed words
-  std::string source;       // the line as written, without comment
+  std::string rest;          // for `type` and `prefs set ... string`: the text after the fixed words
+  std::string source;        // the line as written, without comment
 };
 
 // Parses and checks a whole script: every command known, with the right count and kind

@@ -20,14 +20,26 @@ template <class P>
 bool call_arg_to(const CallValue& v, P& out) {
   using D = std::decay_t<P>;
   if constexpr (std::is_same_v<D, float>) {
-    if (auto* f = std::get_if<float>(&v)) { out = *f; return true; }
-    if (auto* i = std::get_if<std::int32_t>(&v)) { out = static_cast<float>(*i); return true; }
+    if (auto* f = std::get_if<float>(&v)) {
+      out = *f;
+      return true;
+    }
+    if (auto* i = std::get_if<std::int32_t>(&v)) {
+      out = static_cast<float>(*i);
+      return true;
+    }
     return false;
   } else if constexpr (std::is_same_v<D, int>) {
-    if (auto* i = std::get_if<std::int32_t>(&v)) { out = *i; return true; }
+    if (auto* i = std::get_if<std::int32_t>(&v)) {
+      out = *i;
+      return true;
+    }
     return false;
   } else {
-    if (auto* p = std::get_if<D>(&v)) { out = *p; return true; }
+    if (auto* p = std::get_if<D>(&v)) {
+      out = *p;
+      return true;
+    }
     return false;
   }
 }

@@ -16,7 +16,6 @@ bool Component::is_active_and_enabled() const {
   return state_ == State::Created && enabled_ && object_ && object_->active_in_hierarchy();
 }
 
-
 void Component::mark_unused(std::uint8_t bit) {
   step_bits_ |= bit;
   object_->world().step_lists_dirty_ = true;
@@ -26,10 +25,8 @@ void Component::set_enabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (state_ != State::Created || !object_->active_in_hierarchy()) return;
-  if (on)
-    run_enabled();
-  else
-    run_disabled();
+  if (on) run_enabled();
+  else run_disabled();
 }
 
 void Component::run_created() {
@@ -75,15 +72,15 @@ bool Component::has_method(std::string_view name) const { return methods_ && met
 bool Component::call_method(std::string_view name, const CallArgs& args) {
   const MethodFn* fn = methods_ ? methods_->find(name) : nullptr;
   if (!fn) {
-    world().log().error("Unknown method " + type_name() + "." + std::string(name) + " on " +
-                        object_->name(), "methods");
+    world().log().error("Unknown method " + type_name() + "." + std::string(name) + " on " + object_->name(),
+                        "methods");
     return false;
   }
   if (!(*fn)(*this, args)) {
     std::string types;
     for (auto& a : args) types += std::string(types.empty() ? "" : ", ") + call_value_type_name(a);
-    world().log().error("Method " + type_name() + "." + std::string(name) +
-                        " cannot take the arguments (" + types + ")", "methods");
+    world().log().error(
+        "Method " + type_name() + "." + std::string(name) + " cannot take the arguments (" + types + ")", "methods");
     return false;
   }
   return true;
@@ -94,26 +91,20 @@ void Component::invoke(std::string_view method, float delay_s) { invoke_repeatin
 void Component::invoke_repeating(std::string_view method, float delay_s, float rate_s) {
   const MethodFn* fn = methods_ ? methods_->find(method) : nullptr;
   if (!fn) {
-    world().log().error("Delayed call of unknown method " + type_name() + "." + std::string(method),
-                        "methods");
+    world().log().error("Delayed call of unknown method " + type_name() + "." + std::string(method), "methods");
     return;
   }
   if (delay_s < 0) delay_s = 0;
   if (rate_s < 0) rate_s = 0;
-  world().delayed_calls().schedule(*this, fn, methods_->key_of(method), world().time().time() + delay_s,
-                                   rate_s);
+  world().delayed_calls().schedule(*this, fn, methods_->key_of(method), world().time().time() + delay_s, rate_s);
 }
 
 void Component::cancel_invoke(std::string_view method) { world().delayed_calls().cancel(*this, method); }
 void Component::cancel_invoke() { world().delayed_calls().cancel(*this, {}); }
-bool Component::is_invoking(std::string_view method) const {
-  return world().delayed_calls().pending(*this, method);
-}
+bool Component::is_invoking(std::string_view method) const { return world().delayed_calls().pending(*this, method); }
 bool Component::is_invoking() const { return world().delayed_calls().pending(*this, {}); }
 
-RoutineId Component::start_routine(Routine routine) {
-  return world().routines().start(*this, std::move(routine));
-}
+RoutineId Component::start_routine(Routine routine) { return world().routines().start(*this, std::move(routine)); }
 void Component::stop_routine(RoutineId id) { world().routines().stop(id); }
 void Component::stop_all_routines() { world().routines().stop_all(*this); }
 

@@ -11,15 +11,13 @@ void DelayedCalls::push(Entry e) {
   std::push_heap(heap_.begin(), heap_.end(), later);
 }
 
-void DelayedCalls::schedule(Component& target, const MethodFn* fn, const std::string* name,
-                            double due_time, float repeat_s) {
+void DelayedCalls::schedule(Component& target, const MethodFn* fn, const std::string* name, double due_time,
+                            float repeat_s) {
   push(Entry{due_time, next_seq_++, target.ref(), fn, name, repeat_s, false});
 }
 
 void DelayedCalls::cancel(const Component& target, std::string_view name) {
-  auto match = [&](Entry& e) {
-    return !e.cancelled && e.target.get() == &target && (name.empty() || *e.name == name);
-  };
+  auto match = [&](Entry& e) { return !e.cancelled && e.target.get() == &target && (name.empty() || *e.name == name); };
   for (auto& e : heap_)
     if (match(e)) {
       e.cancelled = true;

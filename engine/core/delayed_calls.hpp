@@ -18,9 +18,8 @@ class Component;
 class DelayedCalls {
  public:
   // `name` must outlive the call (the method table's key does).
-  void schedule(Component& target, const MethodFn* fn, const std::string* name, double due_time,
-                float repeat_s);
-  void cancel(const Component& target, std::string_view name);  // empty name: all of its calls
+  void schedule(Component& target, const MethodFn* fn, const std::string* name, double due_time, float repeat_s);
+  void cancel(const Component& target, std::string_view name);         // empty name: all of its calls
   bool pending(const Component& target, std::string_view name) const;  // empty: any
   // Runs every call due at `now`. Returns how many ran.
   std::size_t flush(double now);
@@ -36,9 +35,7 @@ class DelayedCalls {
     float repeat_s;
     bool cancelled;
   };
-  static bool later(const Entry& a, const Entry& b) {
-    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-  }
+  static bool later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
   void push(Entry e);
   std::vector<Entry> heap_;
   // The call running now, so that a cancel from inside it stops its repeat.

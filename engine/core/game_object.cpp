@@ -19,9 +19,7 @@ void GameObject::set_layer_recursive(int layer) {
   for (Transform* c : transform_.children()) c->game_object().set_layer_recursive(layer);
 }
 
-GameObject* GameObject::parent() const {
-  return transform_.parent() ? &transform_.parent()->game_object() : nullptr;
-}
+GameObject* GameObject::parent() const { return transform_.parent() ? &transform_.parent()->game_object() : nullptr; }
 
 void GameObject::set_active(bool on) {
   if (active_self_ == on) return;

@@ -26,8 +26,7 @@ T& GameObject::add_component(A&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
   auto c = std::make_shared<T>(std::forward<A>(args)...);
   T& ref = *c;
-  const MethodTable& table =
-      world_->methods().template table_for<T>(detail::short_type_name(typeid(T)));
+  const MethodTable& table = world_->methods().template table_for<T>(detail::short_type_name(typeid(T)));
   attach(std::move(c), table);
   return ref;
 }
@@ -64,8 +63,7 @@ std::vector<T*> GameObject::get_components_in_children(bool include_inactive) co
   if (!include_inactive && !active_in_hierarchy_) return out;
   for (T* t : get_components<T>()) out.push_back(t);
   for (Transform* ch : transform_.children())
-    for (T* t : ch->game_object().template get_components_in_children<T>(include_inactive))
-      out.push_back(t);
+    for (T* t : ch->game_object().template get_components_in_children<T>(include_inactive)) out.push_back(t);
   return out;
 }
 

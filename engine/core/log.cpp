@@ -8,8 +8,7 @@ namespace hw::engine {
 namespace {
 void quiet_sink(const LogLine& line) {
   if (line.level == LogLevel::Info) return;
-  std::fprintf(stderr, "[%s] %s: %s\n", to_string(line.level), line.category.c_str(),
-               line.text.c_str());
+  std::fprintf(stderr, "[%s] %s: %s\n", to_string(line.level), line.category.c_str(), line.text.c_str());
 }
 }  // namespace
 
@@ -24,15 +23,9 @@ const char* to_string(LogLevel level) {
 
 Log::Log() : sink_(quiet_sink) {}
 
-void Log::info(std::string_view text, std::string_view category) {
-  write(LogLevel::Info, category, text);
-}
-void Log::warning(std::string_view text, std::string_view category) {
-  write(LogLevel::Warning, category, text);
-}
-void Log::error(std::string_view text, std::string_view category) {
-  write(LogLevel::Error, category, text);
-}
+void Log::info(std::string_view text, std::string_view category) { write(LogLevel::Info, category, text); }
+void Log::warning(std::string_view text, std::string_view category) { write(LogLevel::Warning, category, text); }
+void Log::error(std::string_view text, std::string_view category) { write(LogLevel::Error, category, text); }
 
 void Log::write(LogLevel level, std::string_view category, std::string_view text) {
   LogLine line{level, std::string(category), std::string(text)};
@@ -58,11 +51,9 @@ LogSink make_console_sink(bool include_info, const std::string& file_path) {
   }
   return [include_info, file](const LogLine& line) {
     if (line.level == LogLevel::Info && !include_info) return;
-    std::fprintf(stderr, "[%s] %s: %s\n", to_string(line.level), line.category.c_str(),
-                 line.text.c_str());
+    std::fprintf(stderr, "[%s] %s: %s\n", to_string(line.level), line.category.c_str(), line.text.c_str());
     if (file) {
-      std::fprintf(file.get(), "[%s] %s: %s\n", to_string(line.level), line.category.c_str(),
-                   line.text.c_str());
+      std::fprintf(file.get(), "[%s] %s: %s\n", to_string(line.level), line.category.c_str(), line.text.c_str());
       std::fflush(file.get());
     }
   };

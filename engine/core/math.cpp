@@ -81,15 +81,13 @@ float quat_angle_deg(const Quat& a, const Quat& b) {
   return 2.0f * std::acos(d) * kRad2Deg;
 }
 
-Quat quat_slerp(const Quat& a, const Quat& b, float t) {
-  return glm::normalize(glm::slerp(a, b, clamp01(t)));
-}
+Quat quat_slerp(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, clamp01(t))); }
 
 Quat quat_lerp(const Quat& a, const Quat& b, float t) {
   t = clamp01(t);
   Quat bb = glm::dot(a, b) < 0 ? -b : b;
-  return glm::normalize(Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t,
-                             a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
+  return glm::normalize(
+      Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
 }
 
 Quat rotate_towards(const Quat& from, const Quat& to, float max_degrees) {
@@ -156,9 +154,7 @@ float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 float lerp_unclamped(float a, float b, float t) { return a + (b - a) * t; }
 float inverse_lerp(float a, float b, float v) { return a != b ? clamp01((v - a) / (b - a)) : 0.0f; }
 
-float repeat(float t, float length) {
-  return clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
+float repeat(float t, float length) { return clamp(t - std::floor(t / length) * length, 0.0f, length); }
 float ping_pong(float t, float length) {
   t = repeat(t, length * 2.0f);
   return length - std::fabs(t - length);
@@ -188,8 +184,7 @@ bool approximately(float a, float b) {
 }
 float sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
 
-float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt,
-                  float max_speed) {
+float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt, float max_speed) {
   if (smooth_time <= 0.0f) {
     velocity = 0.0f;
     return target;
@@ -214,14 +209,13 @@ float smooth_damp(float current, float target, float& velocity, float smooth_tim
   return output;
 }
 
-float smooth_damp_angle(float current, float target, float& velocity, float smooth_time,
-                        float dt, float max_speed) {
+float smooth_damp_angle(float current, float target, float& velocity, float smooth_time, float dt, float max_speed) {
   target = current + delta_angle(current, target);
   return smooth_damp(current, target, velocity, smooth_time, dt, max_speed);
 }
 
-Vec3 smooth_damp(const Vec3& current, const Vec3& target, Vec3& velocity, float smooth_time,
-                 float dt, float max_speed) {
+Vec3 smooth_damp(const Vec3& current, const Vec3& target, Vec3& velocity, float smooth_time, float dt,
+                 float max_speed) {
   if (smooth_time <= 0.0f) {
     velocity = vec::zero;
     return target;

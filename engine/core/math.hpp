@@ -80,12 +80,11 @@ float sign(float v);  // 1 for v >= 0, as the engine convention has it
 
 // Critically damped smoothing (spring without overshoot). `velocity` carries state
 // between calls. smooth_time <= 0 lands on the target at once with velocity 0.
-float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt,
-                  float max_speed = 1e30f);
-float smooth_damp_angle(float current_deg, float target_deg, float& velocity,
-                        float smooth_time, float dt, float max_speed = 1e30f);
-Vec3 smooth_damp(const Vec3& current, const Vec3& target, Vec3& velocity, float smooth_time,
-                 float dt, float max_speed = 1e30f);
+float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt, float max_speed = 1e30f);
+float smooth_damp_angle(float current_deg, float target_deg, float& velocity, float smooth_time, float dt,
+                        float max_speed = 1e30f);
+Vec3 smooth_damp(const Vec3& current, const Vec3& target, Vec3& velocity, float smooth_time, float dt,
+                 float max_speed = 1e30f);
 
 Mat4 trs_matrix(const Vec3& position, const Quat& rotation, const Vec3& scale);
 

@@ -82,7 +82,7 @@ class MethodRegistry {
     auto it = tables_.find(key);
     if (it != tables_.end()) return *it->second;
     auto table = std::make_unique<MethodTable>(std::string(class_name));
-    if constexpr (requires(MethodTable& t) { T::declare_methods(t); }) T::declare_methods(*table);
+    if constexpr (requires(MethodTable & t) { T::declare_methods(t); }) T::declare_methods(*table);
     return *tables_.emplace(key, std::move(table)).first->second;
   }
 

@@ -13,8 +13,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* raw, std::weak_ptr<const void> alive) : raw_(raw), alive_(std::move(alive)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : raw_(other.get()), alive_(other.alive_token()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : raw_(other.get()), alive_(other.alive_token()) {}
 
   T* get() const { return raw_ && !alive_.expired() ? raw_ : nullptr; }
   T* operator->() const { return get(); }
@@ -30,7 +29,9 @@ class Ref {
   const std::weak_ptr<const void>& alive_token() const { return alive_; }
 
   template <class U>
-  bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+  bool operator==(const Ref<U>& o) const {
+    return get() == o.get();
+  }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
   bool operator==(const T* p) const { return get() == p; }
 

@@ -25,10 +25,14 @@ using RoutineId = std::uint64_t;
 
 enum class WaitKind : std::uint8_t { None, Seconds, NextFrame, EndOfFrame, Until };
 
-struct WaitSeconds { float seconds; };
+struct WaitSeconds {
+  float seconds;
+};
 struct NextFrame {};
 struct EndOfFrame {};
-struct WaitUntil { std::function<bool()> predicate; };
+struct WaitUntil {
+  std::function<bool()> predicate;
+};
 
 inline WaitSeconds wait_seconds(float s) { return {s}; }
 inline NextFrame next_frame() { return {}; }
@@ -52,7 +56,7 @@ class Routine {
   // What the routine waits for, written by the awaiters and read by the scheduler.
   struct Wait {
     WaitKind kind = WaitKind::None;
-    double due_time = 0;          // Seconds: engine time to reach
+    double due_time = 0;            // Seconds: engine time to reach
     std::uint64_t since_frame = 0;  // the frame it suspended in
     std::function<bool()> predicate;
   };

@@ -22,8 +22,7 @@ Routines::~Routines() {
 RoutineId Routines::start(Component& owner, Routine routine) {
   if (!routine.valid()) return 0;
   if (!owner.game_object().active_in_hierarchy()) {
-    owner.world().log().warning("Routine not started: " + owner.game_object().name() +
-                                " is inactive", "routines");
+    owner.world().log().warning("Routine not started: " + owner.game_object().name() + " is inactive", "routines");
     return 0;
   }
   Routine::Handle h = routine.release();
@@ -84,8 +83,7 @@ bool Routines::ready(const Entry& e, bool end_of_frame) const {
     case WaitKind::None:
     case WaitKind::NextFrame: return !end_of_frame && frame > w.since_frame;
     case WaitKind::Seconds: return !end_of_frame && frame > w.since_frame && time_.time() >= w.due_time;
-    case WaitKind::Until:
-      return !end_of_frame && frame > w.since_frame && (!w.predicate || w.predicate());
+    case WaitKind::Until: return !end_of_frame && frame > w.since_frame && (!w.predicate || w.predicate());
   }
   return false;
 }

@@ -32,8 +32,7 @@ std::string SceneManager::name_of(int build_index) const {
 
 bool SceneManager::load(int build_index) {
   if (!find(build_index)) {
-    world_.log().error("Scene with build index " + std::to_string(build_index) +
-                       " is not in the build", "scenes");
+    world_.log().error("Scene with build index " + std::to_string(build_index) + " is not in the build", "scenes");
     return false;
   }
   pending_index_ = build_index;
@@ -52,8 +51,7 @@ bool SceneManager::load(std::string_view name) {
 std::shared_ptr<AsyncOperation> SceneManager::load_async(int build_index) {
   auto op = std::make_shared<AsyncOperation>();
   if (!find(build_index)) {
-    world_.log().error("Scene with build index " + std::to_string(build_index) +
-                       " is not in the build", "scenes");
+    world_.log().error("Scene with build index " + std::to_string(build_index) + " is not in the build", "scenes");
     op->finish("unknown scene");
     return op;
   }

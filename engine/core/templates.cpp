@@ -10,8 +10,8 @@ void TemplateRegistry::add(std::string name, TemplateBuilder builder) {
 
 bool TemplateRegistry::has(std::string_view name) const { return builders_.find(name) != builders_.end(); }
 
-GameObject* TemplateRegistry::instantiate(std::string_view name, const Vec3& position,
-                                          const Quat& rotation, GameObject* parent) {
+GameObject* TemplateRegistry::instantiate(std::string_view name, const Vec3& position, const Quat& rotation,
+                                          GameObject* parent) {
   auto it = builders_.find(name);
   if (it == builders_.end()) {
     world_.log().error("No template named " + std::string(name), "templates");

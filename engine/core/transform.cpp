@@ -6,21 +6,15 @@
 
 namespace hw::engine {
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->transform_point(local_position_) : local_position_;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->transform_point(local_position_) : local_position_; }
 
 Quat Transform::rotation() const {
   return parent_ ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
 }
 
-Vec3 Transform::lossy_scale() const {
-  return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_;
-}
+Vec3 Transform::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_; }
 
-void Transform::set_position(const Vec3& p) {
-  local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
-}
+void Transform::set_position(const Vec3& p) { local_position_ = parent_ ? parent_->inverse_transform_point(p) : p; }
 
 void Transform::set_rotation(const Quat& q) {
   local_rotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
@@ -127,25 +121,19 @@ void Transform::set_as_first_sibling() {
 }
 
 void Transform::translate(const Vec3& d, Space space) {
-  if (space == Space::World)
-    set_position(position() + d);
-  else
-    set_position(position() + transform_direction(d));
+  if (space == Space::World) set_position(position() + d);
+  else set_position(position() + transform_direction(d));
 }
 
 void Transform::rotate(const Vec3& euler, Space space) {
   Quat q = quat_from_euler(euler);
-  if (space == Space::Self)
-    local_rotation_ = glm::normalize(local_rotation_ * q);
-  else
-    set_rotation(q * rotation());
+  if (space == Space::Self) local_rotation_ = glm::normalize(local_rotation_ * q);
+  else set_rotation(q * rotation());
 }
 
 void Transform::rotate(const Vec3& axis, float angle, Space space) {
-  if (space == Space::Self)
-    set_rotation(rotation() * angle_axis(angle, axis));
-  else
-    set_rotation(angle_axis(angle, axis) * rotation());
+  if (space == Space::Self) set_rotation(rotation() * angle_axis(angle, axis));
+  else set_rotation(angle_axis(angle, axis) * rotation());
 }
 
 void Transform::rotate_around(const Vec3& point, const Vec3& axis, float angle) {

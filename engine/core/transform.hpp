@@ -36,7 +36,10 @@ class Transform {
   Vec3 lossy_scale() const;
   void set_position(const Vec3& p);
   void set_rotation(const Quat& q);
-  void set_position_and_rotation(const Vec3& p, const Quat& q) { set_position(p); set_rotation(q); }
+  void set_position_and_rotation(const Vec3& p, const Quat& q) {
+    set_position(p);
+    set_rotation(q);
+  }
   Vec3 euler_angles() const { return euler_from_quat(rotation()); }
   void set_euler_angles(const Vec3& e) { set_rotation(quat_from_euler(e)); }
 

@@ -98,7 +98,9 @@ class World {
   T& shared();
   // The registered instance of a component class ("the lobby of the current scene").
   template <class T>
-  Ref<T>& singleton() { return shared<SingletonSlot<T>>().ref; }
+  Ref<T>& singleton() {
+    return shared<SingletonSlot<T>>().ref;
+  }
 
   template <class T, class... A>
   T& add_system(A&&... args);

@@ -45,8 +45,8 @@ void Gui::begin_pass(const Event& e) {
 
 void Gui::end_pass() {
   if (!scrolls_.empty())
-    world_->log().error("Interface pass ended with " + std::to_string(scrolls_.size()) +
-                        " scroll view(s) still open", "gui");
+    world_->log().error("Interface pass ended with " + std::to_string(scrolls_.size()) + " scroll view(s) still open",
+                        "gui");
   scrolls_.clear();
   if (pass_type_ == EventType::MouseUp && event_.button == 0) hot_control_ = 0;
 }
@@ -257,27 +257,40 @@ void GuiSystem::interface_passes(World& world) {
     for (int b = 0; b < 3; ++b) {
       Event e = base;
       e.button = b;
-      if (in.mouse_button_down(b)) { e.type = EventType::MouseDown; run(e); }
+      if (in.mouse_button_down(b)) {
+        e.type = EventType::MouseDown;
+        run(e);
+      }
       if (in.mouse_button(b) && mouse != last_mouse_ && !in.mouse_button_down(b)) {
         e.type = EventType::MouseDrag;
         e.delta = mouse - last_mouse_;
         run(e);
       }
-      if (in.mouse_button_up(b)) { e.type = EventType::MouseUp; e.delta = {0, 0}; run(e); }
+      if (in.mouse_button_up(b)) {
+        e.type = EventType::MouseUp;
+        e.delta = {0, 0};
+        run(e);
+      }
     }
   }
   if (const Touch* t = in.touch_by_finger(0)) {
     Event e = base;
     e.mouse_position = g.to_gui(t->position);
     switch (t->phase) {
-      case TouchPhase::Began: e.type = EventType::MouseDown; run(e); break;
+      case TouchPhase::Began:
+        e.type = EventType::MouseDown;
+        run(e);
+        break;
       case TouchPhase::Moved:
         e.type = EventType::MouseDrag;
         e.delta = Vec2{t->delta_position.x, -t->delta_position.y};
         run(e);
         break;
       case TouchPhase::Ended:
-      case TouchPhase::Canceled: e.type = EventType::MouseUp; run(e); break;
+      case TouchPhase::Canceled:
+        e.type = EventType::MouseUp;
+        run(e);
+        break;
       case TouchPhase::Stationary: break;
     }
   }

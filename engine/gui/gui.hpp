@@ -39,7 +39,7 @@ struct Event {
   Vec2 mouse_position{0, 0};  // gui coordinates (top-left origin)
   Vec2 delta{0, 0};           // drag movement or wheel amount
   int button = 0;
-  std::string key;            // KeyDown: the key's name
+  std::string key;  // KeyDown: the key's name
   void use() { type = EventType::Used; }
 };
 
@@ -66,11 +66,11 @@ enum class DrawKind { Box, Label, Button, Toggle, GridCell, Texture, ScrollView 
 
 struct DrawCommand {
   DrawKind kind = DrawKind::Box;
-  Rect rect;          // on the screen, after scroll offsets (before rotation)
-  Rect clip;          // the visible part; controls outside every scroll view clip to the screen
+  Rect rect;  // on the screen, after scroll offsets (before rotation)
+  Rect clip;  // the visible part; controls outside every scroll view clip to the screen
   std::string text;
-  std::string texture;  // texture name, or empty
-  GuiStyle style;       // the style as it was when drawn
+  std::string texture;           // texture name, or empty
+  GuiStyle style;                // the style as it was when drawn
   Color color = Color::white();  // the global tint
   float rotation_deg = 0;        // about rotation_pivot, clockwise on screen
   Vec2 rotation_pivot{0, 0};

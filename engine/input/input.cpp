@@ -11,8 +11,8 @@ const Touch* Input::touch_by_finger(int finger_id) const {
 }
 
 namespace {
-float key_axis(const std::set<std::string>& held, const char* neg, const char* neg2,
-               const char* pos, const char* pos2) {
+float key_axis(const std::set<std::string>& held, const char* neg, const char* neg2, const char* pos,
+               const char* pos2) {
   float v = 0;
   if (held.count(neg) || held.count(neg2)) v -= 1;
   if (held.count(pos) || held.count(pos2)) v += 1;
@@ -136,9 +136,8 @@ void Input::apply_touch(const Event& e) {
 
 void Input::sample() {
   // Last frame's edges and lifted touches end here.
-  std::erase_if(touches_, [](const Touch& t) {
-    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-  });
+  std::erase_if(touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : touches_) {
     t.phase = TouchPhase::Stationary;
     t.delta_position = Vec2(0, 0);

@@ -96,8 +96,8 @@ class Input {
   };
   Event& queue(Event::Kind kind);  // a new event at the back of the queue
   void apply_touch(const Event& e);
-  static void edge(std::set<std::string>& held, std::set<std::string>& down,
-                   std::set<std::string>& up, const std::string& name, bool is_down);
+  static void edge(std::set<std::string>& held, std::set<std::string>& down, std::set<std::string>& up,
+                   const std::string& name, bool is_down);
 
   std::vector<Event> queue_;
   std::vector<Touch> touches_;

@@ -11,8 +11,8 @@
 namespace hw::engine {
 
 namespace {
-constexpr float kSnapDistance = 4.0f;   // m: how far off the surface an agent may start
-constexpr float kCornerReached = 0.05f; // m
+constexpr float kSnapDistance = 4.0f;    // m: how far off the surface an agent may start
+constexpr float kCornerReached = 0.05f;  // m
 Vec3 flat(const Vec3& v) { return {v.x, 0, v.z}; }
 }  // namespace
 
@@ -25,7 +25,7 @@ void NavMeshAgent::place(const Vec3& p) {
   if (auto* physics = world().system<PhysicsWorld>()) {
     float reach = NavSurface::of(world()).settings().cell_height * 2 + 0.1f;
     for (const RaycastHit& h : physics->raycast_all(Ray{p + vec::up * reach, vec::down}, reach * 2,
-                                                   kDefaultRaycastLayers, QueryTriggers::Ignore)) {
+                                                    kDefaultRaycastLayers, QueryTriggers::Ignore)) {
       GameObject* o = h.game_object();
       if (!o || o == &game_object() || o->transform().is_child_of(transform())) continue;
       at.y = h.point.y;

@@ -17,11 +17,11 @@ namespace hw::engine {
 
 class NavMeshAgent : public Component {
  public:
-  float speed = 3.5f;           // m/s
-  float angular_speed = 120.0f; // degrees/s
-  float acceleration = 8.0f;    // m/s^2
-  float stopping_distance = 0;  // m
-  float base_offset = 0;        // m from the surface up to the object's origin
+  float speed = 3.5f;            // m/s
+  float angular_speed = 120.0f;  // degrees/s
+  float acceleration = 8.0f;     // m/s^2
+  float stopping_distance = 0;   // m
+  float base_offset = 0;         // m from the surface up to the object's origin
   bool auto_braking = true;
   bool update_rotation = true;
 

@@ -56,7 +56,8 @@ void NavGeometry::add_box(const Mat4& m, const Vec3& center, const Vec3& size) {
   int base = static_cast<int>(vertices.size() / 3);
   for (const Vec3& v : c) vertices.insert(vertices.end(), {v.x, v.y, v.z});
   // Corner bits: 1 = +x, 2 = +y, 4 = +z. Two triangles per face.
-  static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                       {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
   for (const auto& f : kFaces) {
     triangles.insert(triangles.end(), {base + f[0], base + f[1], base + f[2]});
     triangles.insert(triangles.end(), {base + f[0], base + f[2], base + f[3]});
@@ -172,7 +173,8 @@ hw::Expected<NavBakeStats, std::string> NavSurface::bake(const NavGeometry& geo,
   rcContext ctx(false);
   RecastParts parts;
   parts.solid = rcAllocHeightfield();
-  if (!parts.solid || !rcCreateHeightfield(&ctx, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+  if (!parts.solid ||
+      !rcCreateHeightfield(&ctx, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return fail("heightfield");
 
   // Walkable by slope with either winding.
@@ -187,21 +189,23 @@ hw::Expected<NavBakeStats, std::string> NavSurface::bake(const NavGeometry& geo,
     float len = glm::length(n);
     if (len > 1e-12f && std::fabs(n.y) / len >= walkable_y) areas[static_cast<std::size_t>(t)] = RC_WALKABLE_AREA;
   }
-  if (!rcRasterizeTriangles(&ctx, geo.vertices.data(), nverts, geo.triangles.data(), areas.data(), ntris,
-                            *parts.solid, cfg.walkableClimb))
+  if (!rcRasterizeTriangles(&ctx, geo.vertices.data(), nverts, geo.triangles.data(), areas.data(), ntris, *parts.solid,
+                            cfg.walkableClimb))
     return fail("rasterise");
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *parts.solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *parts.solid);
 
   parts.compact = rcAllocCompactHeightfield();
-  if (!parts.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid, *parts.compact))
+  if (!parts.compact ||
+      !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid, *parts.compact))
     return fail("compact heightfield");
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.compact)) return fail("erode");
   if (!rcBuildDistanceField(&ctx, *parts.compact)) return fail("distance field");
   if (!rcBuildRegions(&ctx, *parts.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
   parts.contours = rcAllocContourSet();
-  if (!parts.contours || !rcBuildContours(&ctx, *parts.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *parts.contours))
+  if (!parts.contours ||
+      !rcBuildContours(&ctx, *parts.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *parts.contours))
     return fail("contours");
   parts.poly = rcAllocPolyMesh();
   if (!parts.poly || !rcBuildPolyMesh(&ctx, *parts.contours, cfg.maxVertsPerPoly, *parts.poly)) return fail("polygons");
@@ -292,7 +296,9 @@ NavPath NavSurface::calculate_path(const Vec3& from, const Vec3& to) const {
   int ncorners = 0;
   query_->findStraightPath(sp, goal, polys, npolys, corners, nullptr, nullptr, &ncorners, kMaxPathPolys);
   for (int i = 0; i < ncorners; ++i) path.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
-  path.status = path.corners.empty() ? NavPathStatus::Invalid : complete ? NavPathStatus::Complete : NavPathStatus::Partial;
+  path.status = path.corners.empty() ? NavPathStatus::Invalid
+                : complete           ? NavPathStatus::Complete
+                                     : NavPathStatus::Partial;
   return path;
 }
 

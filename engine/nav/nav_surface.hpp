@@ -26,18 +26,18 @@ namespace hw::engine {
 class World;
 
 struct NavBakeSettings {
-  float cell_size = 0.3f;      // m, horizontal voxel
-  float cell_height = 0.2f;    // m, vertical voxel
-  float agent_height = 2.0f;   // m
-  float agent_radius = 0.5f;   // m, walls are kept this far away
-  float agent_max_climb = 0.4f;  // m, step height
-  float agent_max_slope = 45.0f; // degrees
-  float region_min_size = 8;     // cells (side of a square)
-  float region_merge_size = 20;  // cells
-  float edge_max_length = 12.0f; // m
-  float edge_max_error = 1.3f;   // cells
-  float detail_sample_distance = 6.0f;  // cells
-  float detail_sample_max_error = 1.0f; // cell heights
+  float cell_size = 0.3f;                // m, horizontal voxel
+  float cell_height = 0.2f;              // m, vertical voxel
+  float agent_height = 2.0f;             // m
+  float agent_radius = 0.5f;             // m, walls are kept this far away
+  float agent_max_climb = 0.4f;          // m, step height
+  float agent_max_slope = 45.0f;         // degrees
+  float region_min_size = 8;             // cells (side of a square)
+  float region_merge_size = 20;          // cells
+  float edge_max_length = 12.0f;         // m
+  float edge_max_error = 1.3f;           // cells
+  float detail_sample_distance = 6.0f;   // cells
+  float detail_sample_max_error = 1.0f;  // cell heights
   LayerMask layers = kAllLayers;
 };
 

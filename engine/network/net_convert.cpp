@@ -6,10 +6,8 @@ net::Value to_net(const CallValue& v) {
   return std::visit(
       [](const auto& x) -> net::Value {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, Vec3> || std::is_same_v<T, Quat>)
-          return to_net(x);
-        else
-          return x;
+        if constexpr (std::is_same_v<T, Vec3> || std::is_same_v<T, Quat>) return to_net(x);
+        else return x;
       },
       v);
 }
@@ -18,10 +16,8 @@ CallValue from_net(const net::Value& v) {
   return std::visit(
       [](const auto& x) -> CallValue {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, net::Vec3> || std::is_same_v<T, net::Quat>)
-          return from_net(x);
-        else
-          return x;
+        if constexpr (std::is_same_v<T, net::Vec3> || std::is_same_v<T, net::Quat>) return from_net(x);
+        else return x;
       },
       v);
 }

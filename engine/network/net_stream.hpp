@@ -15,8 +15,7 @@ class NetStream {
   // A writing stream.
   NetStream() : writing_(true) {}
   // A reading stream over received values (kept by reference for the call).
-  explicit NetStream(const net::Values& incoming, int sender = 0)
-      : writing_(false), in_(&incoming), sender_(sender) {}
+  explicit NetStream(const net::Values& incoming, int sender = 0) : writing_(false), in_(&incoming), sender_(sender) {}
 
   bool is_writing() const { return writing_; }
   bool is_reading() const { return !writing_; }

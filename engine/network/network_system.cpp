@@ -24,9 +24,9 @@ LogLevel to_engine(net::LogLevel l) {
 
 NetworkSystem::NetworkSystem(World& world) : world_(world) {
   Log* log = &world.log();
-  client_ = std::make_unique<net::RoomClient>(net::Logger(
-      [log](const net::LogLine& line) { log->write(to_engine(line.level), line.category, line.text); },
-      net::LogLevel::Info));
+  client_ = std::make_unique<net::RoomClient>(
+      net::Logger([log](const net::LogLine& line) { log->write(to_engine(line.level), line.category, line.text); },
+                  net::LogLevel::Info));
   client_->add_listener(this);
 }
 
@@ -42,8 +42,8 @@ NetworkSystem& NetworkSystem::of(World& world) {
 
 // ---- objects ---------------------------------------------------------------------------
 
-GameObject* NetworkSystem::instantiate(const std::string& template_name, const Vec3& position,
-                                       const Quat& rotation, const net::Values& data) {
+GameObject* NetworkSystem::instantiate(const std::string& template_name, const Vec3& position, const Quat& rotation,
+                                       const net::Values& data) {
   if (!client_->in_room()) {
     // No room: a plain local copy that behaves as the player's own.
     GameObject* made = nullptr;
@@ -99,7 +99,8 @@ void NetworkSystem::register_view(NetworkView& v) {
   auto it = views_.find(v.view_id);
   if (it != views_.end() && it->second && it->second.get() != &v) {
     world_.log().error("View id " + std::to_string(v.view_id) + " of " + v.game_object().name() +
-                       " is already used by " + it->second->game_object().name(), kCat);
+                           " is already used by " + it->second->game_object().name(),
+                       kCat);
     return;
   }
   views_[v.view_id] = v.ref<NetworkView>();
@@ -182,9 +183,15 @@ void NetworkSystem::send(World&) {
 
 // ---- room callbacks --------------------------------------------------------------------
 
-void NetworkSystem::on_connected_to_master() { each_target([](net::RoomListener& l) { l.on_connected_to_master(); }); }
-void NetworkSystem::on_joined_lobby() { each_target([](net::RoomListener& l) { l.on_joined_lobby(); }); }
-void NetworkSystem::on_left_lobby() { each_target([](net::RoomListener& l) { l.on_left_lobby(); }); }
+void NetworkSystem::on_connected_to_master() {
+  each_target([](net::RoomListener& l) { l.on_connected_to_master(); });
+}
+void NetworkSystem::on_joined_lobby() {
+  each_target([](net::RoomListener& l) { l.on_joined_lobby(); });
+}
+void NetworkSystem::on_left_lobby() {
+  each_target([](net::RoomListener& l) { l.on_left_lobby(); });
+}
 void NetworkSystem::on_room_list_update(const std::vector<net::RoomListEntry>& e) {
   each_target([&](net::RoomListener& l) { l.on_room_list_update(e); });
 }
@@ -197,8 +204,12 @@ void NetworkSystem::on_join_room_failed(int code, const std::string& m) {
 void NetworkSystem::on_join_random_failed(int code, const std::string& m) {
   each_target([&](net::RoomListener& l) { l.on_join_random_failed(code, m); });
 }
-void NetworkSystem::on_joined_room() { each_target([](net::RoomListener& l) { l.on_joined_room(); }); }
-void NetworkSystem::on_left_room() { each_target([](net::RoomListener& l) { l.on_left_room(); }); }
+void NetworkSystem::on_joined_room() {
+  each_target([](net::RoomListener& l) { l.on_joined_room(); });
+}
+void NetworkSystem::on_left_room() {
+  each_target([](net::RoomListener& l) { l.on_left_room(); });
+}
 void NetworkSystem::on_player_entered(const net::PlayerInfo& p) {
   each_target([&](net::RoomListener& l) { l.on_player_entered(p); });
 }

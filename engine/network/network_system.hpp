@@ -47,8 +47,7 @@ class NetworkSystem : public WorldSystem, private net::RoomListener {
                           const net::Values& data = {});
   // Destroys the object on every client (owner only); outside a room, locally.
   void destroy(GameObject& object);
-  bool rpc(NetworkView& view, const std::string& method, net::Target target, const CallArgs& args,
-           bool buffered);
+  bool rpc(NetworkView& view, const std::string& method, net::Target target, const CallArgs& args, bool buffered);
 
   NetworkView* view(int view_id) const;
   int current_sender() const { return current_sender_; }

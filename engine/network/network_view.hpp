@@ -33,8 +33,7 @@ class NetworkView : public Component {
 
   // A remote call by method name on this object's components, on the chosen clients.
   // See NetworkSystem::rpc for what happens outside a room.
-  bool rpc(const std::string& method, net::Target target, const CallArgs& args = {},
-           bool buffered = false);
+  bool rpc(const std::string& method, net::Target target, const CallArgs& args = {}, bool buffered = false);
 
  protected:
   void on_created() override;

@@ -22,7 +22,6 @@ struct TriangleMesh {
   std::size_t triangle_count() const { return indices.size() / 3; }
 };
 
-
 enum class ColliderShape { Box, Sphere, Capsule, ConvexMesh, TriangleMesh, Character };
 
 class Collider : public Component {
@@ -72,9 +71,7 @@ class MeshCollider : public Collider {
  public:
   std::shared_ptr<const TriangleMesh> mesh;
   bool convex = false;
-  ColliderShape shape() const override {
-    return convex ? ColliderShape::ConvexMesh : ColliderShape::TriangleMesh;
-  }
+  ColliderShape shape() const override { return convex ? ColliderShape::ConvexMesh : ColliderShape::TriangleMesh; }
 };
 
 }  // namespace hw::engine

@@ -75,8 +75,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
-  SweepCollector(const PhysicsWorld::Impl& im, LayerMask mask, bool triggers)
-      : im(im), mask(mask), triggers(triggers) {
+  SweepCollector(const PhysicsWorld::Impl& im, LayerMask mask, bool triggers) : im(im), mask(mask), triggers(triggers) {
     m_collisionFilterGroup = kQueryGroup;
     m_collisionFilterMask = kQueryGroup;
   }
@@ -120,8 +119,7 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
       child = index_a;
     }
     ColliderEntry* e = im.entry_of(o, child);
-    if (e && collider_passes(*e->raw, mask, triggers) &&
-        std::find(found.begin(), found.end(), e->raw) == found.end())
+    if (e && collider_passes(*e->raw, mask, triggers) && std::find(found.begin(), found.end(), e->raw) == found.end())
       found.push_back(e->raw);
     return 0;
   }
@@ -153,7 +151,8 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(const Ray& ray, float max_dist
   sync();
   Vec3 dir = ray.direction / len;
   float reach = cast_length(max_distance);
-  bool hit_triggers = triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queries_hit_triggers);
+  bool hit_triggers =
+      triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queries_hit_triggers);
   RayCollector cb(*impl_, mask, hit_triggers, true);
   btVector3 from = physics_detail::to_bt(ray.origin), to = physics_detail::to_bt(ray.origin + dir * reach);
   impl_->dynamics.rayTest(from, to, cb);
@@ -179,7 +178,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Ray& ray, float max_distan
   sync();
   Vec3 dir = ray.direction / len;
   float reach = cast_length(max_distance);
-  bool hit_triggers = triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queries_hit_triggers);
+  bool hit_triggers =
+      triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queries_hit_triggers);
   RayCollector cb(*impl_, mask, hit_triggers, false);
   impl_->dynamics.rayTest(physics_detail::to_bt(ray.origin), physics_detail::to_bt(ray.origin + dir * reach), cb);
   if (cb.hits.empty()) return std::nullopt;
@@ -203,14 +203,15 @@ std::optional<RaycastHit> PhysicsWorld::linecast(const Vec3& from, const Vec3& t
   return raycast(Ray{from, d / len}, len, mask, triggers);
 }
 
-std::optional<RaycastHit> PhysicsWorld::sphere_cast(const Ray& ray, float radius, float max_distance,
-                                                    LayerMask mask, QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::sphere_cast(const Ray& ray, float radius, float max_distance, LayerMask mask,
+                                                    QueryTriggers triggers) {
   float len = glm::length(ray.direction);
   if (!(len > 1e-12f) || max_distance < 0 || !(radius > 0)) return std::nullopt;
   sync();
   Vec3 dir = ray.direction / len;
   float reach = cast_length(max_distance);
-  bool hit_triggers = triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queries_hit_triggers);
+  bool hit_triggers =
+      triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queries_hit_triggers);
   btSphereShape sphere(radius);
   SweepCollector cb(*impl_, mask, hit_triggers);
   btTransform a(btQuaternion::getIdentity(), physics_detail::to_bt(ray.origin));
@@ -231,7 +232,8 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(const Vec3& center, float ra
                                                     QueryTriggers triggers) {
   if (!(radius > 0)) return {};
   sync();
-  bool hit_triggers = triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queries_hit_triggers);
+  bool hit_triggers =
+      triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && queries_hit_triggers);
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);

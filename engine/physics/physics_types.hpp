@@ -52,5 +52,4 @@ struct BoundingBox {
   }
 };
 
-
 }  // namespace hw::engine

@@ -101,8 +101,8 @@ bool PhysicsWorld::Impl::build_shape(ColliderEntry& e, const Vec3& scale, bool f
       }
       bool convex = m.convex || for_body;
       if (!m.convex && for_body)
-        log.warning("Triangle mesh collider on a moving body uses its convex hull: " +
-                        c.game_object().name(), "physics");
+        log.warning("Triangle mesh collider on a moving body uses its convex hull: " + c.game_object().name(),
+                    "physics");
       if (convex) {
         auto hull = std::make_unique<btConvexHullShape>();
         for (const Vec3& v : m.mesh->vertices) hull->addPoint(to_bt(v * scale), false);
@@ -119,13 +119,14 @@ bool PhysicsWorld::Impl::build_shape(ColliderEntry& e, const Vec3& scale, bool f
           Vec3 p = v * scale;
           e.mesh_vertices.insert(e.mesh_vertices.end(), {p.x, p.y, p.z});
         }
-        e.mesh_indices.assign(m.mesh->indices.begin(), m.mesh->indices.begin() +
-                                                           static_cast<std::ptrdiff_t>(m.mesh->triangle_count() * 3));
+        e.mesh_indices.assign(m.mesh->indices.begin(),
+                              m.mesh->indices.begin() + static_cast<std::ptrdiff_t>(m.mesh->triangle_count() * 3));
         for (int& i : e.mesh_indices)
           if (i < 0 || static_cast<std::size_t>(i) >= m.mesh->vertices.size()) i = 0;  // bad data stays harmless
         e.mesh_iface = std::make_unique<btTriangleIndexVertexArray>(
             static_cast<int>(e.mesh_indices.size() / 3), e.mesh_indices.data(), 3 * static_cast<int>(sizeof(int)),
-            static_cast<int>(e.mesh_vertices.size() / 3), e.mesh_vertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+            static_cast<int>(e.mesh_vertices.size() / 3), e.mesh_vertices.data(),
+            3 * static_cast<int>(sizeof(btScalar)));
         e.shape = std::make_unique<btBvhTriangleMeshShape>(e.mesh_iface.get(), true);
       }
       break;
@@ -165,7 +166,10 @@ void PhysicsWorld::Impl::make_standalone(ColliderEntry& e) {
   e.pushed_position = c.transform().position();
   e.pushed_rotation = c.transform().rotation();
   obj->setWorldTransform(to_bt(collider_world_position(c), e.pushed_rotation));
-  int group = kinematic ? kKinematicGroup : e.moving ? kMovingGroup : c.is_trigger() ? kStaticTriggerGroup : kStaticGroup;
+  int group = kinematic        ? kKinematicGroup
+              : e.moving       ? kMovingGroup
+              : c.is_trigger() ? kStaticTriggerGroup
+                               : kStaticGroup;
   int mask = kinematic ? kKinematicMask : e.moving ? kMovingMask : c.is_trigger() ? kStaticTriggerMask : kStaticMask;
   dynamics.addCollisionObject(obj.get(), group, mask);
   e.object = std::move(obj);
@@ -231,10 +235,8 @@ void PhysicsWorld::Impl::rebuild_body(BodyEntry& b, const Vec3& gravity) {
   float mass = rb.kinematic_ ? 0.0f : std::max(rb.mass_, 1e-6f);
   btVector3 inertia(0, 0, 0);
   if (mass > 0) {
-    if (b.compound->getNumChildShapes() > 0)
-      shape->calculateLocalInertia(mass, inertia);
-    else
-      inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a 0.5 m ball
+    if (b.compound->getNumChildShapes() > 0) shape->calculateLocalInertia(mass, inertia);
+    else inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a 0.5 m ball
   }
   btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
   b.body = std::make_unique<btRigidBody>(info);
@@ -253,15 +255,15 @@ void PhysicsWorld::Impl::rebuild_body(BodyEntry& b, const Vec3& gravity) {
   }
   body.setCollisionFlags(flags);
   std::uint32_t k = rb.constraints_;
-  body.setLinearFactor(btVector3(k & kFreezePositionX ? 0 : 1, k & kFreezePositionY ? 0 : 1, k & kFreezePositionZ ? 0 : 1));
-  body.setAngularFactor(btVector3(k & kFreezeRotationX ? 0 : 1, k & kFreezeRotationY ? 0 : 1, k & kFreezeRotationZ ? 0 : 1));
+  body.setLinearFactor(
+      btVector3(k & kFreezePositionX ? 0 : 1, k & kFreezePositionY ? 0 : 1, k & kFreezePositionZ ? 0 : 1));
+  body.setAngularFactor(
+      btVector3(k & kFreezeRotationX ? 0 : 1, k & kFreezeRotationY ? 0 : 1, k & kFreezeRotationZ ? 0 : 1));
   body.setDamping(1.0f - std::exp(-std::max(rb.drag_, 0.0f)), 1.0f - std::exp(-std::max(rb.angular_drag_, 0.0f)));
   body.setFriction(0.6f);
   body.setRollingFriction(0.0f);
-  if (rb.kinematic_)
-    dynamics.addRigidBody(&body, kKinematicGroup, kKinematicMask);
-  else
-    dynamics.addRigidBody(&body, kMovingGroup, kMovingMask);
+  if (rb.kinematic_) dynamics.addRigidBody(&body, kKinematicGroup, kKinematicMask);
+  else dynamics.addRigidBody(&body, kMovingGroup, kMovingMask);
   // addRigidBody takes the world's gravity; a body without gravity opts out afterwards.
   body.setFlags(rb.use_gravity_ ? 0 : BT_DISABLE_WORLD_GRAVITY);
   body.setGravity(rb.use_gravity_ ? to_bt(gravity) : btVector3(0, 0, 0));

@@ -56,8 +56,7 @@ class PhysicsWorld : public WorldSystem {
   std::optional<RaycastHit> raycast(const Ray& ray, float max_distance = kInfinity,
                                     LayerMask mask = kDefaultRaycastLayers,
                                     QueryTriggers triggers = QueryTriggers::UseGlobal);
-  std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction,
-                                    float max_distance = kInfinity,
+  std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance = kInfinity,
                                     LayerMask mask = kDefaultRaycastLayers,
                                     QueryTriggers triggers = QueryTriggers::UseGlobal) {
     return raycast(Ray{origin, direction}, max_distance, mask, triggers);
@@ -67,14 +66,12 @@ class PhysicsWorld : public WorldSystem {
                                       LayerMask mask = kDefaultRaycastLayers,
                                       QueryTriggers triggers = QueryTriggers::UseGlobal);
   // The first hit going from `from` to `to`.
-  std::optional<RaycastHit> linecast(const Vec3& from, const Vec3& to,
-                                     LayerMask mask = kDefaultRaycastLayers,
+  std::optional<RaycastHit> linecast(const Vec3& from, const Vec3& to, LayerMask mask = kDefaultRaycastLayers,
                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
   std::optional<RaycastHit> sphere_cast(const Ray& ray, float radius, float max_distance = kInfinity,
                                         LayerMask mask = kDefaultRaycastLayers,
                                         QueryTriggers triggers = QueryTriggers::UseGlobal);
-  std::vector<Collider*> overlap_sphere(const Vec3& center, float radius,
-                                        LayerMask mask = kAllLayers,
+  std::vector<Collider*> overlap_sphere(const Vec3& center, float radius, LayerMask mask = kAllLayers,
                                         QueryTriggers triggers = QueryTriggers::UseGlobal);
 
   std::uint64_t steps() const { return steps_; }

@@ -28,8 +28,7 @@ void Rigidbody::set_mass(float kg) {
     btVector3 inertia(0, 0, 0);
     if (entry_->compound && entry_->compound->getNumChildShapes() > 0)
       b->getCollisionShape()->calculateLocalInertia(mass_, inertia);
-    else
-      inertia = btVector3(1, 1, 1) * (0.1f * mass_);
+    else inertia = btVector3(1, 1, 1) * (0.1f * mass_);
     b->setMassProps(mass_, inertia);
     b->updateInertiaTensor();
     b->activate(true);
@@ -75,8 +74,10 @@ void Rigidbody::set_kinematic(bool on) {
 void Rigidbody::set_constraints(std::uint32_t c) {
   constraints_ = c;
   if (btRigidBody* b = bullet_body(entry_)) {
-    b->setLinearFactor(btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
-    b->setAngularFactor(btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
+    b->setLinearFactor(
+        btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
+    b->setAngularFactor(
+        btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
     b->setLinearVelocity(b->getLinearVelocity() * b->getLinearFactor());
     b->setAngularVelocity(b->getAngularVelocity() * b->getAngularFactor());
   }
@@ -140,13 +141,9 @@ void Rigidbody::add_force_at_position(const Vec3& f, const Vec3& world_point, Fo
   }
 }
 
-void Rigidbody::add_force(const Vec3& f, ForceMode mode) {
-  add_force_at_position(f, world_center_of_mass(), mode);
-}
+void Rigidbody::add_force(const Vec3& f, ForceMode mode) { add_force_at_position(f, world_center_of_mass(), mode); }
 
-void Rigidbody::add_relative_force(const Vec3& f, ForceMode mode) {
-  add_force(transform().rotation() * f, mode);
-}
+void Rigidbody::add_relative_force(const Vec3& f, ForceMode mode) { add_force(transform().rotation() * f, mode); }
 
 void Rigidbody::add_torque(const Vec3& t, ForceMode mode) {
   btRigidBody* b = bullet_body(entry_);
@@ -157,15 +154,11 @@ void Rigidbody::add_torque(const Vec3& t, ForceMode mode) {
     case ForceMode::Force: b->applyTorque(T); break;
     case ForceMode::Acceleration: b->applyTorque(b->getInvInertiaTensorWorld().inverse() * T); break;
     case ForceMode::Impulse: b->applyTorqueImpulse(T); break;
-    case ForceMode::VelocityChange:
-      b->setAngularVelocity(b->getAngularVelocity() + T * b->getAngularFactor());
-      break;
+    case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + T * b->getAngularFactor()); break;
   }
 }
 
-void Rigidbody::add_relative_torque(const Vec3& t, ForceMode mode) {
-  add_torque(transform().rotation() * t, mode);
-}
+void Rigidbody::add_relative_torque(const Vec3& t, ForceMode mode) { add_torque(transform().rotation() * t, mode); }
 
 void Rigidbody::move_position(const Vec3& p) { transform().set_position(p); }
 void Rigidbody::move_rotation(const Quat& q) { transform().set_rotation(q); }

@@ -20,8 +20,8 @@ constexpr float kSlipSpeedFloor = 1.0f;  // m/s: slips are not blown up by tiny 
 // The suspension ray: closest solid, non-trigger surface on the ground mask that is not
 // the car itself.
 struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
-  GroundRay(const PhysicsWorld::Impl& im, const btCollisionObject* car, LayerMask mask,
-            const btVector3& from, const btVector3& to)
+  GroundRay(const PhysicsWorld::Impl& im, const btCollisionObject* car, LayerMask mask, const btVector3& from,
+            const btVector3& to)
       : ClosestRayResultCallback(from, to), im(im), car(car), mask(mask) {
     m_collisionFilterGroup = kQueryGroup;
     m_collisionFilterMask = kQueryGroup;

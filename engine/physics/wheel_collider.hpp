@@ -52,7 +52,7 @@ class WheelCollider : public Component {
   float radius = 0.5f;
   float mass = 20.0f;  // kg; the inertia is that of a disc, mass * radius^2 / 2
   float suspension_distance = 0.3f;
-  float wheel_damping_rate = 0.25f;  // N*m per rad/s, slows a free wheel
+  float wheel_damping_rate = 0.25f;       // N*m per rad/s, slows a free wheel
   float force_app_point_distance = 0.0f;  // above the contact, where forces act
   Vec3 center{0, 0, 0};
   JointSpring suspension_spring;
@@ -87,8 +87,8 @@ class WheelCollider : public Component {
 
  private:
   Rigidbody* attached_body_ = nullptr;  // for this step only
-  float omega_ = 0;       // spin, rad/s
-  float spin_angle_ = 0;  // degrees, for the pose
+  float omega_ = 0;                     // spin, rad/s
+  float spin_angle_ = 0;                // degrees, for the pose
   float compression_ = 0;
   Vec3 center_world_{0, 0, 0};
   Quat pose_rotation_{1, 0, 0, 0};

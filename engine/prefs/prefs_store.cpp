@@ -80,9 +80,8 @@ std::uint32_t crc32(const char* data, std::size_t n) {
   for (; n >= 8; n -= 8, p += 8) {
     std::uint32_t lo = c ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
     std::uint32_t hi = p[4] | p[5] << 8 | p[6] << 16 | static_cast<std::uint32_t>(p[7]) << 24;
-    c = kCrc[7][lo & 0xFFu] ^ kCrc[6][(lo >> 8) & 0xFFu] ^ kCrc[5][(lo >> 16) & 0xFFu] ^
-        kCrc[4][lo >> 24] ^ kCrc[3][hi & 0xFFu] ^ kCrc[2][(hi >> 8) & 0xFFu] ^
-        kCrc[1][(hi >> 16) & 0xFFu] ^ kCrc[0][hi >> 24];
+    c = kCrc[7][lo & 0xFFu] ^ kCrc[6][(lo >> 8) & 0xFFu] ^ kCrc[5][(lo >> 16) & 0xFFu] ^ kCrc[4][lo >> 24] ^
+        kCrc[3][hi & 0xFFu] ^ kCrc[2][(hi >> 8) & 0xFFu] ^ kCrc[1][(hi >> 16) & 0xFFu] ^ kCrc[0][hi >> 24];
   }
   for (; n > 0; --n, ++p) c = kCrc[0][(c ^ *p) & 0xFFu] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
@@ -208,8 +207,7 @@ class Reader {
 
 // Returns an empty text on success, else what is wrong with the bytes.
 std::string decode(std::string_view file, std::map<std::string, PrefsStore::Value, std::less<>>& out) {
-  if (file.size() < kHeaderSize)
-    return "file is " + std::to_string(file.size()) + " bytes, shorter than its header";
+  if (file.size() < kHeaderSize) return "file is " + std::to_string(file.size()) + " bytes, shorter than its header";
   if (std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) return "not a preference file (bad magic)";
   Reader header(file.data() + sizeof kMagic, kHeaderSize - sizeof kMagic);
   std::uint32_t version = header.u32();
@@ -217,12 +215,11 @@ std::string decode(std::string_view file, std::map<std::string, PrefsStore::Valu
   std::uint64_t length = header.u64();
   std::uint32_t checksum = header.u32();
   if (version != kFormatVersion)
-    return "format version " + std::to_string(version) + ", this build reads version " +
-           std::to_string(kFormatVersion);
+    return "format version " + std::to_string(version) + ", this build reads version " + std::to_string(kFormatVersion);
   std::size_t payload_size = file.size() - kHeaderSize;
   if (length != payload_size)
-    return "header says " + std::to_string(length) + " payload bytes, file has " +
-           std::to_string(payload_size) + " (truncated or padded)";
+    return "header says " + std::to_string(length) + " payload bytes, file has " + std::to_string(payload_size) +
+           " (truncated or padded)";
   const char* payload = file.data() + kHeaderSize;
   if (crc32(payload, payload_size) != checksum) return "checksum mismatch";
 
@@ -236,12 +233,10 @@ std::string decode(std::string_view file, std::map<std::string, PrefsStore::Valu
       case Tag::Float: value = std::bit_cast<float>(r.u32()); break;
       case Tag::String: value = std::string(r.bytes()); break;
       default:
-        if (r.ok()) return "entry " + std::to_string(i) + " has unknown type " +
-                           std::to_string(static_cast<int>(tag));
+        if (r.ok()) return "entry " + std::to_string(i) + " has unknown type " + std::to_string(static_cast<int>(tag));
     }
     if (!r.ok()) return "entry " + std::to_string(i) + " runs past the end of the file";
-    if (!out.emplace(std::move(key), std::move(value)).second)
-      return "entry " + std::to_string(i) + " repeats a key";
+    if (!out.emplace(std::move(key), std::move(value)).second) return "entry " + std::to_string(i) + " repeats a key";
   }
   if (r.left() != 0) return std::to_string(r.left()) + " bytes after the last entry";
   return {};
@@ -263,7 +258,7 @@ struct Fd {
 int read_whole(const std::string& path, std::string& out) {
   Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (f.fd < 0) return errno;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(f.fd, &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EISDIR;
   out.resize(static_cast<std::size_t>(st.st_size));
@@ -305,7 +300,7 @@ std::string folder_of(const std::string& path) {
 std::string move_aside(const std::string& path, std::string& why_not) {
   for (int n = 1; n < 10000; ++n) {
     std::string aside = path + ".corrupt-" + std::to_string(n);
-    struct stat st{};
+    struct stat st {};
     if (::lstat(aside.c_str(), &st) == 0) continue;
     if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
     why_not = errno_text(errno);
@@ -337,23 +332,20 @@ hw::Expected<PrefsStore, std::string> PrefsStore::open(const std::string& file_p
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec)
-    return hw::Unexpected("preference store " + file_path + ": cannot create folder " + folder +
-                          ": " + ec.message());
+    return hw::Unexpected("preference store " + file_path + ": cannot create folder " + folder + ": " + ec.message());
 
   std::string lock_path = file_path + ".lock";
   int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock_fd < 0)
-    return hw::Unexpected("preference store " + file_path + ": cannot open lock file " +
-                          lock_path + ": " + errno_text(errno));
+    return hw::Unexpected("preference store " + file_path + ": cannot open lock file " + lock_path + ": " +
+                          errno_text(errno));
   auto lock = std::make_unique<Lock>(lock_fd);
   if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     if (err == EWOULDBLOCK)
       return hw::Unexpected("preference store " + file_path +
-                            " is already open (by this or another process); lock file " +
-                            lock_path + " is held");
-    return hw::Unexpected("preference store " + file_path + ": cannot lock " + lock_path + ": " +
-                          errno_text(err));
+                            " is already open (by this or another process); lock file " + lock_path + " is held");
+    return hw::Unexpected("preference store " + file_path + ": cannot lock " + lock_path + ": " + errno_text(err));
   }
 
   PrefsStore store;
@@ -385,8 +377,8 @@ hw::Expected<PrefsStore, std::string> PrefsStore::open(const std::string& file_p
                     " and started with empty preferences",
                 kLogCategory);
   } else {
-    log.error("preference file " + file_path + " " + problem + " and could not be moved aside (" +
-                  why_not + "); started with empty preferences",
+    log.error("preference file " + file_path + " " + problem + " and could not be moved aside (" + why_not +
+                  "); started with empty preferences",
               kLogCategory);
   }
   return store;
@@ -495,8 +487,7 @@ hw::Expected<void, std::string> PrefsStore::persist() {
     f.fd = -1;
     if (::close(fd) != 0) return fail("cannot close " + tmp, errno);
   }
-  if (::rename(tmp.c_str(), path_.c_str()) != 0)
-    return fail("cannot rename " + tmp + " over the store file", errno);
+  if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("cannot rename " + tmp + " over the store file", errno);
 
   // Syncing the folder makes the rename itself durable; until then a power cut may bring
   // back the old file, which is still whole.
@@ -506,8 +497,7 @@ hw::Expected<void, std::string> PrefsStore::persist() {
     return hw::Unexpected("preference store " + path_ + ": cannot open folder " + folder +
                           " to sync it: " + errno_text(errno));
   if (::fsync(dir.fd) != 0 && errno != EINVAL)  // some file systems cannot sync folders
-    return hw::Unexpected("preference store " + path_ + ": cannot sync folder " + folder + ": " +
-                          errno_text(errno));
+    return hw::Unexpected("preference store " + path_ + ": cannot sync folder " + folder + ": " + errno_text(errno));
   dirty_ = false;
   return {};
 }

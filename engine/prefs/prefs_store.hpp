@@ -11,13 +11,14 @@
 // starts empty. One store file belongs to one open store: a second open of the same file
 // (from this or another process) fails with a clear error instead of losing writes.
 #include <cstdint>
-#include "base/expected.hpp"
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "base/expected.hpp"
 
 namespace hw::engine {
 

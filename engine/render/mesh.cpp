@@ -92,7 +92,8 @@ void cylinder(Builder& b, int segments) {
     std::uint32_t first = static_cast<std::uint32_t>(b.m.positions.size());
     for (int s = 0; s <= segments; ++s) {
       float t = static_cast<float>(s) / static_cast<float>(segments) * 2 * kPi;
-      b.add(Vec3(std::sin(t) * r, h * side, std::cos(t) * r), n, {0.5f + std::sin(t) * 0.5f, 0.5f + std::cos(t) * 0.5f});
+      b.add(Vec3(std::sin(t) * r, h * side, std::cos(t) * r), n,
+            {0.5f + std::sin(t) * 0.5f, 0.5f + std::cos(t) * 0.5f});
     }
     for (int s = 0; s < segments; ++s) {
       auto i = first + static_cast<std::uint32_t>(s);
@@ -106,7 +107,8 @@ void plane(Builder& b, float size, int cells) {
   std::uint32_t base = static_cast<std::uint32_t>(b.m.positions.size());
   for (int z = 0; z <= cells; ++z)
     for (int x = 0; x <= cells; ++x) {
-      float fx = static_cast<float>(x) / static_cast<float>(cells), fz = static_cast<float>(z) / static_cast<float>(cells);
+      float fx = static_cast<float>(x) / static_cast<float>(cells),
+            fz = static_cast<float>(z) / static_cast<float>(cells);
       b.add(Vec3((fx - 0.5f) * size, 0, (fz - 0.5f) * size), vec::up, {fx, fz});
     }
   auto stride = static_cast<std::uint32_t>(cells + 1);
@@ -203,29 +205,29 @@ std::shared_ptr<const Mesh> primitive_mesh(World& world, PrimitiveType type) {
 
 hw::Expected<Mesh, std::string> mesh_from_data(std::string name, const std::vector<float>& positions,
                                                const std::vector<std::uint32_t>& indices,
-                                               const std::vector<float>& normals,
-                                               const std::vector<float>& uvs) {
-  auto fail = [&](const std::string& why) {
-    return hw::Unexpected(std::string("mesh \"") + name + "\": " + why);
-  };
+                                               const std::vector<float>& normals, const std::vector<float>& uvs) {
+  auto fail = [&](const std::string& why) { return hw::Unexpected(std::string("mesh \"") + name + "\": " + why); };
   if (positions.size() % 3 != 0) return fail("positions are not whole x y z triples");
   std::size_t count = positions.size() / 3;
   if (count == 0) return fail("no positions");
   if (indices.size() % 3 != 0) return fail("indices are not whole triangles");
   for (std::uint32_t i : indices)
-    if (i >= count) return fail("index " + std::to_string(i) + " out of range (" + std::to_string(count) + " positions)");
+    if (i >= count)
+      return fail("index " + std::to_string(i) + " out of range (" + std::to_string(count) + " positions)");
   if (!normals.empty() && normals.size() != positions.size()) return fail("normals do not match the positions");
   if (!uvs.empty() && uvs.size() != count * 2) return fail("uvs do not match the positions");
   Mesh m;
   m.name = std::move(name);
-  for (std::size_t i = 0; i < count; ++i) m.positions.emplace_back(positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]);
+  for (std::size_t i = 0; i < count; ++i)
+    m.positions.emplace_back(positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]);
   m.indices = indices;
   if (uvs.empty()) m.uvs.assign(count, Vec2(0));
   else
     for (std::size_t i = 0; i < count; ++i) m.uvs.emplace_back(uvs[i * 2], uvs[i * 2 + 1]);
   if (normals.empty()) m.recalculate_normals();
   else
-    for (std::size_t i = 0; i < count; ++i) m.normals.emplace_back(normals[i * 3], normals[i * 3 + 1], normals[i * 3 + 2]);
+    for (std::size_t i = 0; i < count; ++i)
+      m.normals.emplace_back(normals[i * 3], normals[i * 3 + 1], normals[i * 3 + 2]);
   return m;
 }
 

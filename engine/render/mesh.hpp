@@ -35,8 +35,8 @@ struct Bounds {
 struct Mesh {
   std::string name;
   std::vector<Vec3> positions;
-  std::vector<Vec3> normals;  // one per position
-  std::vector<Vec2> uvs;      // one per position
+  std::vector<Vec3> normals;           // one per position
+  std::vector<Vec2> uvs;               // one per position
   std::vector<std::uint32_t> indices;  // three per triangle
 
   std::size_t triangle_count() const { return indices.size() / 3; }

@@ -16,10 +16,10 @@ class Camera;
 class World;
 
 struct PostEffectSettings {
-  float vignette = 0.35f;   // 0 none .. 1 dark corners
-  float grain = 0.08f;      // 0 none .. 1 heavy noise
-  float saturation = 0.85f; // 1 unchanged, 0 grey
-  float contrast = 1.1f;    // 1 unchanged
+  float vignette = 0.35f;                 // 0 none .. 1 dark corners
+  float grain = 0.08f;                    // 0 none .. 1 heavy noise
+  float saturation = 0.85f;               // 1 unchanged, 0 grey
+  float contrast = 1.1f;                  // 1 unchanged
   Vec3 color_filter{0.95f, 1.0f, 1.05f};  // multiplies the graded colour
   float exposure = 1.0f;
 };

@@ -12,7 +12,7 @@ struct RenderSettings {
   bool fog = false;
   FogMode fog_mode = FogMode::ExponentialSquared;
   Vec3 fog_color{0.5f, 0.5f, 0.5f};
-  float fog_density = 0.01f;       // exponential modes, per metre
+  float fog_density = 0.01f;        // exponential modes, per metre
   float fog_start_distance = 0.0f;  // linear mode, metres from the camera
   float fog_end_distance = 300.0f;
   Vec3 ambient_light{0.2f, 0.2f, 0.22f};

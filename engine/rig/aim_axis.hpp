@@ -18,8 +18,8 @@ struct AimAxis {
   float input_value = 0.0f;     // the input of the coming step
   float min_value = -180.0f;
   float max_value = 180.0f;
-  bool wrap = true;             // true: value wraps around the range; false: clamps
-  bool invert = false;          // the input turns the value the other way
+  bool wrap = true;     // true: value wraps around the range; false: clamps
+  bool invert = false;  // the input turns the value the other way
 
   // Reads the named input (when named) into input_value, then turns the value by
   // input_value * max_speed * dt and wraps or clamps it.

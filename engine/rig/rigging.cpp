@@ -97,8 +97,9 @@ void TwoBoneIKConstraint::evaluate(float w) {
         Vec3 ah_proj = ah - n * glm::dot(ah, n);
         float reach = lab + lbc;
         if (glm::dot(ab_proj, ab_proj) > reach * reach * 0.001f && glm::dot(ah_proj, ah_proj) > 0.0f)
-          root.set_rotation(scaled_rotation(from_to_rotation(ab_proj, ah_proj), w * std::clamp(bound_.hint_weight, 0.0f, 1.0f)) *
-                            root.rotation());
+          root.set_rotation(
+              scaled_rotation(from_to_rotation(ab_proj, ah_proj), w * std::clamp(bound_.hint_weight, 0.0f, 1.0f)) *
+              root.rotation());
       }
     }
   }

@@ -31,7 +31,10 @@ class TwoBoneIKConstraint : public RigConstraint {
   TwoBoneIKData data;
 
   bool bind() override;
-  void unbind() override { bound_ = {}; has_bound_ = false; }
+  void unbind() override {
+    bound_ = {};
+    has_bound_ = false;
+  }
   bool bound() const override { return has_bound_; }
   void evaluate(float weight) override;
   // The target the last build bound (what the constraint is reaching for).

@@ -14,12 +14,8 @@ Camera* Camera::main(World& world) {
   return nullptr;
 }
 
-float Camera::pixel_width() const {
-  return static_cast<float>(world().app().screen_width) * rect.width;
-}
-float Camera::pixel_height() const {
-  return static_cast<float>(world().app().screen_height) * rect.height;
-}
+float Camera::pixel_width() const { return static_cast<float>(world().app().screen_width) * rect.width; }
+float Camera::pixel_height() const { return static_cast<float>(world().app().screen_height) * rect.height; }
 float Camera::aspect() const {
   float h = pixel_height();
   return h > 0 ? pixel_width() / h : 1.0f;

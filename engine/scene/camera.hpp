@@ -25,7 +25,7 @@ class Camera : public Component {
   float field_of_view = 60.0f;  // vertical, degrees
   float near_clip_plane = 0.3f;
   float far_clip_plane = 1000.0f;
-  float depth = -1.0f;          // draw order: higher draws later
+  float depth = -1.0f;                       // draw order: higher draws later
   std::uint32_t culling_mask = 0xFFFFFFFFu;  // layers drawn, bit per layer
   ViewportRect rect;
 

@@ -25,7 +25,7 @@ class FixedJoystick : public Component {
   float handle_range = 1.0f;  // how far the knob travels, in stick radii
   float dead_zone = 0.0f;     // values shorter than this read as 0
   AxisOptions axis_options = AxisOptions::Both;
-  Ref<GameObject> handle;     // optional knob (a RectTransform child)
+  Ref<GameObject> handle;  // optional knob (a RectTransform child)
 
   float Horizontal() const { return value_.x; }
   float Vertical() const { return value_.y; }

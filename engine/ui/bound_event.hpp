@@ -23,7 +23,7 @@ namespace hw::engine::ui {
 struct MethodBinding {
   Ref<Component> target;
   std::string method;
-  CallArgs args;          // fixed arguments, used when pass_value is false
+  CallArgs args;            // fixed arguments, used when pass_value is false
   bool pass_value = false;  // true: the event's own values are the arguments
 };
 
@@ -55,10 +55,8 @@ class BoundEvent {
         detail::log_missing_target(log_, b, owner);
         continue;
       }
-      if (b.pass_value)
-        c->call_method(b.method, CallArgs{CallValue{values}...});
-      else
-        c->call_method(b.method, b.args);
+      if (b.pass_value) c->call_method(b.method, CallArgs{CallValue{values}...});
+      else c->call_method(b.method, b.args);
     }
     listeners_.emit(values...);
   }

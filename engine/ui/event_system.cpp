@@ -135,8 +135,7 @@ void EventSystem::update_hover(int id, PointerState& s, Vec2 pos, const PointerE
   deliver(enter, EventKind::Enter, e);
 }
 
-void EventSystem::process_pointer(int id, PointerState& s, Vec2 pos, bool down, bool held, bool up,
-                                  int button) {
+void EventSystem::process_pointer(int id, PointerState& s, Vec2 pos, bool down, bool held, bool up, int button) {
   // A pointer that neither moved nor changed keeps what it is over: picking costs a walk
   // over every element, and most frames of a touch game have no pointer activity.
   if (!down && !up && s.seen && pos == s.last_position) return;

@@ -76,10 +76,10 @@ class EventSystem : public WorldSystem {
     bool seen = false;  // picked at least once
     Vec2 press_position{0, 0};
     Vec2 last_position{0, 0};
-    Ref<GameObject> hover;        // element under the pointer
-    Ref<GameObject> enter_target; // object that heard the enter notice
-    Ref<GameObject> press_target; // heard pointer down
-    Ref<GameObject> click_target; // will hear the click
+    Ref<GameObject> hover;         // element under the pointer
+    Ref<GameObject> enter_target;  // object that heard the enter notice
+    Ref<GameObject> press_target;  // heard pointer down
+    Ref<GameObject> click_target;  // will hear the click
     Ref<GameObject> drag_target;
   };
   void process_pointer(int id, PointerState& s, Vec2 pos, bool down, bool held, bool up, int button);

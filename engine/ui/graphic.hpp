@@ -19,8 +19,17 @@ class Graphic : public Component, public PassiveElement {
 
 // Plain labels show their text as is; rich labels read markup tags (<b>, <color=...>).
 enum class TextKind { Plain, Rich };
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                       LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 class Text : public Graphic {
  public:

@@ -23,8 +23,7 @@ class ScrollRect : public Component, public EventFilter {
   void on_wheel(float notches);
 
   bool wants(EventKind k) const override {
-    return k == EventKind::BeginDrag || k == EventKind::Drag || k == EventKind::EndDrag ||
-           k == EventKind::Scroll;
+    return k == EventKind::BeginDrag || k == EventKind::Drag || k == EventKind::EndDrag || k == EventKind::Scroll;
   }
   void on_drag(const PointerEvent& e) override;
 

@@ -22,8 +22,7 @@ class Button : public Selectable, public EventFilter {
   int clicks() const { return clicks_; }
 
   bool wants(EventKind k) const override {
-    return k != EventKind::BeginDrag && k != EventKind::Drag && k != EventKind::EndDrag &&
-           k != EventKind::Scroll;
+    return k != EventKind::BeginDrag && k != EventKind::Drag && k != EventKind::EndDrag && k != EventKind::Scroll;
   }
   void on_pointer_click(const PointerEvent& e) override;
 

@@ -33,15 +33,15 @@ GameObject& make_canvas(World& world, std::string name, int sort_order = 0);
 GameObject& make_panel(World& world, GameObject& parent, std::string name, bool with_image = false);
 GameObject& make_rect(World& world, GameObject& parent, std::string name, const Placement& at);
 GameObject& make_image(World& world, GameObject& parent, std::string name, const Placement& at);
-GameObject& make_text(World& world, GameObject& parent, std::string name, const Placement& at,
-                      std::string text, TextKind kind = TextKind::Plain);
+GameObject& make_text(World& world, GameObject& parent, std::string name, const Placement& at, std::string text,
+                      TextKind kind = TextKind::Plain);
 // A button: an image that takes the hits, the Button, and a caption child named
 // "<name> Text" that fills it.
 GameObject& make_button(World& world, GameObject& parent, std::string name, const Placement& at,
                         std::string caption = {}, TextKind caption_kind = TextKind::Plain);
 // A horizontal slider with its range and scene value (set without an event).
-GameObject& make_slider(World& world, GameObject& parent, std::string name, const Placement& at,
-                        float min_value, float max_value, float value);
+GameObject& make_slider(World& world, GameObject& parent, std::string name, const Placement& at, float min_value,
+                        float max_value, float value);
 GameObject& make_input_field(World& world, GameObject& parent, std::string name, const Placement& at);
 
 }  // namespace hw::engine::ui

@@ -20,8 +20,8 @@ namespace hw::game {
 
 class AvatarRootSync : public engine::NetworkBehaviour {
  public:
-  float teleport_distance = 5.0f;  // metres
-  float default_interval_s = 0.1f; // until two deliveries have been timed
+  float teleport_distance = 5.0f;   // metres
+  float default_interval_s = 0.1f;  // until two deliveries have been timed
   // World poses the glide must not drag along (set by the template).
   engine::Ref<engine::GameObject> pinned[2];
 

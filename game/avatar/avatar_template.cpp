@@ -175,7 +175,9 @@ GameObject& build_avatar(World& w) {
 
 }  // namespace
 
-void register_avatar_templates(World& world) { world.templates().add(std::string(avatar_names::kAvatarTemplate), build_avatar); }
+void register_avatar_templates(World& world) {
+  world.templates().add(std::string(avatar_names::kAvatarTemplate), build_avatar);
+}
 
 // ---- animation driver ------------------------------------------------------------------
 

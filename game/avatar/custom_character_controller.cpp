@@ -102,8 +102,8 @@ void CustomCharacterController::update() {
     if (ct.is_child_of(transform())) ct.set_position_and_rotation(cam_pos, cam_rot);
   }
 
-  bool run = in.key(names::kKeyW) && in.key(names::kKeyLeftShift) && !in.key(names::kKeyA) &&
-             !in.key(names::kKeyS) && !in.key(names::kKeyD);
+  bool run = in.key(names::kKeyW) && in.key(names::kKeyLeftShift) && !in.key(names::kKeyA) && !in.key(names::kKeyS) &&
+             !in.key(names::kKeyD);
   if (run) Run();
   else Walk();
 

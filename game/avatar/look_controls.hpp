@@ -6,8 +6,8 @@
 //   touchpadss228          a touch field's drag raises the aim axes' maximum speeds
 //   FPSControllerCustom    joystick and touch field feed the virtual input axes
 //   TurnController         smooths "Mouse X" into the animator float "MouseX"
-#include "engine/core/ref.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
 
 namespace hw::engine {
 class VirtualCamera;

@@ -14,8 +14,8 @@ namespace hw::game {
 
 // Activates exactly one of the four variants for a language index (0 Ru, 1 Eng, 2 Por,
 // 3 Ukr); variants not set are skipped. Shared with the quality control of the settings.
-void show_language_variant(int language_index, engine::GameObject* ru, engine::GameObject* eu,
-                           engine::GameObject* por, engine::GameObject* ukr);
+void show_language_variant(int language_index, engine::GameObject* ru, engine::GameObject* eu, engine::GameObject* por,
+                           engine::GameObject* ukr);
 
 class Filtringbutton : public engine::Component {
  public:

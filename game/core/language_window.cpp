@@ -22,8 +22,7 @@ engine::anim::Animator& build_splash_brush(engine::World& world, engine::GameObj
   return a;
 }
 
-LanguageWindow build_language_window(engine::World& world, engine::GameObject& canvas,
-                                     engine::anim::Animator* brush) {
+LanguageWindow build_language_window(engine::World& world, engine::GameObject& canvas, engine::anim::Animator* brush) {
   LanguageWindow out;
   engine::GameObject& w = engine::ui::make_image(world, canvas, "LanguageWindow", {{0.5f, 0.5f}, {700, 500}, {0, 0}});
   out.window = &w;
@@ -36,10 +35,8 @@ LanguageWindow build_language_window(engine::World& world, engine::GameObject& c
   out.window_animator = &anim;
   out.buttons = &w.add_component<localization>();
   out.chooser = &w.add_component<chooselanguage>();
-  if (brush)
-    out.chooser->brushAnimator = brush->ref<engine::anim::Animator>();
-  else
-    out.chooser->enableSplash = false;
+  if (brush) out.chooser->brushAnimator = brush->ref<engine::anim::Animator>();
+  else out.chooser->enableSplash = false;
 
   struct Entry {
     const char* name;
@@ -57,8 +54,7 @@ LanguageWindow build_language_window(engine::World& world, engine::GameObject& c
     b.get_component<engine::ui::Button>()->on_click.add_call(*out.buttons, e.method);
     y -= 85;
   }
-  engine::GameObject& close =
-      engine::ui::make_button(world, w, "LanguageClose", {{0.5f, 0.5f}, {300, 70}, {0, -200}});
+  engine::GameObject& close = engine::ui::make_button(world, w, "LanguageClose", {{0.5f, 0.5f}, {300, 70}, {0, -200}});
   close.get_component<engine::ui::Button>()->on_click.add_call(*out.chooser, "ModalWindowOut");
   localise<TextLanguage>(close.transform().child(0)->game_object(), {"Закрыть", "Close", "Fechar", "Закрити"});
   return out;

@@ -27,7 +27,6 @@ engine::anim::Animator& build_splash_brush(engine::World& world, engine::GameObj
 
 // Buttons "LanguageRu", "LanguageEng", "LanguagePor", "LanguageUkr" and the close button
 // "LanguageClose". With no brush, enableSplash is off.
-LanguageWindow build_language_window(engine::World& world, engine::GameObject& canvas,
-                                     engine::anim::Animator* brush);
+LanguageWindow build_language_window(engine::World& world, engine::GameObject& canvas, engine::anim::Animator* brush);
 
 }  // namespace hw::game

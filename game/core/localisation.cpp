@@ -9,7 +9,9 @@
 namespace hw::game {
 
 namespace {
-void store_language(engine::Component& c, std::string_view code) { keys::set(c.world().prefs(), keys::kLanguage, code); }
+void store_language(engine::Component& c, std::string_view code) {
+  keys::set(c.world().prefs(), keys::kLanguage, code);
+}
 
 void log_unset(engine::Component& c, const char* field) {
   c.world().log().error(c.type_name() + " on " + c.game_object().name() + ": " + field + " is not set");
@@ -51,17 +53,14 @@ void LocalisedText::update() {
 void chooselanguage::on_first_active() {
   if (auto* a = game_object().get_component<engine::anim::Animator>())
     mWindowAnimator = a->ref<engine::anim::Animator>();
-  else
-    log_unset(*this, "the window's Animator");
+  else log_unset(*this, "the window's Animator");
   if (!keys::has(world().prefs(), keys::kChooseLanguage)) invoke("ModalWindowIn", keys::kChooseLanguageDelay_s);
 }
 
 void chooselanguage::play_splash(const char* state) {
   if (!enableSplash) return;
-  if (auto* b = brushAnimator.get())
-    b->play(state);
-  else
-    log_unset(*this, "brushAnimator");
+  if (auto* b = brushAnimator.get()) b->play(state);
+  else log_unset(*this, "brushAnimator");
 }
 
 void chooselanguage::ModalWindowIn() {

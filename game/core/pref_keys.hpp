@@ -46,9 +46,7 @@ struct DeletedKey {
 using engine::PrefsStore;
 
 inline std::int32_t get(const PrefsStore& p, IntKey k) { return p.get_int(k.name, k.fallback); }
-inline std::int32_t get(const PrefsStore& p, IntKey k, std::int32_t fallback) {
-  return p.get_int(k.name, fallback);
-}
+inline std::int32_t get(const PrefsStore& p, IntKey k, std::int32_t fallback) { return p.get_int(k.name, fallback); }
 inline float get(const PrefsStore& p, FloatKey k) { return p.get_float(k.name, k.fallback); }
 inline float get(const PrefsStore& p, FloatKey k, float fallback) { return p.get_float(k.name, fallback); }
 inline std::string get(const PrefsStore& p, StringKey k) { return p.get_string(k.name, k.fallback); }
@@ -124,8 +122,7 @@ inline constexpr FlagKey kSetColorOrange{"SetColorOrange"};
 inline constexpr FlagKey kSetColorPurple{"SetColorPurple"};
 inline constexpr FlagKey kSetColorYellow{"SetColorYellow"};
 inline constexpr std::array<FlagKey, 7> kCarColourFlags = {
-    kSetColorRed,    kSetColorBlack,  kSetColorGreen, kSetColorAqua,
-    kSetColorOrange, kSetColorPurple, kSetColorYellow,
+    kSetColorRed, kSetColorBlack, kSetColorGreen, kSetColorAqua, kSetColorOrange, kSetColorPurple, kSetColorYellow,
 };
 inline constexpr FlagKey kDefaultCarColour = kSetColorGreen;
 

@@ -47,10 +47,10 @@ class LocalisedText : public engine::Component {
   engine::ui::TextKind kind_;
 };
 
-#define HW_LOCALISED_TEXT(Name, Kind, Expr)                                              \
-  class Name : public LocalisedText {                                                   \
-   public:                                                                              \
-    Name() : LocalisedText(engine::ui::TextKind::Kind) {}                               \
+#define HW_LOCALISED_TEXT(Name, Kind, Expr)                                                \
+  class Name : public LocalisedText {                                                      \
+   public:                                                                                 \
+    Name() : LocalisedText(engine::ui::TextKind::Kind) {}                                  \
     int font_size_for([[maybe_unused]] int language_index) const override { return Expr; } \
   };
 

@@ -28,7 +28,8 @@ Expected<Bundle, std::string> Bundle::parse(std::string_view text, const BundleL
 
   Bundle b;
   for (auto it = assets->begin(); it != assets->end(); ++it) {
-    if (it.key().empty() || it.key().size() > limits.objects.max_string) return Err("an asset name is empty or too long");
+    if (it.key().empty() || it.key().size() > limits.objects.max_string)
+      return Err("an asset name is empty or too long");
     auto d = parse_object_description(it.value(), limits.objects, "assets." + it.key());
     if (!d) return Err(d.error());
     b.assets_.emplace(it.key(), std::move(*d));

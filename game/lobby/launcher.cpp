@@ -109,20 +109,16 @@ void Launcher::on_room_list_update(const std::vector<net::RoomListEntry>& roomLi
   destroy_children(content);
   auto& cache = cachedRoomList(world());
   for (const net::RoomListEntry& entry : roomList) {
-    if (entry.removed)
-      cache.erase(entry.name);
-    else
-      cache[entry.name] = entry;
+    if (entry.removed) cache.erase(entry.name);
+    else cache[entry.name] = entry;
   }
   if (!content) return;
   for (const auto& [name, entry] : cache) {
-    engine::GameObject* row = world().templates().instantiate(roomListItemPrefab, engine::Vec3(0, 0, 0),
-                                                              engine::Quat(1, 0, 0, 0), content);
+    engine::GameObject* row =
+        world().templates().instantiate(roomListItemPrefab, engine::Vec3(0, 0, 0), engine::Quat(1, 0, 0, 0), content);
     if (!row) return;  // the registry logged the unknown template
-    if (auto* item = row->get_component_in_children<RoomListItem>(true))
-      item->SetUp(entry);
-    else
-      world().log().error("Launcher: " + roomListItemPrefab + " has no RoomListItem");
+    if (auto* item = row->get_component_in_children<RoomListItem>(true)) item->SetUp(entry);
+    else world().log().error("Launcher: " + roomListItemPrefab + " has no RoomListItem");
   }
 }
 
@@ -204,10 +200,8 @@ void Launcher::Button() {
 }
 
 void Launcher::show_start_button(bool on) {
-  if (engine::GameObject* b = startGameButton.get())
-    b->set_active(on);
-  else
-    world().log().error("Launcher: startGameButton is not set");
+  if (engine::GameObject* b = startGameButton.get()) b->set_active(on);
+  else world().log().error("Launcher: startGameButton is not set");
 }
 
 void Launcher::add_player_row(const net::PlayerInfo& player) {
@@ -216,13 +210,11 @@ void Launcher::add_player_row(const net::PlayerInfo& player) {
     world().log().error("Launcher: playerListContent is not set");
     return;
   }
-  engine::GameObject* row = world().templates().instantiate(PlayerListItemPrefab, engine::Vec3(0, 0, 0),
-                                                            engine::Quat(1, 0, 0, 0), content);
+  engine::GameObject* row =
+      world().templates().instantiate(PlayerListItemPrefab, engine::Vec3(0, 0, 0), engine::Quat(1, 0, 0, 0), content);
   if (!row) return;
-  if (auto* item = row->get_component_in_children<PlayerListItem>(true))
-    item->SetUp(player);
-  else
-    world().log().error("Launcher: " + PlayerListItemPrefab + " has no PlayerListItem");
+  if (auto* item = row->get_component_in_children<PlayerListItem>(true)) item->SetUp(player);
+  else world().log().error("Launcher: " + PlayerListItemPrefab + " has no PlayerListItem");
 }
 
 void Launcher::on_joined_room() {

@@ -3,9 +3,9 @@
 // loading screen) ask the room service to load their scene, so that in a room the master
 // moves everybody, and show the service's progress on a filled bar. loadme uses the
 // engine's own asynchronous load and also writes the percentage.
-#include "engine/core/ref.hpp"
-#include "engine/core/component.hpp"
 #include "engine/core/async_operation.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace hw::game {

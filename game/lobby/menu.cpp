@@ -28,10 +28,8 @@ void MenuManager::OpenMenu(const std::string& menuName) {
   for (auto& r : menus) {
     Menu* m = r.get();
     if (!m) continue;
-    if (m->menuName == menuName)
-      m->Open();
-    else if (m->open)
-      m->Close();
+    if (m->menuName == menuName) m->Open();
+    else if (m->open) m->Close();
   }
 }
 

@@ -55,10 +55,8 @@ void launcher2::on_first_active() {
   engine::NetworkSystem::of(world()).client().disconnect();
   engine::GameObject* c = canvas ? &canvas->game_object() : nullptr;
   auto* a = c ? c->get_component<engine::anim::Animator>() : nullptr;
-  if (a)
-    anim = a->ref<engine::anim::Animator>();
-  else
-    world().log().error("launcher2: the canvas has no animator");
+  if (a) anim = a->ref<engine::anim::Animator>();
+  else world().log().error("launcher2: the canvas has no animator");
 }
 
 void launcher2::StartGame() {

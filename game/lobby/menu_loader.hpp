@@ -16,9 +16,9 @@ namespace hw::game {
 
 class MenuLoader : public engine::Component {
  public:
-  engine::Ref<engine::anim::Animator> anim;     // its own, taken when it starts
-  engine::Ref<engine::anim::Animator> animtwo;  // set in the scene
-  engine::audio::ClipRef din;                   // set in the scene
+  engine::Ref<engine::anim::Animator> anim;        // its own, taken when it starts
+  engine::Ref<engine::anim::Animator> animtwo;     // set in the scene
+  engine::audio::ClipRef din;                      // set in the scene
   engine::Ref<engine::audio::AudioSource> audio1;  // set in the scene; the start button stops it
   engine::Ref<engine::audio::AudioSource> audio;   // its own, taken when it starts
 
@@ -35,7 +35,7 @@ class MenuLoader : public engine::Component {
 
 class launcher2 : public engine::Component {
  public:
-  engine::Ref<engine::ui::Canvas> canvas;  // set in the scene
+  engine::Ref<engine::ui::Canvas> canvas;    // set in the scene
   engine::Ref<engine::anim::Animator> anim;  // the canvas's animator, taken when it starts
 
   void StartGame();

@@ -1,13 +1,11 @@
 #include "game/lobby/object_description.hpp"
 
-#include "engine/physics/collider.hpp"
-
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/world_text.hpp"
 

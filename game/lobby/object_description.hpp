@@ -12,11 +12,10 @@
 // Unknown fields are refused, so a typo never silently drops a value. A shape is solid
 // (it gets a collider of its own size, so bodies stand on floors and stop at walls)
 // unless "solid" is false.
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "base/expected.hpp"
 #include "engine/core/math.hpp"
@@ -47,7 +46,7 @@ struct ObjectDescription {
 struct DescriptionLimits {
   int max_depth = 16;
   int max_nodes = 4096;
-  std::size_t max_string = 256;  // bytes, for names, tags and labels
+  std::size_t max_string = 256;      // bytes, for names, tags and labels
   float max_coordinate = 100000.0f;  // metres (and degrees, and scale factors)
 };
 

@@ -22,8 +22,8 @@ void PlayerManager::on_first_active() {
     world().log().error("PlayerManager: AllCharacters is empty");
     return;
   }
-  engine::GameObject* made =
-      engine::NetworkSystem::of(world()).instantiate(AllCharacters[static_cast<std::size_t>(i)], pose.position, pose.rotation);
+  engine::GameObject* made = engine::NetworkSystem::of(world()).instantiate(AllCharacters[static_cast<std::size_t>(i)],
+                                                                            pose.position, pose.rotation);
   controller = made ? made->ref() : engine::Ref<engine::GameObject>();
 }
 

@@ -12,7 +12,7 @@
 namespace hw::engine {
 class GameObject;
 class NetworkView;
-}
+}  // namespace hw::engine
 
 namespace hw::game {
 

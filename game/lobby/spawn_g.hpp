@@ -42,8 +42,8 @@ class SpawnGBase : public engine::NetworkBehaviour {
       world().log().error(type_name() + ": AllCharacters has no element " + std::to_string(i));
       return;
     }
-    engine::GameObject* made = network().instantiate(AllCharacters[static_cast<std::size_t>(i)], pose.position,
-                                                     pose.rotation);
+    engine::GameObject* made =
+        network().instantiate(AllCharacters[static_cast<std::size_t>(i)], pose.position, pose.rotation);
     controller = made ? made->ref() : engine::Ref<engine::GameObject>();
   }
 

@@ -46,8 +46,8 @@ class SpawnPointsHolder : public engine::Component {
   }
 };
 
-class SpawnManager : public SpawnPointsHolder<SpawnManager> {};          // avatars
-class SpawnGameManager : public SpawnPointsHolder<SpawnGameManager> {};  // SpawnG
+class SpawnManager : public SpawnPointsHolder<SpawnManager> {};            // avatars
+class SpawnGameManager : public SpawnPointsHolder<SpawnGameManager> {};    // SpawnG
 class SpawnGameManager1 : public SpawnPointsHolder<SpawnGameManager1> {};  // SpawnG2
 class SpawnGameManager2 : public SpawnPointsHolder<SpawnGameManager2> {};  // SpawnG3
 class SpawnGameManager3 : public SpawnPointsHolder<SpawnGameManager3> {};  // SpawnG4

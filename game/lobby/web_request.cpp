@@ -5,9 +5,7 @@
 namespace hw::game {
 
 namespace {
-bool has_web_scheme(const std::string& url) {
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
+bool has_web_scheme(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 }  // namespace
 
 std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, WebRequestSettings settings) {

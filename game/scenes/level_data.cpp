@@ -2,9 +2,8 @@
 
 #include <array>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace hw::game::scenes {
 
@@ -14,9 +13,15 @@ using nlohmann::json;
 using Err = Unexpected<std::string>;
 
 constexpr std::array<std::string_view, 9> kHolderLists = {
-    "SpawnManager",      "SpawnGameManager",        "SpawnGameManager1",
-    "SpawnGameManager2", "SpawnGameManager3",       "SpawnGameManagerMonster",
-    "SpawnGameManagerMonster2", "SpawnAI",          "",
+    "SpawnManager",
+    "SpawnGameManager",
+    "SpawnGameManager1",
+    "SpawnGameManager2",
+    "SpawnGameManager3",
+    "SpawnGameManagerMonster",
+    "SpawnGameManagerMonster2",
+    "SpawnAI",
+    "",
 };
 constexpr std::array<std::string_view, 4> kSpawnerKinds = {"SpawnG", "SpawnG2", "SpawnG3", "SpawnG4"};
 constexpr std::size_t kMaxSpawnPoints = 256;

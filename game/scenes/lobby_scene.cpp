@@ -96,7 +96,8 @@ void build_lobby_scene(SceneContext& ctx) {
   launcher.roomNameInputField = make_input_field(fr, "RoomNameInput", at(0, 120, 500, 80)).ref<ui::InputField>();
   bind_click(make_button(fr, "JoinButton", kJoin, at(0, 10)), launcher, "GameWithFrSearch");
   bind_click(make_button(fr, "CreateRoomCloseButton", kCreateHidden, at(0, -100)), launcher, "CreateRoomClose");
-  bind_click(make_button(fr, "BackButton", kBack, at(0, -210)), mm, "OpenMenu", {engine::CallValue(std::string(panels::kFindRoom))});
+  bind_click(make_button(fr, "BackButton", kBack, at(0, -210)), mm, "OpenMenu",
+             {engine::CallValue(std::string(panels::kFindRoom))});
 
   Menu& room = add_panel(mm, canvas, panels::kRoom, false);
   GameObject& ro = room.game_object();

@@ -7,12 +7,12 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
+#include "game/avatar/avatar_template.hpp"
 #include "game/lobby/player_list_item.hpp"
 #include "game/lobby/player_manager.hpp"
 #include "game/lobby/room_list_item.hpp"
 #include "game/lobby/room_manager.hpp"
 #include "game/lobby/scene_indices.hpp"
-#include "game/avatar/avatar_template.hpp"
 #include "game/scenes/placeholder_avatar.hpp"
 #include "game/scenes/scene_builders.hpp"
 #include "game/scenes/ui_builders.hpp"
@@ -43,10 +43,10 @@ constexpr SceneEntry kScenes[] = {
 
 void build_scene(World& world, const scenes::ScenesSettings& settings, const SceneEntry& entry) {
   std::string path = (std::filesystem::path(settings.assets_dir) / "levels" /
-                      (std::string(scenes::level_file_of(entry.index)) + ".json")).string();
+                      (std::string(scenes::level_file_of(entry.index)) + ".json"))
+                         .string();
   scenes::LevelData level;
-  if (auto loaded = scenes::load_level_file(path))
-    level = std::move(*loaded);
+  if (auto loaded = scenes::load_level_file(path)) level = std::move(*loaded);
   else
     // A scene without its level still gets its interface and logic.
     world.log().error("Scene " + std::string(entry.name) + ": " + loaded.error(), "scenes");

@@ -37,13 +37,10 @@ void set_mixer(engine::Component& c, const engine::audio::MixerRef& mixer, const
 
 // Loads a volume slider and then its mixer parameter, in that order (see sound_settings.hpp).
 void load_volume(engine::Component& c, engine::ui::Slider* slider, const char* slider_field,
-                 const engine::audio::MixerRef& mixer, const char* mixer_field, const char* param,
-                 keys::FloatKey key) {
+                 const engine::audio::MixerRef& mixer, const char* mixer_field, const char* param, keys::FloatKey key) {
   auto& prefs = c.world().prefs();
-  if (slider)
-    slider->set_value(keys::get(prefs, key, keys::kVolumeSliderDefault));
-  else
-    log_unset(c, slider_field);
+  if (slider) slider->set_value(keys::get(prefs, key, keys::kVolumeSliderDefault));
+  else log_unset(c, slider_field);
   set_mixer(c, mixer, mixer_field, param, keys::get(prefs, key));
 }
 
@@ -102,10 +99,8 @@ void sensivitysettings::on_first_active() {
   for (keys::FlagKey k : {keys::kPLAYER1, keys::kPLAYER2, keys::kPLAYER3}) keys::clear(prefs, k);
   for (keys::DeletedKey k : {keys::kDiePlayer1, keys::kDiePlayer2, keys::kDiePlayer3}) keys::clear(prefs, k);
   if (keys::has(prefs, keys::kSens)) {
-    if (auto* s = mouseSensitivitySlider.get())
-      s->set_value(keys::get(prefs, keys::kSens));
-    else
-      log_unset(*this, "mouseSensitivitySlider");
+    if (auto* s = mouseSensitivitySlider.get()) s->set_value(keys::get(prefs, keys::kSens));
+    else log_unset(*this, "mouseSensitivitySlider");
   }
   initialized = true;
 }
@@ -149,27 +144,21 @@ void enbsettings::OnEnb() { keys::set_flag(world().prefs(), keys::kEnbOn); }
 void enbsettings::OffEnb() { keys::clear(world().prefs(), keys::kEnbOn); }
 
 void enbturn::on_first_active() {
-  if (engine::GameObject* o = enb.get())
-    o->set_active(keys::has(world().prefs(), keys::kEnbOn));
-  else
-    log_unset(*this, "enb");
+  if (engine::GameObject* o = enb.get()) o->set_active(keys::has(world().prefs(), keys::kEnbOn));
+  else log_unset(*this, "enb");
 }
 
 void enbturnplayer::on_first_active() {
-  if (engine::Component* c = volume.get())
-    c->set_enabled(keys::has(world().prefs(), keys::kEnbOn));
-  else
-    log_unset(*this, "volume");
+  if (engine::Component* c = volume.get()) c->set_enabled(keys::has(world().prefs(), keys::kEnbOn));
+  else log_unset(*this, "volume");
 }
 
 // ---- settings panel switch ----
 
 namespace {
 void show(engine::Component& owner, const engine::Ref<engine::GameObject>& r, const char* field, bool on) {
-  if (engine::GameObject* o = r.get())
-    o->set_active(on);
-  else
-    log_unset(owner, field);
+  if (engine::GameObject* o = r.get()) o->set_active(on);
+  else log_unset(owner, field);
 }
 }  // namespace
 

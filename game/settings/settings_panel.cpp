@@ -59,8 +59,8 @@ SettingsPanel build_settings_panel(engine::World& w, GameObject& parent, const S
     for (int b = 0; b < 3; ++b) {
       GameObject& btn = engine::ui::make_button(w, group, methods[b], {{0.5f, 0.5f}, {250, 60}, {(b - 1) * 300.0f, 0}},
                                                 captions[v][b]);
-      btn.get_component<Button>()->on_click.add_call(*p.quality, methods[b],
-                                                     {engine::CallValue{opt.quality_arguments[static_cast<std::size_t>(b)]}});
+      btn.get_component<Button>()->on_click.add_call(
+          *p.quality, methods[b], {engine::CallValue{opt.quality_arguments[static_cast<std::size_t>(b)]}});
     }
     group.set_active(v == 0);
   }

@@ -59,7 +59,8 @@ struct SettingsPanel {
   engine::ui::Slider* volume_slider = nullptr;
 };
 
-SettingsPanel build_settings_panel(engine::World& world, engine::GameObject& parent, const SettingsPanelOptions& options);
+SettingsPanel build_settings_panel(engine::World& world, engine::GameObject& parent,
+                                   const SettingsPanelOptions& options);
 
 // The switch between the menu and the panel: EnableSettings on "SettingsSwitch", an open
 // button "OpenSettings" and a close button "CloseSettings" (inside the panel). The panel

@@ -28,7 +28,14 @@ class PrefsStore;
 namespace hw::game {
 
 enum class StoredArrayKind : std::uint8_t {
-  Float = 0, Int32 = 1, Bool = 2, String = 3, Vector2 = 4, Vector3 = 5, Quaternion = 6, Color = 7,
+  Float = 0,
+  Int32 = 1,
+  Bool = 2,
+  String = 3,
+  Vector2 = 4,
+  Vector3 = 5,
+  Quaternion = 6,
+  Color = 7,
 };
 
 // Counts above this are taken for damage rather than allocated: the shop stores 30, and

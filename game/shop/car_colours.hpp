@@ -12,7 +12,7 @@
 namespace hw::game {
 
 struct CarColour {
-  std::string_view name;        // "Red": the local step is "SetColor" + name
+  std::string_view name;  // "Red": the local step is "SetColor" + name
   keys::FlagKey key;
   std::string_view remote_call;
   std::uint8_t r, g, b, a;

@@ -37,7 +37,8 @@ void MoneyManager::update() {
   // The shown value walks in steps of 50 but stops on the balance: stepping past it
   // would make the label swing forever around any balance that is not 50 away.
   if (cos < balance) cos = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{cos} + kCountStep, balance));
-  else if (cos > balance) cos = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{cos} - kCountStep, balance));
+  else if (cos > balance)
+    cos = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{cos} - kCountStep, balance));
   if (auto* label = coins.get()) {
     label->set_text(std::to_string(cos));
   } else if (!reported_missing_label_) {

@@ -69,8 +69,8 @@ void add_shop_to_menu(scenes::SceneContext& ctx) {
         {"OpenCarColours", "CarColours", {"ЦВЕТ МАШИНЫ", "CAR COLOUR", "COR DO CARRO", "КОЛІР АВТО"}},
     };
     for (std::size_t k = 0; k < std::size(openers); ++k) {
-      GameObject& b = localised_button(w, root, openers[k].button,
-                                       {{0, 0}, {220, 70}, {140 + 240 * static_cast<float>(k), 60}}, openers[k].caption);
+      GameObject& b = localised_button(
+          w, root, openers[k].button, {{0, 0}, {220, 70}, {140 + 240 * static_cast<float>(k), 60}}, openers[k].caption);
       b.get_component<ui::Button>()->on_click.add_call(switcher, "OpenScreen",
                                                        {engine::CallValue{std::string(openers[k].screen)}});
     }

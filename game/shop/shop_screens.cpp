@@ -27,8 +27,12 @@ namespace {
 
 // Tints that tell the stand-in skin and character models apart.
 constexpr std::array<Vec4, 6> kModelTints = {{
-    {0.80f, 0.75f, 0.65f, 1}, {0.30f, 0.45f, 0.75f, 1}, {0.70f, 0.25f, 0.25f, 1},
-    {0.25f, 0.60f, 0.30f, 1}, {0.55f, 0.35f, 0.65f, 1}, {0.85f, 0.65f, 0.20f, 1},
+    {0.80f, 0.75f, 0.65f, 1},
+    {0.30f, 0.45f, 0.75f, 1},
+    {0.70f, 0.25f, 0.25f, 1},
+    {0.25f, 0.60f, 0.30f, 1},
+    {0.55f, 0.35f, 0.65f, 1},
+    {0.85f, 0.65f, 0.20f, 1},
 }};
 
 GameObject& model(World& world, GameObject* parent, std::string name, Vec3 position, std::size_t tint) {
@@ -98,7 +102,8 @@ MoneyManager& build_coin_counter(World& world, GameObject& parent, Vec2 anchor) 
   return *money;
 }
 
-SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSettings& settings, MoneyManager* counter) {
+SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSettings& settings,
+                             MoneyManager* counter) {
   SkinChanger* shop = nullptr;
   world.build([&] {
     GameObject& panel = screen_panel(world, parent, "SkinShop");
@@ -113,14 +118,17 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
     GameObject& shop_coins = ui::make_text(world, panel, "ShopCoins", {{0.5f, 0.92f}, {240, 60}, {0, 0}}, "0");
     shop->coinsText = text_of(shop_coins).ref<ui::Text>();
 
-    GameObject& right = bound_button(world, panel, "ArrowRight", {{0.8f, 0.5f}, {120, 120}, {0, 0}}, ">", *shop, "ScrollRight");
-    GameObject& left = bound_button(world, panel, "ArrowLeft", {{0.2f, 0.5f}, {120, 120}, {0, 0}}, "<", *shop, "ScrollLeft");
+    GameObject& right =
+        bound_button(world, panel, "ArrowRight", {{0.8f, 0.5f}, {120, 120}, {0, 0}}, ">", *shop, "ScrollRight");
+    GameObject& left =
+        bound_button(world, panel, "ArrowLeft", {{0.2f, 0.5f}, {120, 120}, {0, 0}}, "<", *shop, "ScrollLeft");
     shop->rightg = right.ref();
     shop->leftg = left.ref();
 
-    GameObject& buy = bound_button(world, panel, "BuyButton", {{0.5f, 0.15f}, {420, 100}, {0, 0}}, "", *shop, "BuyButtonAction");
+    GameObject& buy =
+        bound_button(world, panel, "BuyButton", {{0.5f, 0.15f}, {420, 100}, {0, 0}}, "", *shop, "BuyButtonAction");
     shop->buyBttn = button_of(buy).ref<ui::Button>();
-    GameObject& prefix = ui::make_text(world, buy, "PricePrefix", {{0.35f, 0.5f}, {240, 80}, {0, 0}}, 
+    GameObject& prefix = ui::make_text(world, buy, "PricePrefix", {{0.35f, 0.5f}, {240, 80}, {0, 0}},
                                        std::string(shop_texts::caption(shop_texts::Caption::BuyPrefix, shop->language)
                                                        .value_or(ru(shop_texts::Caption::BuyPrefix))));
     shop->priceText2 = text_of(prefix).ref<ui::Text>();
@@ -173,13 +181,16 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
     GameObject& models = world.create_object("Characters", &panel);
     models.transform().set_position(settings.position);
     for (int k = 0; k < settings.characters; ++k) {
-      GameObject& m = model(world, &models, "Character" + std::to_string(k), {0, 0, 0}, static_cast<std::size_t>(k) + 1);
+      GameObject& m =
+          model(world, &models, "Character" + std::to_string(k), {0, 0, 0}, static_cast<std::size_t>(k) + 1);
       m.set_active(false);  // the chooser shows the stored one
       chooser->AllCharacters.push_back(m.ref());
     }
-    GameObject& left = bound_button(world, panel, "ArrowToLeft", {{0.2f, 0.5f}, {120, 120}, {0, 0}}, "<", *chooser, "ArrowLeft");
+    GameObject& left =
+        bound_button(world, panel, "ArrowToLeft", {{0.2f, 0.5f}, {120, 120}, {0, 0}}, "<", *chooser, "ArrowLeft");
     left.set_active(false);
-    GameObject& right = bound_button(world, panel, "ArrowToRight", {{0.8f, 0.5f}, {120, 120}, {0, 0}}, ">", *chooser, "ArrowRight");
+    GameObject& right =
+        bound_button(world, panel, "ArrowToRight", {{0.8f, 0.5f}, {120, 120}, {0, 0}}, ">", *chooser, "ArrowRight");
     GameObject& select = localised_button(world, panel, "ButtonSelectCharacter", {{0.5f, 0.15f}, {320, 100}, {0, 0}},
                                           four(shop_texts::Caption::Select), *chooser, "SelectCharacter");
     GameObject& marker = localised_label(world, panel, "TextSelectCharacter", {{0.5f, 0.15f}, {320, 100}, {0, 0}},
@@ -198,7 +209,8 @@ SnapCarousel& build_snap_carousel(World& world, GameObject& parent, const Carous
     GameObject& area = ui::make_image(world, parent, settings.name, {{0.5f, 0.5f}, {900, 300}, {0, 0}});
     // Wide enough that a drag can bring any button to the centre and the content still
     // covers the area (the scroll area never shows past its content's edges).
-    const float reach = settings.spacing_px * static_cast<float>(settings.captions.empty() ? 0 : settings.captions.size() - 1);
+    const float reach =
+        settings.spacing_px * static_cast<float>(settings.captions.empty() ? 0 : settings.captions.size() - 1);
     GameObject& content =
         ui::make_rect(world, area, settings.name + " Content", {{0.5f, 0.5f}, {900 + 2 * reach, 300}, {0, 0}});
     GameObject& centre = ui::make_rect(world, area, settings.name + " Center", {{0.5f, 0.5f}, {10, 10}, {0, 0}});

@@ -145,7 +145,8 @@ void SkinChanger::BuyButtonAction() {
       balance -= price;
       if (auto* label = coinsText.get()) label->set_text(std::to_string(balance));
       keys::set(world().prefs(), keys::kCoinsFinal, balance);
-      if (static_cast<std::size_t>(index) >= StockCheck.size()) StockCheck.resize(static_cast<std::size_t>(index) + 1, false);
+      if (static_cast<std::size_t>(index) >= StockCheck.size())
+        StockCheck.resize(static_cast<std::size_t>(index) + 1, false);
       StockCheck[static_cast<std::size_t>(index)] = true;
       s.inStock = true;
       set_caption(priceText, Caption::Select);

@@ -17,8 +17,14 @@ class ParametersKeeper;
 class CamControl : public eng::Component {
  public:
   enum class CamType {
-    BodyCam = 0, WheelFLCam = 1, WheelFRCam = 2, WheelRLCam = 3, WheelRRCam = 4,
-    EngineCam = 5, Follow = 6, Driver = 7
+    BodyCam = 0,
+    WheelFLCam = 1,
+    WheelFRCam = 2,
+    WheelRLCam = 3,
+    WheelRRCam = 4,
+    EngineCam = 5,
+    Follow = 6,
+    Driver = 7
   };
 
   float DistanceCam1 = 0;

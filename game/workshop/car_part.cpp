@@ -12,17 +12,32 @@ namespace {
 // is added in one place.
 constexpr std::array<std::string_view, 3> kPartTypeNames{"BodyPart", "EnginePart", "SuspensionPart"};
 constexpr std::array<std::string_view, 18> kBodyNames{
-    "Other", "Hood", "TrunkDoor", "BumperFront", "BumperRear", "Grill", "HeadlightLeft",
-    "HeadlightRight", "BrakelightLeft", "BrakelightRight", "MirrorLeft", "MirrorRight",
-    "SteeringWheel", "DriverSeat", "Muffler", "CarBody", "RoofRack", "NumberOfBodyPartTypes"};
+    "Other",         "Hood",           "TrunkDoor",      "BumperFront",     "BumperRear", "Grill",
+    "HeadlightLeft", "HeadlightRight", "BrakelightLeft", "BrakelightRight", "MirrorLeft", "MirrorRight",
+    "SteeringWheel", "DriverSeat",     "Muffler",        "CarBody",         "RoofRack",   "NumberOfBodyPartTypes"};
 constexpr std::array<std::string_view, 10> kSuspensionNames{
-    "Other", "BrakeDisk", "Wider", "Absorber", "Wheel", "Hub", "Arm", "BeamAxle", "Caliper",
-    "NumberOfSuspensionPartTypes"};
-constexpr std::array<std::string_view, 20> kEngineNames{
-    "Other", "EngineBlock", "CylinderHead", "CylinderHeadCover", "Camshaft", "AirFilter",
-    "Pistons", "Crankshaft", "Carburetor", "IntakeManifold", "TimingBelt", "IgnitionSystem",
-    "CamshaftBearingBridge", "OilPan", "GearBox", "Compressor", "DriveshaftL", "DriveshaftR",
-    "DriveshaftRWD", "NumberOfEnginePartTypes"};
+    "Other", "BrakeDisk", "Wider",    "Absorber", "Wheel",
+    "Hub",   "Arm",       "BeamAxle", "Caliper",  "NumberOfSuspensionPartTypes"};
+constexpr std::array<std::string_view, 20> kEngineNames{"Other",
+                                                        "EngineBlock",
+                                                        "CylinderHead",
+                                                        "CylinderHeadCover",
+                                                        "Camshaft",
+                                                        "AirFilter",
+                                                        "Pistons",
+                                                        "Crankshaft",
+                                                        "Carburetor",
+                                                        "IntakeManifold",
+                                                        "TimingBelt",
+                                                        "IgnitionSystem",
+                                                        "CamshaftBearingBridge",
+                                                        "OilPan",
+                                                        "GearBox",
+                                                        "Compressor",
+                                                        "DriveshaftL",
+                                                        "DriveshaftR",
+                                                        "DriveshaftRWD",
+                                                        "NumberOfEnginePartTypes"};
 constexpr std::array<std::string_view, 4> kLocationNames{"FrontLeft", "FrontRight", "RearLeft", "RearRight"};
 constexpr std::array<std::string_view, 2> kOpenNames{"Positive", "Negative"};
 constexpr std::array<std::string_view, 3> kDriveNames{"FWD", "RWD", "AWD"};

@@ -32,20 +32,57 @@ class CarPart : public eng::Component {
  public:
   enum class PartType { BodyPart = 0, EnginePart = 1, SuspensionPart = 2 };
   enum class BodyPartType {
-    Other = 0, Hood = 1, TrunkDoor = 2, BumperFront = 3, BumperRear = 4, Grill = 5,
-    HeadlightLeft = 6, HeadlightRight = 7, BrakelightLeft = 8, BrakelightRight = 9,
-    MirrorLeft = 10, MirrorRight = 11, SteeringWheel = 12, DriverSeat = 13, Muffler = 14,
-    CarBody = 15, RoofRack = 16, NumberOfBodyPartTypes = 17
+    Other = 0,
+    Hood = 1,
+    TrunkDoor = 2,
+    BumperFront = 3,
+    BumperRear = 4,
+    Grill = 5,
+    HeadlightLeft = 6,
+    HeadlightRight = 7,
+    BrakelightLeft = 8,
+    BrakelightRight = 9,
+    MirrorLeft = 10,
+    MirrorRight = 11,
+    SteeringWheel = 12,
+    DriverSeat = 13,
+    Muffler = 14,
+    CarBody = 15,
+    RoofRack = 16,
+    NumberOfBodyPartTypes = 17
   };
   enum class SuspensionPartType {
-    Other = 0, BrakeDisk = 1, Wider = 2, Absorber = 3, Wheel = 4, Hub = 5, Arm = 6,
-    BeamAxle = 7, Caliper = 8, NumberOfSuspensionPartTypes = 9
+    Other = 0,
+    BrakeDisk = 1,
+    Wider = 2,
+    Absorber = 3,
+    Wheel = 4,
+    Hub = 5,
+    Arm = 6,
+    BeamAxle = 7,
+    Caliper = 8,
+    NumberOfSuspensionPartTypes = 9
   };
   enum class EnginePartType {
-    Other = 0, EngineBlock = 1, CylinderHead = 2, CylinderHeadCover = 3, Camshaft = 4,
-    AirFilter = 5, Pistons = 6, Crankshaft = 7, Carburetor = 8, IntakeManifold = 9,
-    TimingBelt = 10, IgnitionSystem = 11, CamshaftBearingBridge = 12, OilPan = 13,
-    GearBox = 14, Compressor = 15, DriveshaftL = 16, DriveshaftR = 17, DriveshaftRWD = 18,
+    Other = 0,
+    EngineBlock = 1,
+    CylinderHead = 2,
+    CylinderHeadCover = 3,
+    Camshaft = 4,
+    AirFilter = 5,
+    Pistons = 6,
+    Crankshaft = 7,
+    Carburetor = 8,
+    IntakeManifold = 9,
+    TimingBelt = 10,
+    IgnitionSystem = 11,
+    CamshaftBearingBridge = 12,
+    OilPan = 13,
+    GearBox = 14,
+    Compressor = 15,
+    DriveshaftL = 16,
+    DriveshaftR = 17,
+    DriveshaftRWD = 18,
     NumberOfEnginePartTypes = 19
   };
   // Same numbers as aWheel::WheelLocation: FrontLeft is FL and so on.
@@ -55,8 +92,7 @@ class CarPart : public eng::Component {
   enum class RotationAxis { X = 0, Y = 1, Z = 2 };
 
   static constexpr int kBodyKinds = static_cast<int>(BodyPartType::NumberOfBodyPartTypes);
-  static constexpr int kSuspensionKinds =
-      static_cast<int>(SuspensionPartType::NumberOfSuspensionPartTypes);
+  static constexpr int kSuspensionKinds = static_cast<int>(SuspensionPartType::NumberOfSuspensionPartTypes);
   static constexpr int kEngineKinds = static_cast<int>(EnginePartType::NumberOfEnginePartTypes);
   static constexpr int kLocations = 4;
 

@@ -55,13 +55,11 @@ struct engine {
   ObjectRef EngineDummy;  // a transform
   bool IsEngineWorking = false;
   float MotorPower = 0;
-  ObjectRef EngineBlock, GearBox, Camshaft, Crankshaft, Carburetor, CylinderHead,
-      CylinderHeadCover, IntakeManifold, OilPan, Pistons, IgnitionSystem, TimingBelt,
-      CamshaftBearingBridge;
+  ObjectRef EngineBlock, GearBox, Camshaft, Crankshaft, Carburetor, CylinderHead, CylinderHeadCover, IntakeManifold,
+      OilPan, Pistons, IgnitionSystem, TimingBelt, CamshaftBearingBridge;
   // Declared slots the workshop leaves empty.
   ObjectRef DriveshaftL, DriveshaftR, DriveshftRWD;
-  eng::Vec3 DriveshaftLDummyDefRot{0, 0, 0}, DriveshaftRDummyDefRot{0, 0, 0},
-      DriveshaftRWDDummyDefRot{0, 0, 0};
+  eng::Vec3 DriveshaftLDummyDefRot{0, 0, 0}, DriveshaftRDummyDefRot{0, 0, 0}, DriveshaftRWDDummyDefRot{0, 0, 0};
 };
 
 struct body {

@@ -29,8 +29,8 @@ constexpr int kUnclickable = layers::kIgnoreRaycast;
 constexpr int kPreview = layers::kWorkshopPreview;
 
 std::string_view name_of(CamControl::CamType v) {
-  static constexpr std::array<std::string_view, 8> kNames{"BodyCam", "WheelFLCam", "WheelFRCam", "WheelRLCam",
-                                                          "WheelRRCam", "EngineCam", "Follow", "Driver"};
+  static constexpr std::array<std::string_view, 8> kNames{"BodyCam",    "WheelFLCam", "WheelFRCam", "WheelRLCam",
+                                                          "WheelRRCam", "EngineCam",  "Follow",     "Driver"};
   auto i = static_cast<std::size_t>(v);
   return i < kNames.size() ? kNames[i] : std::string_view{};
 }
@@ -100,7 +100,8 @@ void CarConstructorCore::place_car_at(const ObjectRef& point, bool garage) {
     Car->transform().set_position_and_rotation(point->transform().position(), point->transform().rotation());
   } else if (garage) {
     Car->transform().set_position_and_rotation(eng::vec::zero, eng::quat_identity());
-    world().log().warning("Garage point transform of car construction core script is not assigned! Car set to (0,0,0).");
+    world().log().warning(
+        "Garage point transform of car construction core script is not assigned! Car set to (0,0,0).");
   } else {
     world().log().warning("Race track point transform of car construction core script in not assigned!");
   }
@@ -333,7 +334,10 @@ void CarConstructorCore::ChangeCamera(int camType) {
     for (CarPart* p : root->get_components_in_children<CarPart>(false)) p->game_object().set_layer(layer);
   };
   switch (type) {
-    case CamType::WheelFLCam: case CamType::WheelFRCam: case CamType::WheelRLCam: case CamType::WheelRRCam:
+    case CamType::WheelFLCam:
+    case CamType::WheelFRCam:
+    case CamType::WheelRLCam:
+    case CamType::WheelRRCam:
       set_layer(Body, kUnclickable);
       set_layer(Engine, kUnclickable);
       break;
@@ -346,8 +350,7 @@ void CarConstructorCore::ChangeCamera(int camType) {
       if (SuspensionShow) set_layer(Suspension, kClickable);
       if (EngineShow) set_layer(Engine, kClickable);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

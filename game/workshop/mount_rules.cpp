@@ -106,24 +106,35 @@ ObjectRef* engine_slot(engine& e, EngKind k) {
 
 // The engine check's test order; the last missing kind is the one named.
 constexpr EngKind kRequiredEngineKinds[] = {
-    EngKind::Camshaft, EngKind::Carburetor, EngKind::Crankshaft, EngKind::CylinderHead,
-    EngKind::CylinderHeadCover, EngKind::GearBox, EngKind::IntakeManifold, EngKind::OilPan,
-    EngKind::Pistons, EngKind::IgnitionSystem, EngKind::TimingBelt, EngKind::CamshaftBearingBridge};
+    EngKind::Camshaft,          EngKind::Carburetor,     EngKind::Crankshaft,     EngKind::CylinderHead,
+    EngKind::CylinderHeadCover, EngKind::GearBox,        EngKind::IntakeManifold, EngKind::OilPan,
+    EngKind::Pistons,           EngKind::IgnitionSystem, EngKind::TimingBelt,     EngKind::CamshaftBearingBridge};
 
-constexpr EngKind kSlotEngineKinds[] = {
-    EngKind::GearBox, EngKind::EngineBlock, EngKind::Camshaft, EngKind::Carburetor,
-    EngKind::Crankshaft, EngKind::CylinderHead, EngKind::CylinderHeadCover, EngKind::IntakeManifold,
-    EngKind::OilPan, EngKind::Pistons, EngKind::IgnitionSystem, EngKind::TimingBelt,
-    EngKind::CamshaftBearingBridge};
+constexpr EngKind kSlotEngineKinds[] = {EngKind::GearBox,
+                                        EngKind::EngineBlock,
+                                        EngKind::Camshaft,
+                                        EngKind::Carburetor,
+                                        EngKind::Crankshaft,
+                                        EngKind::CylinderHead,
+                                        EngKind::CylinderHeadCover,
+                                        EngKind::IntakeManifold,
+                                        EngKind::OilPan,
+                                        EngKind::Pistons,
+                                        EngKind::IgnitionSystem,
+                                        EngKind::TimingBelt,
+                                        EngKind::CamshaftBearingBridge};
 
 // Suspension kinds placed at a wheel's pivots; they need a wheel on their corner.
 bool needs_wheel(SuspKind k) {
   switch (k) {
-    case SuspKind::Hub: case SuspKind::Absorber: case SuspKind::Caliper: case SuspKind::BrakeDisk:
-    case SuspKind::Wider: case SuspKind::Wheel: case SuspKind::Arm:
-      return true;
-    default:
-      return false;
+    case SuspKind::Hub:
+    case SuspKind::Absorber:
+    case SuspKind::Caliper:
+    case SuspKind::BrakeDisk:
+    case SuspKind::Wider:
+    case SuspKind::Wheel:
+    case SuspKind::Arm: return true;
+    default: return false;
   }
 }
 
@@ -268,8 +279,8 @@ void CarConstructorCore::MountPart(CarPart& part, bool withSound, int listIndex)
   RootGO = group_root(part.parttype);
   Parent.reset();
   if (!RootGO) {
-    world().log().error("Car " + Car->name() + " has no " + std::string(group_name(part.parttype)) +
-                        " group for " + part.showedname + ".");
+    world().log().error("Car " + Car->name() + " has no " + std::string(group_name(part.parttype)) + " group for " +
+                        part.showedname + ".");
     play_error();
     return;
   }
@@ -302,7 +313,7 @@ void CarConstructorCore::MountPart(CarPart& part, bool withSound, int listIndex)
     for (std::size_t i = 0; i < part.DependsOn.size(); ++i)
       if (!present[i])
         if (CarPart* dep = part_of(part.DependsOn[i])) names.push_back(dep->showedname);
-    } else {
+  } else {
     for (auto& d : part.DependsOn)
       if (CarPart* dep = part_of(d)) names.push_back(dep->showedname);
   }
@@ -485,8 +496,7 @@ void CarConstructorCore::checkEngine() {
   if (CarPart* block = part_of(e.EngineBlock)) {
     for (auto& w : ParamsKeeper->Wheels) {
       bool front = w.wheelLocation == aWheel::WheelLocation::FL || w.wheelLocation == aWheel::WheelLocation::FR;
-      bool drives = block->DriveType == CarPart::Drive::AWD ||
-                    (block->DriveType == CarPart::Drive::FWD && front) ||
+      bool drives = block->DriveType == CarPart::Drive::AWD || (block->DriveType == CarPart::Drive::FWD && front) ||
                     (block->DriveType == CarPart::Drive::RWD && !front);
       if (drives) w.motor = true;
     }
@@ -621,8 +631,8 @@ void CarConstructorCore::PutPartsAtTheirPlaces() {
         }
         if (!needs_wheel(k)) break;
         if (!w) {
-          world().log().warning(p->showedname + " has no " + std::string(name_of(p->location)) +
-                                " wheel on car " + ParamsKeeper->CarName + "; left where it is.");
+          world().log().warning(p->showedname + " has no " + std::string(name_of(p->location)) + " wheel on car " +
+                                ParamsKeeper->CarName + "; left where it is.");
           break;
         }
         switch (k) {
@@ -672,8 +682,7 @@ void CarConstructorCore::PutPartsAtTheirPlaces() {
               parent_under(*p, w->ArmDummy);
             }
             break;
-          default:
-            break;
+          default: break;
         }
         break;
       }

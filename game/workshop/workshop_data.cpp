@@ -2,10 +2,9 @@
 
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
@@ -93,7 +92,7 @@ Pose pose(const json& j, const std::string& path) {
 
 // ---- parts -----------------------------------------------------------------------------
 
-const std::set<std::string, std::less<>> kObjectKeys{"id", "name", "position", "rotation", "scale",
+const std::set<std::string, std::less<>> kObjectKeys{"id",        "name",  "position", "rotation", "scale",
                                                      "primitive", "color", "children", "DependsOn"};
 
 bool is_part_entry(const json& j) { return j.is_object() && j.contains("parttype"); }
@@ -125,7 +124,8 @@ void read_part_fields(const json& j, CarPart& p, const std::string& path) {
     else if (k == "GearRatios") {
       if (!v.is_array()) throw Fault{at + ": expected a list of numbers"};
       p.GearRatios.clear();
-      for (std::size_t i = 0; i < v.size(); ++i) p.GearRatios.push_back(number(v[i], at + "[" + std::to_string(i) + "]"));
+      for (std::size_t i = 0; i < v.size(); ++i)
+        p.GearRatios.push_back(number(v[i], at + "[" + std::to_string(i) + "]"));
     } else if (k == "TopGear") p.TopGear = number(v, at);
     else if (k == "WheelColliderOffset") p.WheelColliderOffset = number(v, at);
     else if (k == "RelativePosition") p.RelativePosition = vec3(v, at);
@@ -169,7 +169,8 @@ class Builder {
       if (part) read_part_fields(j, staged, path);
       else
         for (auto it = j.begin(); it != j.end(); ++it)
-          if (!kObjectKeys.count(it.key())) throw Fault{path + "." + it.key() + ": unknown field (no parttype: a plain object)"};
+          if (!kObjectKeys.count(it.key()))
+            throw Fault{path + "." + it.key() + ": unknown field (no parttype: a plain object)"};
       Pose ps;
       if (j.contains("position")) ps.position = vec3(j["position"], path + ".position");
       if (j.contains("rotation")) ps.rotation = vec3(j["rotation"], path + ".rotation");
@@ -187,7 +188,8 @@ class Builder {
       if (j.contains("DependsOn")) {
         const json& d = j["DependsOn"];
         if (!d.is_array()) throw Fault{path + ".DependsOn: expected a list of ids"};
-        for (std::size_t i = 0; i < d.size(); ++i) deps.push_back(text(d[i], path + ".DependsOn[" + std::to_string(i) + "]"));
+        for (std::size_t i = 0; i < d.size(); ++i)
+          deps.push_back(text(d[i], path + ".DependsOn[" + std::to_string(i) + "]"));
       }
       std::string id = j.contains("id") ? text(j["id"], path + ".id") : std::string{};
 
@@ -206,7 +208,8 @@ class Builder {
         if (!deps.empty()) pending_deps_.push_back({cp.ref<CarPart>(), deps, path});
       }
       if (!id.empty()) {
-        if (ids_.count(id)) world_.log().error("Workshop data: " + path + ".id \"" + id + "\" is used twice; the later one counts.");
+        if (ids_.count(id))
+          world_.log().error("Workshop data: " + path + ".id \"" + id + "\" is used twice; the later one counts.");
         ids_[id] = o.ref();
       }
       if (j.contains("children")) {
@@ -242,7 +245,8 @@ class Builder {
       for (auto& id : pd.ids) {
         auto it = ids_.find(id);
         if (it == ids_.end() || !it->second) {
-          world_.log().error("Workshop data: " + pd.path + ".DependsOn names \"" + id + "\", which no entry has as id.");
+          world_.log().error("Workshop data: " + pd.path + ".DependsOn names \"" + id +
+                             "\", which no entry has as id.");
           continue;
         }
         pd.part->DependsOn.push_back(it->second);
@@ -286,8 +290,10 @@ eng::GameObject* car(Builder& b, const json& j, eng::GameObject& container, cons
     auto& rb = o.add_component<eng::Rigidbody>();
     rb.set_mass(j.contains("mass") ? number(j["mass"], path + ".mass") : 1000.0f);
     auto& chassis = o.add_component<eng::BoxCollider>();
-    chassis.size = j.contains("chassis_size") ? vec3(j["chassis_size"], path + ".chassis_size") : eng::Vec3(1.6f, 0.5f, 3.8f);
-    chassis.center = j.contains("chassis_center") ? vec3(j["chassis_center"], path + ".chassis_center") : eng::Vec3(0, 0.6f, 0);
+    chassis.size =
+        j.contains("chassis_size") ? vec3(j["chassis_size"], path + ".chassis_size") : eng::Vec3(1.6f, 0.5f, 3.8f);
+    chassis.center =
+        j.contains("chassis_center") ? vec3(j["chassis_center"], path + ".chassis_center") : eng::Vec3(0, 0.6f, 0);
 
     eng::GameObject& body_root = w.create_object(std::string(names::kBodyRoot), &o);
     eng::GameObject& susp_root = w.create_object(std::string(names::kSuspensionRoot), &o);
@@ -313,36 +319,44 @@ eng::GameObject* car(Builder& b, const json& j, eng::GameObject& container, cons
       wc_obj.transform().set_local_position(mount);
       auto& wc = wc_obj.add_component<eng::WheelCollider>();
       if (wj.contains("radius")) wc.radius = number(wj["radius"], wp + ".radius");
-      if (wj.contains("suspension_distance")) wc.suspension_distance = number(wj["suspension_distance"], wp + ".suspension_distance");
+      if (wj.contains("suspension_distance"))
+        wc.suspension_distance = number(wj["suspension_distance"], wp + ".suspension_distance");
       wh.WheelCollider = wc.ref<eng::WheelCollider>();
       Pose hub = wj.contains("hub_dummy") ? pose(wj["hub_dummy"], wp + ".hub_dummy") : Pose{mount, {}};
       wh.HubDummy = point(w, "HubDummy " + loc, hub, &o).ref();
-      if (wj.contains("arm_dummy")) wh.ArmDummy = point(w, "ArmDummy " + loc, pose(wj["arm_dummy"], wp + ".arm_dummy"), &o).ref();
+      if (wj.contains("arm_dummy"))
+        wh.ArmDummy = point(w, "ArmDummy " + loc, pose(wj["arm_dummy"], wp + ".arm_dummy"), &o).ref();
       wh.WCRotationHolder = point(w, "WCRotationHolder " + loc, Pose{mount, {}}, &o).ref();
       keeper.Wheels.push_back(wh);
     }
 
     engine& e = keeper.Engine;
-    if (j.contains("engine_dummy")) e.EngineDummy = point(w, "EngineDummy", pose(j["engine_dummy"], path + ".engine_dummy"), &o).ref();
+    if (j.contains("engine_dummy"))
+      e.EngineDummy = point(w, "EngineDummy", pose(j["engine_dummy"], path + ".engine_dummy"), &o).ref();
     if (j.contains("driveshaft_dummies")) {
       const json& d = j["driveshaft_dummies"];
       std::string dp = path + ".driveshaft_dummies";
       if (d.contains("L")) e.DriveshaftLDummy = point(w, "DriveshaftLDummy", pose(d["L"], dp + ".L"), &o).ref();
       if (d.contains("R")) e.DriveshaftRDummy = point(w, "DriveshaftRDummy", pose(d["R"], dp + ".R"), &o).ref();
-      if (d.contains("RWD")) e.DriveshaftRWDDummy = point(w, "DriveshaftRWDDummy", pose(d["RWD"], dp + ".RWD"), &o).ref();
+      if (d.contains("RWD"))
+        e.DriveshaftRWDDummy = point(w, "DriveshaftRWDDummy", pose(d["RWD"], dp + ".RWD"), &o).ref();
     }
     if (j.contains("steering_wheel_dummy"))
-      keeper.Body.SteeringWheelDummy = point(w, "SteeringWheelDummy", pose(j["steering_wheel_dummy"], path + ".steering_wheel_dummy"), &o).ref();
+      keeper.Body.SteeringWheelDummy =
+          point(w, "SteeringWheelDummy", pose(j["steering_wheel_dummy"], path + ".steering_wheel_dummy"), &o).ref();
     if (j.contains("beam_axle_dummy"))
       keeper.BeamAxleDummy = point(w, "BeamAxleDummy", pose(j["beam_axle_dummy"], path + ".beam_axle_dummy"), &o).ref();
     if (j.contains("camera_driver_position"))
-      keeper.CameraDriverPosition = point(w, "CameraDriverPosition", pose(j["camera_driver_position"], path + ".camera_driver_position"), &o).ref();
+      keeper.CameraDriverPosition =
+          point(w, "CameraDriverPosition", pose(j["camera_driver_position"], path + ".camera_driver_position"), &o)
+              .ref();
     if (j.contains("vinyls")) {
       const json& v = j["vinyls"];
       if (!v.is_array()) throw Fault{path + ".vinyls: expected a list"};
       for (std::size_t i = 0; i < v.size(); ++i) {
         std::string vp = path + ".vinyls[" + std::to_string(i) + "]";
-        keeper.vinyls.push_back({text(v[i].value("Name", json()), vp + ".Name"), text(v[i].value("texture", json()), vp + ".texture")});
+        keeper.vinyls.push_back(
+            {text(v[i].value("Name", json()), vp + ".Name"), text(v[i].value("texture", json()), vp + ".texture")});
       }
     }
 
@@ -421,11 +435,19 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
       auto& floor = ground.add_component<eng::BoxCollider>();
       floor.size = {200, 1, 200};
       floor.center = {0, -0.5f, 0};
-      eng::GameObject& garage_point = point(world, "GaragePoint", doc.contains("garage_point") ? pose(doc["garage_point"], "garage_point") : Pose{}, nullptr);
-      eng::GameObject& race_point = point(world, "RaceTrackPoint", doc.contains("race_track_point") ? pose(doc["race_track_point"], "race_track_point") : Pose{}, nullptr);
-      eng::GameObject& preview_dummy = point(world, "PreviewPartDummy", doc.contains("preview_dummy") ? pose(doc["preview_dummy"], "preview_dummy") : Pose{}, nullptr);
+      eng::GameObject& garage_point =
+          point(world, "GaragePoint", doc.contains("garage_point") ? pose(doc["garage_point"], "garage_point") : Pose{},
+                nullptr);
+      eng::GameObject& race_point =
+          point(world, "RaceTrackPoint",
+                doc.contains("race_track_point") ? pose(doc["race_track_point"], "race_track_point") : Pose{}, nullptr);
+      eng::GameObject& preview_dummy =
+          point(world, "PreviewPartDummy",
+                doc.contains("preview_dummy") ? pose(doc["preview_dummy"], "preview_dummy") : Pose{}, nullptr);
 
-      eng::GameObject& preview_cam_obj = point(world, "PreviewCamera", doc.contains("preview_camera") ? pose(doc["preview_camera"], "preview_camera") : Pose{}, nullptr);
+      eng::GameObject& preview_cam_obj =
+          point(world, "PreviewCamera",
+                doc.contains("preview_camera") ? pose(doc["preview_camera"], "preview_camera") : Pose{}, nullptr);
       auto& preview_cam = preview_cam_obj.add_component<eng::Camera>();
       preview_cam.culling_mask = eng::layer_bit(layers::kWorkshopPreview);
       preview_cam.depth = 1;
@@ -442,7 +464,8 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
         return src.ref<SoundSource>();
       };
 
-      eng::GameObject& cam_obj = point(world, "Main Camera", doc.contains("camera") ? pose(doc["camera"], "camera") : Pose{}, nullptr);
+      eng::GameObject& cam_obj =
+          point(world, "Main Camera", doc.contains("camera") ? pose(doc["camera"], "camera") : Pose{}, nullptr);
       cam_obj.set_tag(std::string(eng::kMainCameraTag));
       cam_obj.add_component<eng::Camera>();
       cam_obj.add_component<CamControl>();
@@ -464,30 +487,39 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
       core.Spray = sound("Spray");
       if (doc.contains("body_colors")) {
         const json& c = doc["body_colors"];
-        for (std::size_t i = 0; i < c.size(); ++i) core.BodyColors.push_back(color(c[i], "body_colors[" + std::to_string(i) + "]"));
+        for (std::size_t i = 0; i < c.size(); ++i)
+          core.BodyColors.push_back(color(c[i], "body_colors[" + std::to_string(i) + "]"));
       }
       if (doc.contains("body_color_icons"))
         for (std::size_t i = 0; i < doc["body_color_icons"].size(); ++i)
-          core.BodyColorsIcons.push_back(text(doc["body_color_icons"][i], "body_color_icons[" + std::to_string(i) + "]"));
-      if (doc.contains("car_paint_material")) core.CarPaintMaterial = text(doc["car_paint_material"], "car_paint_material");
-      if (doc.contains("rim_paint_material")) core.RimPaintMaterial = text(doc["rim_paint_material"], "rim_paint_material");
+          core.BodyColorsIcons.push_back(
+              text(doc["body_color_icons"][i], "body_color_icons[" + std::to_string(i) + "]"));
+      if (doc.contains("car_paint_material"))
+        core.CarPaintMaterial = text(doc["car_paint_material"], "car_paint_material");
+      if (doc.contains("rim_paint_material"))
+        core.RimPaintMaterial = text(doc["rim_paint_material"], "rim_paint_material");
       if (doc.contains("icons")) {
         const json& ic = doc["icons"];
-        for (auto [field, key] : {std::pair{&core.BodyIcon, "BodyIcon"}, {&core.SuspIcon, "SuspIcon"}, {&core.EngineIcon, "EngineIcon"},
-                                  {&core.MountIcon, "MountIcon"}, {&core.TuneIcon, "TuneIcon"}, {&core.PaintIcon, "PaintIcon"},
-                                  {&core.MountCursor, "MountCursor"}, {&core.TuneCursor, "TuneCursor"}, {&core.PaintCursor, "PaintCursor"}})
+        for (auto [field, key] : {std::pair{&core.BodyIcon, "BodyIcon"},
+                                  {&core.SuspIcon, "SuspIcon"},
+                                  {&core.EngineIcon, "EngineIcon"},
+                                  {&core.MountIcon, "MountIcon"},
+                                  {&core.TuneIcon, "TuneIcon"},
+                                  {&core.PaintIcon, "PaintIcon"},
+                                  {&core.MountCursor, "MountCursor"},
+                                  {&core.TuneCursor, "TuneCursor"},
+                                  {&core.PaintCursor, "PaintCursor"}})
           if (ic.contains(key)) *field = text(ic[key], std::string("icons.") + key);
       }
       if (doc.contains("chosen_car")) {
         std::string name = text(doc["chosen_car"], "chosen_car");
         auto it = car_by_name.find(name);
         if (it != car_by_name.end()) core.Car = it->second;
-        else world.log().error("Workshop data: chosen_car \"" + name + "\" is not one of the cars; the car choice opens.");
+        else
+          world.log().error("Workshop data: chosen_car \"" + name + "\" is not one of the cars; the car choice opens.");
       }
       out.core = core.ref<CarConstructorCore>();
-    } catch (const Fault& f) {
-      fault = f.text;
-    } catch (const json::exception& e) {
+    } catch (const Fault& f) { fault = f.text; } catch (const json::exception& e) {
       fault = e.what();
     }
   });

@@ -14,10 +14,9 @@
 // A broken entry (unknown kind, wrong type) is logged with its path and left out; the
 // rest of the garage is still built. A document that is not a workshop at all is an
 // error.
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "base/expected.hpp"
 #include "engine/core/ref.hpp"

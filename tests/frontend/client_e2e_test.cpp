@@ -80,8 +80,10 @@ TEST(ClientE2E, FirstClientHostsTheEmbeddedServerAndASecondJoinsIt) {
   ASSERT_NE(port, 0);
   write(dir.path() / "regions.txt", regions_for(port));
   write(dir.path() / "first.txt",
-        "frames 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 2\nprint RoomName\nwait 8\nprint Players\nquit\n");
-  write(dir.path() / "second.txt", "frames 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 3\nprint RoomName\nwait 10\nquit\n");
+        "frames 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 2\nprint RoomName\nwait 8\nprint "
+        "Players\nquit\n");
+  write(dir.path() / "second.txt",
+        "frames 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 3\nprint RoomName\nwait 10\nquit\n");
   auto client = [&](const char* name) {
     return std::make_unique<Child>(
         std::vector<std::string>{program_path("hushwood").string(), "--headless", "--data-dir",
@@ -127,8 +129,13 @@ TEST(ClientE2E, SecondInstanceOnTheSameDataFolderExplainsAndExits) {
   std::ofstream(dir.path() / "idle.txt") << "wait 20\nquit\n";
   std::ofstream(dir.path() / "quick.txt") << "quit\n";
   auto args = [&](const char* script) {
-    return std::vector<std::string>{program_path("hushwood").string(), "--headless", "--no-embedded-server",
-                                    "--data-dir", (dir.path() / "shared").string(), "--script", script};
+    return std::vector<std::string>{program_path("hushwood").string(),
+                                    "--headless",
+                                    "--no-embedded-server",
+                                    "--data-dir",
+                                    (dir.path() / "shared").string(),
+                                    "--script",
+                                    script};
   };
   Child first(args("idle.txt"), dir.path(), "first");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

@@ -30,8 +30,13 @@ class ClientShot : public ::testing::Test {
   // One client run; windowed unless `headless`. Returns its exit code (or -1 on timeout).
   std::unique_ptr<Child> start(const std::string& name, const std::string& data, const std::string& script,
                                bool headless, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{program_path("hushwood").string(), "--data-dir", path(data).string(), "--script",
-                                  script, "--no-embedded-server", "--quit-after-script"};
+    std::vector<std::string> args{program_path("hushwood").string(),
+                                  "--data-dir",
+                                  path(data).string(),
+                                  "--script",
+                                  script,
+                                  "--no-embedded-server",
+                                  "--quit-after-script"};
     if (headless) args.push_back("--headless");
     if (!regions_.empty()) {
       args.push_back("--region-config");
@@ -47,7 +52,8 @@ class ClientShot : public ::testing::Test {
   }
   void use_server(int port) {
     write("regions.txt", "eu = 127.0.0.1:" + std::to_string(port) + "\nru = 127.0.0.1:" + std::to_string(port) +
-                             "\nus = 127.0.0.1:" + std::to_string(port) + "\nasia = 127.0.0.1:" + std::to_string(port) + "\n");
+                             "\nus = 127.0.0.1:" + std::to_string(port) + "\nasia = 127.0.0.1:" + std::to_string(port) +
+                             "\n");
     regions_ = "regions.txt";
   }
   static void expect_a_real_frame(const Picture& p) {
@@ -70,8 +76,8 @@ TEST_F(ClientShot, MainMenuInRussianAndInEnglish) {
   const char* langs[2] = {"Ru", "Eng"};
   for (int i = 0; i < 2; ++i) {
     std::string data = std::string("menu_") + langs[i];
-    write(data + "_prefs.txt", std::string("prefs set Language string ") + langs[i] +
-                                   "\nprefs set ChooseLanguage int 1\nquit\n");
+    write(data + "_prefs.txt",
+          std::string("prefs set Language string ") + langs[i] + "\nprefs set ChooseLanguage int 1\nquit\n");
     auto prep = start(data + "_prep", data, data + "_prefs.txt", true);
     ASSERT_EQ(finish(*prep, 30), 0) << prep->err();
     write(data + ".txt", "frames 40\nscene\nscreenshot " + data + ".png\nquit\n");
@@ -148,7 +154,8 @@ TEST_F(ClientShot, MatchWithTwoPlayers) {
       const unsigned char* c = p.at(x, y);
       drawn += std::abs(c[0] - clear[0]) + std::abs(c[1] - clear[1]) + std::abs(c[2] - clear[2]) > 12;
     }
-  EXPECT_GT(static_cast<double>(drawn) / static_cast<double>(total), 0.02) << "only the clear colour: no level, no avatar";
+  EXPECT_GT(static_cast<double>(drawn) / static_cast<double>(total), 0.02)
+      << "only the clear colour: no level, no avatar";
 }
 
 }  // namespace

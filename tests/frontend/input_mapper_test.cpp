@@ -52,10 +52,10 @@ TEST(InputMapper, KeyNamesAreTheEnginesLowerCaseNames) {
     SDL_Keycode code;
     const char* name;
   };
-  for (Case c : {Case{SDLK_w, "w"}, Case{SDLK_SPACE, "space"}, Case{SDLK_LSHIFT, "left shift"},
-                 Case{SDLK_ESCAPE, "escape"}, Case{SDLK_RETURN, "return"}, Case{SDLK_KP_5, "[5]"},
-                 Case{SDLK_KP_ENTER, "enter"}, Case{SDLK_UP, "up"}, Case{SDLK_BACKSPACE, "backspace"},
-                 Case{SDLK_LCTRL, "left ctrl"}, Case{SDLK_F1, "f1"}, Case{SDLK_1, "1"}})
+  for (Case c :
+       {Case{SDLK_w, "w"}, Case{SDLK_SPACE, "space"}, Case{SDLK_LSHIFT, "left shift"}, Case{SDLK_ESCAPE, "escape"},
+        Case{SDLK_RETURN, "return"}, Case{SDLK_KP_5, "[5]"}, Case{SDLK_KP_ENTER, "enter"}, Case{SDLK_UP, "up"},
+        Case{SDLK_BACKSPACE, "backspace"}, Case{SDLK_LCTRL, "left ctrl"}, Case{SDLK_F1, "f1"}, Case{SDLK_1, "1"}})
     EXPECT_EQ(key_name(c.code), c.name);
 }
 

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   server->send(s.peer, kChannelControl, encode(ServerMessage(WelcomeMsg{})));
   step();
   client.create_room("r");
-  server->send(s.peer, kChannelControl, encode(ServerMessage(JoinedRoomMsg{"r", 4, true, true, 2, 1, {{1, "a"}, {2, "b"}}, -1})));
+  server->send(s.peer, kChannelControl,
+               encode(ServerMessage(JoinedRoomMsg{"r", 4, true, true, 2, 1, {{1, "a"}, {2, "b"}}, -1})));
   step();
   std::size_t pos = 0;
   while (pos + 2 <= size && client.state() != ClientState::Disconnected) {
@@ -61,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 0: client.report_level_progress(1.0f); break;
         case 1: client.instantiate("T", {}, {}); break;
         case 2: client.rpc(5, "m", Target::All, {std::int32_t{1}}, true); break;
-        case 3: if (client.take_stream_tick(now)) client.send_stream(5, {1.0f}); break;
+        case 3:
+          if (client.take_stream_tick(now)) client.send_stream(5, {1.0f});
+          break;
         case 4: client.leave_room(); break;
         case 5: client.set_nickname("n"); break;
       }

@@ -54,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (pos + 2 <= size) {
     std::uint8_t sel = data[pos], len = data[pos + 1];
     pos += 2;
-    if (sel == 0xFF) { now += len * 0.01; tick(); continue; }
+    if (sel == 0xFF) {
+      now += len * 0.01;
+      tick();
+      continue;
+    }
     std::size_t n = std::min<std::size_t>(len, size - pos);
     peers[sel & 3]->send((sel & 4) ? kChannelStream : kChannelControl, ByteView(data + pos, n));
     pos += n;

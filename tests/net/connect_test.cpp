@@ -30,7 +30,8 @@ TEST(Connect, NoServerEndsInConnectFailedWithinTheTimeout) {
   ASSERT_TRUE(client.connect(cs));
   EXPECT_EQ(client.state(), ClientState::Connecting);
   auto t0 = std::chrono::steady_clock::now();
-  while (client.state() != ClientState::Disconnected && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) {
+  while (client.state() != ClientState::Disconnected &&
+         std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) {
     client.service(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -32,7 +32,8 @@ TEST(Offline, RoomOfOneRunsInstantiationCallsAndSceneSyncLocally) {
   EXPECT_TRUE(client.rpc(view, "SpawnGg", Target::All));
   EXPECT_TRUE(client.rpc(view, "OnlyOthers", Target::Others));
   EXPECT_TRUE(client.rpc(view, "ToMaster", Target::MasterClient, {std::int32_t{7}}, true));
-  EXPECT_EQ(rec.object_events, (std::vector<std::string>{"inst PlayerManager 1001", "rpc SpawnGg 1001 from 1", "rpc ToMaster 1001 from 1 7"}));
+  EXPECT_EQ(rec.object_events, (std::vector<std::string>{"inst PlayerManager 1001", "rpc SpawnGg 1001 from 1",
+                                                         "rpc ToMaster 1001 from 1 7"}));
   EXPECT_TRUE(client.take_stream_tick(0.1));
   EXPECT_TRUE(client.send_stream(view, {1.0f}));
 

@@ -23,7 +23,8 @@ TEST(Regions, BadLinesNameTheirLine) {
 
 TEST(Regions, DefaultTableServesTheFourDesignCodesOnLoopback) {
   auto t = RegionTable::loopback_default();
-  for (const char* r : {"eu", "ru", "us", "asia"}) EXPECT_EQ(t.find(r), (ServerAddress{"127.0.0.1", kDefaultPort})) << r;
+  for (const char* r : {"eu", "ru", "us", "asia"})
+    EXPECT_EQ(t.find(r), (ServerAddress{"127.0.0.1", kDefaultPort})) << r;
 }
 
 }  // namespace

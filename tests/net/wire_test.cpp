@@ -13,10 +13,14 @@ std::vector<ClientMessage> client_samples() {
   Values every_kind{true, std::int32_t{-123456}, 2.5f, std::string("héllo"), Vec3{1, 2, 3}, Quat{0, 0.7f, 0, 0.7f}};
   return {
       HelloMsg{kProtocolVersion, "hushwood", "1.0", "Ann"},
-      JoinLobbyMsg{}, LeaveLobbyMsg{},
+      JoinLobbyMsg{},
+      LeaveLobbyMsg{},
       CreateRoomMsg{"12345", 4, false, true},
-      JoinRoomMsg{"54321"}, JoinRandomMsg{}, LeaveRoomMsg{true},
-      SetNicknameMsg{"Bob"}, LoadLevelMsg{-7},
+      JoinRoomMsg{"54321"},
+      JoinRandomMsg{},
+      LeaveRoomMsg{true},
+      SetNicknameMsg{"Bob"},
+      LoadLevelMsg{-7},
       InstantiateMsg{"PlayerManager", 2001, Vec3{1, -2, 3}, Quat{0, 0, 0, 1}, every_kind},
       DestroyMsg{4000999},
       RpcMsg{17, "RPC_AddNewMessage", Target::MasterClient, true, every_kind},
@@ -26,12 +30,18 @@ std::vector<ClientMessage> client_samples() {
 
 std::vector<ServerMessage> server_samples() {
   return {
-      WelcomeMsg{}, DroppedMsg{code::kMalformed, "bad"}, LobbyJoinedMsg{},
+      WelcomeMsg{},
+      DroppedMsg{code::kMalformed, "bad"},
+      LobbyJoinedMsg{},
       RoomListMsg{{{"a", 1, 4, true, false}, {"b", 0, 0, false, true}}},
       JoinedRoomMsg{"room", 4, true, false, 3, 1, {{1, "a"}, {3, "c"}}, 2},
       OpFailedMsg{Op::JoinRandom, code::kNoRandomMatch, "No match found"},
-      LeftRoomMsg{}, PlayerEnteredMsg{{5, "e"}}, PlayerLeftMsg{5}, MasterChangedMsg{2},
-      NicknameChangedMsg{2, "z"}, LevelLoadMsg{3},
+      LeftRoomMsg{},
+      PlayerEnteredMsg{{5, "e"}},
+      PlayerLeftMsg{5},
+      MasterChangedMsg{2},
+      NicknameChangedMsg{2, "z"},
+      LevelLoadMsg{3},
       InstantiatedMsg{2, "Avatar", 2005, Vec3{}, Quat{}, {std::int32_t{1}}},
       DestroyedMsg{2005},
       RpcCallMsg{2, 2005, "Light", {}},
@@ -61,7 +71,11 @@ TEST(Wire, EveryMessageRoundTripsAndCarriesItsTypeNumber) {
 }
 
 TEST(Wire, ValuesKeepTheirKindsAndOrder) {
-  RpcMsg m{9, "f", Target::Others, false, {std::int32_t{std::numeric_limits<std::int32_t>::min()}, std::int32_t{-1}, false, Quat{1, 2, 3, 4}}};
+  RpcMsg m{9,
+           "f",
+           Target::Others,
+           false,
+           {std::int32_t{std::numeric_limits<std::int32_t>::min()}, std::int32_t{-1}, false, Quat{1, 2, 3, 4}}};
   auto back = decode_client(encode(ClientMessage(m)));
   ASSERT_TRUE(back);
   const auto& r = std::get<RpcMsg>(*back);
@@ -90,12 +104,22 @@ TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
     std::memcpy(&b[b.size() - 4], &nan, 4);
     return b;
   };
-  struct Case { const char* name; Bytes bytes; const char* expect; };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* expect;
+  };
   std::vector<Case> cases = {
       {"empty", {}, "empty"},
       {"unknown type", {200}, "unknown message type"},
       {"server type sent to the server", encode(ServerMessage(RpcCallMsg{1, 2, "x", {}})), "unknown message type"},
-      {"trailing bytes", [] { Bytes b = encode(ClientMessage(JoinLobbyMsg{})); b.push_back(0); return b; }(), "trailing"},
+      {"trailing bytes",
+       [] {
+         Bytes b = encode(ClientMessage(JoinLobbyMsg{}));
+         b.push_back(0);
+         return b;
+       }(),
+       "trailing"},
       {"string longer than the message", {5, 0x7F, 'a'}, "JoinRoom.name: truncated"},
       {"string over the format cap", {5, 0x81, 0x10}, "string over limit"},  // 2049
       {"value count beyond the end", {13, 0x01, 60}, "count beyond message end"},

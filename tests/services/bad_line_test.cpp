@@ -1,7 +1,7 @@
 // A bad line between every client and the server: 250 ms round trip, 100 ms of jitter,
-// 10 % loss and 2 % reordering in each direction (and 2 % duplicates, to show "exactly once"), through the UDP link proxy in front of
-// real ENet. Time is simulated: ENet's clock is moved forward in steps, so seconds of
-// play take milliseconds and the run is the same on a slow machine.
+// 10 % loss and 2 % reordering in each direction (and 2 % duplicates, to show "exactly once"), through the UDP link
+// proxy in front of real ENet. Time is simulated: ENet's clock is moved forward in steps, so seconds of play take
+// milliseconds and the run is the same on a slow machine.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
@@ -29,7 +29,10 @@ TEST(BadLine, EveryCallArrivesOnceAndInOrderAndStreamsCarryOn) {
   auto proxy = UdpLinkProxy::start("127.0.0.1", (*transport)->port(), line, line, 0, 2024);
   ASSERT_TRUE(proxy) << proxy.error();
 
-  struct Phone { RoomClient client; net::testing::Recorder rec; };
+  struct Phone {
+    RoomClient client;
+    net::testing::Recorder rec;
+  };
   std::vector<std::unique_ptr<Phone>> phones;
   for (int i = 0; i < 4; ++i) {
     phones.push_back(std::make_unique<Phone>());
@@ -58,18 +61,24 @@ TEST(BadLine, EveryCallArrivesOnceAndInOrderAndStreamsCarryOn) {
     return false;
   };
 
-  ASSERT_TRUE(run_until([&] {
-    for (auto& p : phones) if (p->client.state() != ClientState::ConnectedToMaster) return false;
-    return true;
-  }, 20));
+  ASSERT_TRUE(run_until(
+      [&] {
+        for (auto& p : phones)
+          if (p->client.state() != ClientState::ConnectedToMaster) return false;
+        return true;
+      },
+      20));
   Phone& a = *phones[0];
   a.client.create_room("r");
   ASSERT_TRUE(run_until([&] { return a.client.in_room(); }, 10));
   for (int i = 1; i < 4; ++i) phones[i]->client.join_room("r");
-  ASSERT_TRUE(run_until([&] {
-    for (auto& p : phones) if (!p->client.in_room() || p->client.players().size() != 4) return false;
-    return true;
-  }, 20));
+  ASSERT_TRUE(run_until(
+      [&] {
+        for (auto& p : phones)
+          if (!p->client.in_room() || p->client.players().size() != 4) return false;
+        return true;
+      },
+      20));
   int view_a = a.client.instantiate("Avatar", {}, {});
   int view_b = phones[1]->client.instantiate("Avatar", {}, {});
 
@@ -107,16 +116,15 @@ TEST(BadLine, EveryCallArrivesOnceAndInOrderAndStreamsCarryOn) {
     for (const auto& r : phones[i]->rec.rpcs) by_sender[r.sender].push_back(std::get<std::int32_t>(r.args[0]));
     std::vector<int> expected(kCalls);
     for (int k = 0; k < kCalls; ++k) expected[k] = k;
-    if (i != 0) {
-      EXPECT_EQ(by_sender[a.client.actor_number()], expected) << "phone " << i << ", calls from a";
-    }
+    if (i != 0) { EXPECT_EQ(by_sender[a.client.actor_number()], expected) << "phone " << i << ", calls from a"; }
     EXPECT_EQ(by_sender[phones[1]->client.actor_number()], expected) << "phone " << i << ", calls from b";
   }
   for (int i = 1; i < 4; ++i) {
     const auto& s = phones[i]->rec.streams;
     EXPECT_GE(s.size(), static_cast<std::size_t>(streamed) / 2) << "phone " << i;
     for (std::size_t k = 1; k < s.size(); ++k)
-      EXPECT_LT(std::get<std::int32_t>(s[k - 1].second[0]), std::get<std::int32_t>(s[k].second[0])) << "streams never go back";
+      EXPECT_LT(std::get<std::int32_t>(s[k - 1].second[0]), std::get<std::int32_t>(s[k].second[0]))
+          << "streams never go back";
   }
   for (auto& p : phones) EXPECT_TRUE(p->client.in_room());
   EXPECT_GT(a.client.ping_ms(), 150);

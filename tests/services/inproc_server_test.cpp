@@ -17,10 +17,13 @@ class InProcRoom : public ::testing::Test {
  protected:
   void start(RoomServerSettings s = {}) {
     transport_ = hub_.server();
-    server_ = std::make_unique<RoomServer>(*transport_, directory_, s, Logger([this](const LogLine& l) { log_.emplace_back(l.text); }, LogLevel::Debug));
+    server_ = std::make_unique<RoomServer>(
+        *transport_, directory_, s, Logger([this](const LogLine& l) { log_.emplace_back(l.text); }, LogLevel::Debug));
   }
   // Tests that need other settings call start() first; otherwise the defaults start on demand.
-  void ensure_started() { if (!server_) start(); }
+  void ensure_started() {
+    if (!server_) start();
+  }
 
   struct Client {
     RoomClient client;
@@ -53,7 +56,8 @@ class InProcRoom : public ::testing::Test {
     }
   }
   bool logged(const std::string& needle) const {
-    for (const auto& l : log_) if (l.find(needle) != std::string::npos) return true;
+    for (const auto& l : log_)
+      if (l.find(needle) != std::string::npos) return true;
     return false;
   }
 
@@ -144,7 +148,11 @@ TEST_F(InProcRoom, ConnectionAttemptsPerAddressAreCapped) {
 
 TEST_F(InProcRoom, SizesAndNamesOverTheirLimitsAreRefused) {
   Client& a = client("a");
-  struct Case { std::string name; int max_players; std::int16_t code; };
+  struct Case {
+    std::string name;
+    int max_players;
+    std::int16_t code;
+  };
   for (const Case& c : std::vector<Case>{{std::string(33, 'x'), 4, code::kInvalidArgument},
                                          {"", 4, code::kInvalidArgument},
                                          {"tab\there", 4, code::kInvalidArgument},
@@ -164,9 +172,10 @@ TEST_F(InProcRoom, SizesAndNamesOverTheirLimitsAreRefused) {
   EXPECT_EQ(a.client.limits().max_string_value_bytes, server_->settings().max_string_value_bytes);
   std::size_t before = a.rec.rpcs.size();
   EXPECT_FALSE(a.client.rpc(7, "Long", Target::All, {std::string(600, 'x')}));
-  EXPECT_FALSE(a.client.rpc(7, "Big", Target::All, {std::string(500, 'x'), std::string(500, 'y'), std::string(500, 'z'),
-                                                    std::string(500, 'w'), std::string(500, 'v'), std::string(500, 'u'),
-                                                    std::string(500, 't'), std::string(500, 's'), std::string(500, 'r')}));
+  EXPECT_FALSE(a.client.rpc(7, "Big", Target::All,
+                            {std::string(500, 'x'), std::string(500, 'y'), std::string(500, 'z'), std::string(500, 'w'),
+                             std::string(500, 'v'), std::string(500, 'u'), std::string(500, 't'), std::string(500, 's'),
+                             std::string(500, 'r')}));
   EXPECT_EQ(a.rec.rpcs.size(), before) << "nothing ran locally";
   a.client.set_nickname(std::string(40, 'n'));
   EXPECT_EQ(a.client.nickname(), "a");
@@ -175,11 +184,21 @@ TEST_F(InProcRoom, SizesAndNamesOverTheirLimitsAreRefused) {
 
   // A peer that sends them anyway: an oversized message or nickname drops it, a long
   // string argument is refused.
-  struct Drop { const char* what; ClientMessage msg; std::int16_t code; };
-  for (const Drop& d : std::vector<Drop>{
-           {"oversized", RpcMsg{7, "Big", Target::Others, false, {std::string(1000, 'x'), std::string(1000, 'y'), std::string(1000, 'z'),
-                                                                  std::string(1000, 'w'), std::string(200, 'v')}}, code::kMalformed},
-           {"long nickname", SetNicknameMsg{std::string(40, 'n')}, code::kInvalidArgument}}) {
+  struct Drop {
+    const char* what;
+    ClientMessage msg;
+    std::int16_t code;
+  };
+  for (const Drop& d :
+       std::vector<Drop>{{"oversized",
+                          RpcMsg{7,
+                                 "Big",
+                                 Target::Others,
+                                 false,
+                                 {std::string(1000, 'x'), std::string(1000, 'y'), std::string(1000, 'z'),
+                                  std::string(1000, 'w'), std::string(200, 'v')}},
+                          code::kMalformed},
+                         {"long nickname", SetNicknameMsg{std::string(40, 'n')}, code::kInvalidArgument}}) {
     RawPeer& r = raw("10.3.0.1");
     r.send(HelloMsg{kProtocolVersion, "hushwood", "1", "m"});
     r.send(JoinRoomMsg{"r"});

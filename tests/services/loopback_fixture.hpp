@@ -57,7 +57,8 @@ class LoopbackRoom : public ::testing::Test {
     Phone& p = *phones_.back();
     p.client.set_automatic_scene_sync(true);
     EXPECT_TRUE(p.client.connect(client_settings(nick)));
-    EXPECT_TRUE(run_until([&] { return p.client.state() == net::ClientState::ConnectedToMaster; })) << nick << " did not connect";
+    EXPECT_TRUE(run_until([&] { return p.client.state() == net::ClientState::ConnectedToMaster; }))
+        << nick << " did not connect";
     return p;
   }
 
@@ -77,7 +78,9 @@ class LoopbackRoom : public ::testing::Test {
     return false;
   }
   // Runs for a while so that anything that would arrive has arrived.
-  void settle(double seconds = 0.15) { run_until([] { return false; }, seconds); }
+  void settle(double seconds = 0.15) {
+    run_until([] { return false; }, seconds);
+  }
 
   Phone& in_room(const std::string& nick, const std::string& room, bool create = false, net::RoomOptions o = {}) {
     Phone& p = phone(nick);
@@ -89,7 +92,8 @@ class LoopbackRoom : public ::testing::Test {
 
   bool server_logged(const std::string& needle) {
     std::lock_guard lock(log_mu_);
-    for (const auto& l : server_log_) if (l.find(needle) != std::string::npos) return true;
+    for (const auto& l : server_log_)
+      if (l.find(needle) != std::string::npos) return true;
     return false;
   }
 

@@ -38,10 +38,12 @@ TEST_F(LoopbackRoom, InstantiationAndCallsReachEveryoneAndToAllRunsOnTheSenderAt
     EXPECT_FALSE(ev.is_mine);
     EXPECT_EQ(p->client.owner_of(view), 2);
   }
-  EXPECT_EQ(a.rec.object_events, (std::vector<std::string>{"inst Avatar 2001", "rpc ClaimWeapon 2001 from 2 17 \"x\" (1,0,0)",
-                                                           "rpc Others 2001 from 2", "rpc Master 2001 from 2 true"}));
-  EXPECT_EQ(c.rec.object_events, (std::vector<std::string>{"inst Avatar 2001", "rpc ClaimWeapon 2001 from 2 17 \"x\" (1,0,0)",
-                                                           "rpc Others 2001 from 2"}));
+  EXPECT_EQ(a.rec.object_events,
+            (std::vector<std::string>{"inst Avatar 2001", "rpc ClaimWeapon 2001 from 2 17 \"x\" (1,0,0)",
+                                      "rpc Others 2001 from 2", "rpc Master 2001 from 2 true"}));
+  EXPECT_EQ(c.rec.object_events,
+            (std::vector<std::string>{"inst Avatar 2001", "rpc ClaimWeapon 2001 from 2 17 \"x\" (1,0,0)",
+                                      "rpc Others 2001 from 2"}));
   EXPECT_EQ(b.rec.rpcs.size(), 1u) << "others and master calls do not come back to the sender";
 
   // Only the owner destroys.

@@ -23,15 +23,26 @@ struct RawPeer : net::ClientTransport::Handler {
   }
   void on_disconnected() override { disconnected = true; }
 
-  void service() { t->service(*this); t->flush(); }
-  void send(const net::ClientMessage& m, std::uint8_t channel = net::kChannelControl) { send_bytes(net::encode(m), channel); }
-  void send_bytes(const net::Bytes& b, std::uint8_t channel = net::kChannelControl) { t->send(channel, b); t->flush(); }
+  void service() {
+    t->service(*this);
+    t->flush();
+  }
+  void send(const net::ClientMessage& m, std::uint8_t channel = net::kChannelControl) {
+    send_bytes(net::encode(m), channel);
+  }
+  void send_bytes(const net::Bytes& b, std::uint8_t channel = net::kChannelControl) {
+    t->send(channel, b);
+    t->flush();
+  }
 
-  template <class M> const M* last() const {
-    for (auto it = got.rbegin(); it != got.rend(); ++it) if (auto* m = std::get_if<M>(&*it)) return m;
+  template <class M>
+  const M* last() const {
+    for (auto it = got.rbegin(); it != got.rend(); ++it)
+      if (auto* m = std::get_if<M>(&*it)) return m;
     return nullptr;
   }
-  template <class M> int count() const {
+  template <class M>
+  int count() const {
     int n = 0;
     for (const auto& m : got) n += std::holds_alternative<M>(m);
     return n;

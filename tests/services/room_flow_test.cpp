@@ -50,7 +50,11 @@ TEST_F(LoopbackRoom, JoinByNameRandomJoinAndTheirFailureCodes) {
   in_room("shut", "40004", true, {.open = false});
 
   Phone& b = phone("b");
-  struct Case { const char* what; std::function<void()> act; std::string event; };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string event;
+  };
   std::vector<Case> cases = {
       {"a taken name", [&] { b.client.create_room("10001"); }, "create_failed " + std::to_string(kRoomNameTaken)},
       {"a missing room", [&] { b.client.join_room("99999"); }, "join_failed " + std::to_string(kRoomNotFound)},
@@ -101,7 +105,8 @@ TEST_F(LoopbackRoom, PlayersInJoinOrderAndMasterHandOverToTheLongestPresent) {
   EXPECT_FALSE(b.client.is_master_client());
 
   a.client.leave_room();
-  ASSERT_TRUE(run_until([&] { return b.rec.master_switched_to == 2 && c.rec.master_switched_to == 2 && d.rec.master_switched_to == 2; }));
+  ASSERT_TRUE(run_until(
+      [&] { return b.rec.master_switched_to == 2 && c.rec.master_switched_to == 2 && d.rec.master_switched_to == 2; }));
   EXPECT_TRUE(b.client.is_master_client());
   EXPECT_FALSE(c.client.is_master_client());
   EXPECT_TRUE(c.rec.has("left 1"));

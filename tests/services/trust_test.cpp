@@ -29,10 +29,18 @@ class HostilePeer : public LoopbackRoom {
     a_->rec.clear();
     b_->rec.clear();
   }
-  void TearDown() override { raw_.reset(); LoopbackRoom::TearDown(); }
+  void TearDown() override {
+    raw_.reset();
+    LoopbackRoom::TearDown();
+  }
 
   bool pump(const std::function<bool()>& done, double timeout_s = 8.0) {
-    return run_until([&] { raw_->service(); return done(); }, timeout_s);
+    return run_until(
+        [&] {
+          raw_->service();
+          return done();
+        },
+        timeout_s);
   }
   // The honest players can still talk to each other.
   void expect_room_intact(std::size_t players) {
@@ -98,13 +106,20 @@ TEST_F(HostilePeer, GarbageBytesDropOnlyTheirSender) {
 }
 
 TEST_F(LoopbackRoom, ClientsOfAnotherApplicationOrProtocolAreTurnedAway) {
-  for (auto [app, version] : {std::pair<const char*, std::uint16_t>{"other-game", kProtocolVersion}, {"hushwood", 99}}) {
+  for (auto [app, version] :
+       {std::pair<const char*, std::uint16_t>{"other-game", kProtocolVersion}, {"hushwood", 99}}) {
     EnetClientSettings es;
     es.port = server_->port();
     RawPeer raw(make_enet_client(es));
-    ASSERT_TRUE(run_until([&] { raw.service(); return raw.connected; }));
+    ASSERT_TRUE(run_until([&] {
+      raw.service();
+      return raw.connected;
+    }));
     raw.send(HelloMsg{version, app, "1", "x"});
-    ASSERT_TRUE(run_until([&] { raw.service(); return raw.disconnected; })) << app;
+    ASSERT_TRUE(run_until([&] {
+      raw.service();
+      return raw.disconnected;
+    })) << app;
     EXPECT_EQ(raw.count<WelcomeMsg>(), 0);
   }
 }

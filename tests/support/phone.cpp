@@ -1,10 +1,10 @@
 #include "support/phone.hpp"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <random>
-
-#include <unistd.h>
 
 namespace hw::test {
 

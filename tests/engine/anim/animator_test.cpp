@@ -1,10 +1,11 @@
+#include "engine/anim/animator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/anim/animation.hpp"
-#include "engine/anim/animator.hpp"
 #include "engine/core/game_object.hpp"
 #include "support/phone.hpp"
 
@@ -68,8 +69,8 @@ TEST(Animator, StatesByNameSpeedAndEvents) {
   Footsteps* f = nullptr;
   auto controller = std::make_shared<AnimatorController>();
   controller->states.push_back(make_clip("Idle", 1.0f, true));
-  controller->states.push_back(make_clip(
-      "Walk", 1.0f, true, {{0.25f, "Step", {CallValue{0}}}, {0.75f, "Step", {CallValue{1}}}}));
+  controller->states.push_back(
+      make_clip("Walk", 1.0f, true, {{0.25f, "Step", {CallValue{0}}}, {0.75f, "Step", {CallValue{1}}}}));
   controller->states.push_back(make_clip("Wave", 0.5f, false, {{0.0f, "Done", {}}, {0.5f, "Nobody", {}}}));
   phone->build([&] {
     GameObject& o = phone->create_object("Avatar");

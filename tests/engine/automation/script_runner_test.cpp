@@ -60,11 +60,11 @@ TEST(Script, ParseRejectsUnknownCommandsAndBadArgumentsByLine) {
     const char* text;
     const char* says;
   };
-  for (const Case& c : {Case{"wait 1\nclik Start", "line 2: unknown command \"clik\""},
-                        Case{"frames 2.5", "whole number"}, Case{"tap 10", "takes 2"},
-                        Case{"key w sideways", "down, up or press"}, Case{"prefs set K int x", "whole number"},
-                        Case{"prefs set K bool 1", "int, float or string"}, Case{"prefs drop K", "get or set"},
-                        Case{"wait -1", "not negative"}, Case{"scene now", "takes 0"}}) {
+  for (const Case& c :
+       {Case{"wait 1\nclik Start", "line 2: unknown command \"clik\""}, Case{"frames 2.5", "whole number"},
+        Case{"tap 10", "takes 2"}, Case{"key w sideways", "down, up or press"},
+        Case{"prefs set K int x", "whole number"}, Case{"prefs set K bool 1", "int, float or string"},
+        Case{"prefs drop K", "get or set"}, Case{"wait -1", "not negative"}, Case{"scene now", "takes 0"}}) {
     auto r = parse_script(c.text);
     ASSERT_FALSE(r) << c.text;
     EXPECT_NE(r.error().find(c.says), std::string::npos) << r.error();
@@ -72,8 +72,9 @@ TEST(Script, ParseRejectsUnknownCommandsAndBadArgumentsByLine) {
 }
 
 TEST(Script, ParseKeepsQuotedWordsCommentsAndFreeText) {
-  auto cmds = parse("# a comment\n\n  click \"Create Room\"  # trailing\ntype RoomName  hello   world \n"
-                    "prefs set Nick string Ivan Petrov\ncall Launcher SetName \"42\"\n");
+  auto cmds = parse(
+      "# a comment\n\n  click \"Create Room\"  # trailing\ntype RoomName  hello   world \n"
+      "prefs set Nick string Ivan Petrov\ncall Launcher SetName \"42\"\n");
   ASSERT_EQ(cmds.size(), 4u);
   EXPECT_EQ(cmds[0].args, std::vector<std::string>{"Create Room"});
   EXPECT_EQ(cmds[0].line, 3);
@@ -93,8 +94,9 @@ TEST(Script, WaitAndFramesHoldTheScriptForTheirTime) {
 
 TEST(Script, PrefsGetAndSetEveryType) {
   Runner r;
-  r.go("prefs set Coins int 150\nprefs set Sens float 0.5\nprefs set Language string Eng\n"
-       "prefs get Coins\nprefs get Sens\nprefs get Language\nprefs get Missing\n");
+  r.go(
+      "prefs set Coins int 150\nprefs set Sens float 0.5\nprefs set Language string Eng\n"
+      "prefs get Coins\nprefs get Sens\nprefs get Language\nprefs get Missing\n");
   EXPECT_EQ(r.phone.prefs().get_int("Coins"), 150);
   EXPECT_EQ(r.out[3], "> prefs get Coins: int 150");
   EXPECT_EQ(r.out[4], "> prefs get Sens: float 0.5");
@@ -167,8 +169,9 @@ TEST(Script, FindAndCallUseTheClassNamesOfTheMethodRegistry) {
   off.set_active(false);
   auto& on = r.phone->create_object("Lobby");
   auto& launcher = on.add_component<Launcher>();
-  int errors = r.go("find Launcher\nfind Nothing\ncall Launcher Button2\ncall Launcher SetName \"7\"\n"
-                    "call Launcher Mix 3 2.5 abc\ncall Launcher Nope\ncall Missing Button2\n");
+  int errors = r.go(
+      "find Launcher\nfind Nothing\ncall Launcher Button2\ncall Launcher SetName \"7\"\n"
+      "call Launcher Mix 3 2.5 abc\ncall Launcher Nope\ncall Missing Button2\n");
   EXPECT_EQ(r.out[0], "> find Launcher: Lobby");
   EXPECT_EQ(r.out[1], "> find Nothing: (none)");
   EXPECT_EQ(launcher.presses, 1);

@@ -56,8 +56,7 @@ TEST(Lifecycle, HooksRunInOrderAcrossTheFirstFrame) {
   });
   ASSERT_EQ(j.lines, (std::vector<std::string>{"a:created", "a:enabled"}));
   phone.frame();
-  EXPECT_EQ(j.lines, (std::vector<std::string>{"a:created", "a:enabled", "a:first", "a:fixed",
-                                               "a:update", "a:late"}));
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"a:created", "a:enabled", "a:first", "a:fixed", "a:update", "a:late"}));
   auto* probe = phone->find("a")->get_component<Probe>();
   EXPECT_EQ(probe->field_seen_in_created, "set by builder");
 }
@@ -174,7 +173,10 @@ class Counter : public Component {
     fired_at.push_back(world().time().time());
   }
   void Add(int n) { with_arg += n; }
-  void StopSelf() { cancel_invoke("StopSelf"); ++ticks; }
+  void StopSelf() {
+    cancel_invoke("StopSelf");
+    ++ticks;
+  }
   static void declare_methods(MethodTable& t) {
     t.add("Tick", &Counter::Tick);
     t.add("Add", &Counter::Add);

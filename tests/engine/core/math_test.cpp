@@ -1,6 +1,7 @@
+#include "engine/core/math.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/math.hpp"
 #include "engine/core/world.hpp"
 #include "support/phone.hpp"
 
@@ -13,9 +14,9 @@ void expect_same_rotation(const Quat& a, const Quat& b, float tol_deg = 0.05f) {
 }  // namespace
 
 TEST(Math, EulerRoundTripsIncludingGimbalPoles) {
-  const Vec3 table[] = {{0, 0, 0},     {30, 0, 0},   {0, 45, 0},    {0, 0, 60},    {10, 20, 30},
-                        {-30, 200, 5}, {89, 10, 20}, {90, 0, 0},    {90, 45, 30},  {-90, 10, 70},
-                        {270, 15, 0},  {45, 359, 1}, {180, 0, 0},   {0, 180, 180}, {123, 321, 213}};
+  const Vec3 table[] = {{0, 0, 0},     {30, 0, 0},   {0, 45, 0},  {0, 0, 60},    {10, 20, 30},
+                        {-30, 200, 5}, {89, 10, 20}, {90, 0, 0},  {90, 45, 30},  {-90, 10, 70},
+                        {270, 15, 0},  {45, 359, 1}, {180, 0, 0}, {0, 180, 180}, {123, 321, 213}};
   for (const Vec3& e : table) {
     Quat q = quat_from_euler(e);
     Vec3 back = euler_from_quat(q);

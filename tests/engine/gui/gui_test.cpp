@@ -1,3 +1,5 @@
+#include "engine/gui/gui.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/game_object.hpp"
-#include "engine/gui/gui.hpp"
 #include "support/phone.hpp"
 
 using namespace hw::engine;
@@ -56,9 +57,8 @@ TEST(Gui, ButtonPressIsSeenOnceInTheReleasePass) {
   f.screen->passes.clear();
   f.phone.click(p);
   // Frame 1: layout, press, repaint; frame 2: layout, release, repaint.
-  EXPECT_EQ(f.screen->passes,
-            (std::vector<EventType>{EventType::Layout, EventType::MouseDown, EventType::Repaint, EventType::Layout,
-                                    EventType::MouseUp, EventType::Repaint}));
+  EXPECT_EQ(f.screen->passes, (std::vector<EventType>{EventType::Layout, EventType::MouseDown, EventType::Repaint,
+                                                      EventType::Layout, EventType::MouseUp, EventType::Repaint}));
   // True once, and the event was used by the button that took it.
   EXPECT_EQ(pressed_in, std::vector<EventType>{EventType::Used});
 
@@ -218,9 +218,7 @@ TEST(Gui, TooltipTextureAndRotation) {
 
 TEST(Gui, UnbalancedScrollViewIsLoggedAndTheNextPassIsClean) {
   Fixture f;
-  f.screen->draw = [&](Gui& g) {
-    g.begin_scroll_view({0, 0, 50, 50}, {0, 0}, {0, 0, 50, 50});
-  };
+  f.screen->draw = [&](Gui& g) { g.begin_scroll_view({0, 0, 50, 50}, {0, 0}, {0, 0, 50, 50}); };
   f.phone.frame();
   EXPECT_TRUE(f.phone.log().contains("Interface pass ended with 1 scroll view(s) still open"));
   f.screen->draw = [&](Gui& g) { g.label({5, 5, 10, 10}, "L"); };

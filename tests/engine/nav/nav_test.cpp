@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "../physics/physics_fixture.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/nav/nav_surface.hpp"
-#include "../physics/physics_fixture.hpp"
 #include "support/phone.hpp"
 
 using namespace hw::engine;
@@ -53,9 +53,7 @@ TEST(NavSurface, PathGoesAroundTheWall) {
   ASSERT_GE(path.corners.size(), 3u);
   EXPECT_GT(path.length(), 2 * std::sqrt(8.5f * 8.5f + 5 * 5) - 0.5f);
   for (const Vec3& c : path.corners) {
-    if (std::fabs(c.z) < 1.0f) {
-      EXPECT_GT(std::fabs(c.x), 8.0f);
-    }
+    if (std::fabs(c.z) < 1.0f) { EXPECT_GT(std::fabs(c.x), 8.0f); }
   }
   // A goal inside a closed box is reachable only in part.
   hw::test::Phone phone;

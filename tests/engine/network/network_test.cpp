@@ -14,7 +14,7 @@ namespace {
 
 struct Beacon : NetworkBehaviour {
   std::vector<std::pair<int, int>> pings;  // (value, sender)
-  float level = 0;                          // streamed by the owner
+  float level = 0;                         // streamed by the owner
   std::vector<float> received;
   bool created_saw_id = false;
   void Ping(int value) { pings.emplace_back(value, network().current_sender()); }

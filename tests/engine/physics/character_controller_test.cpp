@@ -1,6 +1,7 @@
+#include "engine/physics/character_controller.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/physics/character_controller.hpp"
 #include "physics_fixture.hpp"
 #include "support/phone.hpp"
 

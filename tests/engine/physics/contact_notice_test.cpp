@@ -90,7 +90,7 @@ TEST(ContactNotices, FallingBoxReportsCollisionWithGroundOnce) {
   EXPECT_EQ(log.last.game_object->name(), "Ground");
   ASSERT_FALSE(log.last.contacts.empty());
   EXPECT_GT(log.last.contacts[0].normal.y, 0.9f);  // pushes the crate up
-  EXPECT_GT(log.last.relative_velocity.y, 3.0f);    // ground rushing up at the crate
+  EXPECT_GT(log.last.relative_velocity.y, 3.0f);   // ground rushing up at the crate
 }
 
 TEST(ContactNotices, DisabledColliderLeavesWithoutExitAndCanEnterAgain) {
@@ -108,8 +108,8 @@ TEST(ContactNotices, DisabledColliderLeavesWithoutExitAndCanEnterAgain) {
   phone.frames(2);
   col->set_enabled(true);
   phone.frames(2);
-  EXPECT_EQ(squeeze(lines), (std::vector<std::string>{"zone enter:Ball", "zone stay:Ball", "zone enter:Ball",
-                                                       "zone stay:Ball"}));
+  EXPECT_EQ(squeeze(lines),
+            (std::vector<std::string>{"zone enter:Ball", "zone stay:Ball", "zone enter:Ball", "zone stay:Ball"}));
 }
 
 }  // namespace
@@ -138,13 +138,12 @@ TEST(ContactNotices, KinematicMoversAndCharactersEnterStaticTriggers) {
       }
     });
     for (int i = 0; i < 100; ++i) {
-      if (character)
-        mover->get_component<CharacterController>()->move({0.1f, 0, 0});
-      else
-        mover->transform().set_position(mover->transform().position() + Vec3(0.1f, 0, 0));
+      if (character) mover->get_component<CharacterController>()->move({0.1f, 0, 0});
+      else mover->transform().set_position(mover->transform().position() + Vec3(0.1f, 0, 0));
       phone.frame();
     }
-    EXPECT_EQ(squeeze(lines, "zone"), (std::vector<std::string>{"zone enter:Mover", "zone stay:Mover", "zone exit:Mover"}));
+    EXPECT_EQ(squeeze(lines, "zone"),
+              (std::vector<std::string>{"zone enter:Mover", "zone stay:Mover", "zone exit:Mover"}));
   }
 }
 

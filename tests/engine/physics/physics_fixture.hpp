@@ -10,8 +10,8 @@
 
 namespace hw::test {
 
-inline engine::GameObject& make_box(engine::World& w, const std::string& name, engine::Vec3 pos,
-                                    engine::Vec3 size, bool trigger = false) {
+inline engine::GameObject& make_box(engine::World& w, const std::string& name, engine::Vec3 pos, engine::Vec3 size,
+                                    bool trigger = false) {
   engine::GameObject* out = nullptr;
   w.build([&] {
     out = &w.create_object(name);
@@ -28,8 +28,8 @@ inline engine::GameObject& make_ground(engine::World& w, float size = 200.0f) {
 }
 
 // A sphere body; gravity as asked.
-inline engine::Rigidbody& make_ball(engine::World& w, const std::string& name, engine::Vec3 pos,
-                                    float radius = 0.5f, float mass = 1.0f, bool gravity = true) {
+inline engine::Rigidbody& make_ball(engine::World& w, const std::string& name, engine::Vec3 pos, float radius = 0.5f,
+                                    float mass = 1.0f, bool gravity = true) {
   engine::Rigidbody* rb = nullptr;
   w.build([&] {
     auto& o = w.create_object(name);

@@ -173,7 +173,7 @@ TEST(CameraRay, PointerDownReachesTheColliderUnderThePointer) {
   phone.click({sp.x, sp.y});
   phone.frames(2);
   EXPECT_EQ(hidden_log.downs, 0);  // the ignored layer is not hit
-  phone.click({10, 10});          // empty sky
+  phone.click({10, 10});           // empty sky
   phone.frames(2);
   EXPECT_EQ(log.downs, 2);
 }

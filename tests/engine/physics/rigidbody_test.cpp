@@ -1,6 +1,7 @@
+#include "engine/physics/rigidbody.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/physics/rigidbody.hpp"
 #include "physics_fixture.hpp"
 #include "support/phone.hpp"
 

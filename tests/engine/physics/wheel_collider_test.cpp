@@ -1,8 +1,9 @@
+#include "engine/physics/wheel_collider.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/physics/wheel_collider.hpp"
 #include "physics_fixture.hpp"
 #include "support/phone.hpp"
 
@@ -114,9 +115,9 @@ TEST(WheelCollider, CarAcceleratesUnderMotorTorque) {
   ASSERT_TRUE(car.wheels[2]->get_ground_hit(hit));
   EXPECT_GT(hit.forward_slip, 0.05f);
   EXPECT_LT(hit.forward_slip, 0.2f);
-  EXPECT_GT(car.wheels[2]->rpm() * 2 * kPi / 60 * 0.35f, v);  // the driven wheel runs ahead
+  EXPECT_GT(car.wheels[2]->rpm() * 2 * kPi / 60 * 0.35f, v);          // the driven wheel runs ahead
   EXPECT_NEAR(car.wheels[0]->rpm() * 2 * kPi / 60 * 0.35f, v, 0.1f);  // the free one rolls
-  EXPECT_NEAR(car.position().x, 0.0f, 0.05f);                       // straight
+  EXPECT_NEAR(car.position().x, 0.0f, 0.05f);                         // straight
 }
 
 TEST(WheelCollider, LockedWheelsStopFromFiftyKmhOnTheAsymptoteFriction) {

@@ -99,9 +99,7 @@ TEST(PrefsStore, ReadOfAnotherTypeReturnsTheDefault) {
     std::string want_string;
   };
   const Case cases[] = {
-      {"i", 5, -1.0f, "none"},
-      {"f", -1, 0.25f, "none"},
-      {"s", -1, -1.0f, "12"},  // no parsing of "12" as a number
+      {"i", 5, -1.0f, "none"}, {"f", -1, 0.25f, "none"}, {"s", -1, -1.0f, "12"},  // no parsing of "12" as a number
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -175,11 +173,13 @@ TEST(PrefsStore, RewritingTheSameValueLeavesTheStoreClean) {
     bool dirty;
   };
   const Case cases[] = {
-      {"same values", [](PrefsStore& p) {
+      {"same values",
+       [](PrefsStore& p) {
          p.set_int("coinsFinal", 40);
          p.set_float("Sens", 0.0f);
          p.set_string("username", "Player 0042");
-       }, false},
+       },
+       false},
       {"new int", [](PrefsStore& p) { p.set_int("coinsFinal", 41); }, true},
       {"same number, other type", [](PrefsStore& p) { p.set_float("coinsFinal", 40.0f); }, true},
       {"negative zero", [](PrefsStore& p) { p.set_float("Sens", -0.0f); }, true},
@@ -328,9 +328,8 @@ TEST_F(PrefsFile, CorruptFileIsKeptAsideLoggedAndTheStoreStartsEmpty) {
     const std::string aside = path_ + ".corrupt-" + std::to_string(n);
     ASSERT_EQ(log_.captured().size(), 1u);
     EXPECT_EQ(log_.captured()[0].level, LogLevel::Warning);
-    EXPECT_EQ(log_.captured()[0].text, "preference file " + path_ + " is corrupt (" + c.why +
-                                           "); moved it to " + aside +
-                                           " and started with empty preferences");
+    EXPECT_EQ(log_.captured()[0].text, "preference file " + path_ + " is corrupt (" + c.why + "); moved it to " +
+                                           aside + " and started with empty preferences");
     EXPECT_EQ(read_bytes(aside), c.bytes) << "the bad file is kept byte for byte";
     EXPECT_FALSE(fs::exists(path_));
 
@@ -348,8 +347,7 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideToo) {
   PrefsStore s = open_ok();
   EXPECT_EQ(s.size(), 0u);
   ASSERT_EQ(log_.captured().size(), 1u);
-  EXPECT_EQ(log_.captured()[0].text, "preference file " + path_ +
-                                         " cannot be read (Is a directory); moved it to " +
+  EXPECT_EQ(log_.captured()[0].text, "preference file " + path_ + " cannot be read (Is a directory); moved it to " +
                                          path_ + ".corrupt-1 and started with empty preferences");
   EXPECT_TRUE(fs::is_directory(path_ + ".corrupt-1"));
   s.set_int("x", 1);
@@ -386,8 +384,7 @@ TEST_F(PrefsFile, SecondOpenInTheSameProcessIsRefused) {
   PrefsStore first = open_ok();
   auto second = PrefsStore::open(path_, log_);
   ASSERT_FALSE(second.has_value());
-  EXPECT_EQ(second.error(), "preference store " + path_ +
-                                " is already open (by this or another process); lock file " +
+  EXPECT_EQ(second.error(), "preference store " + path_ + " is already open (by this or another process); lock file " +
                                 path_ + ".lock is held");
 
   // Moving the store moves the ownership; destroying it frees the file.
@@ -430,8 +427,7 @@ constexpr int kWriterKeys = 2000;
 // A quarter megabyte that changes size every round: a write this long takes long enough for
 // a kill to land inside it, which is where writing the file in place would tear it.
 std::string writer_note(std::int32_t round) {
-  return std::string(static_cast<std::size_t>(256'000 + round % 97 * 1000), 'n') +
-         std::to_string(round);
+  return std::string(static_cast<std::size_t>(256'000 + round % 97 * 1000), 'n') + std::to_string(round);
 }
 
 // Rewrites every key with the round number, persisting each round, until killed. Starts
@@ -482,8 +478,7 @@ TEST_F(PrefsFile, WriterKilledMidPersistNeverLeavesAFileThatFailsToLoad) {
     const auto cycle_start = Clock::now();
     alive = alive && ::read(ready[0], b, 1) == 1;
     const auto cycle = Clock::now() - cycle_start;
-    std::this_thread::sleep_for(
-        std::chrono::duration_cast<Clock::duration>(cycle * phase(rng)));
+    std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(cycle * phase(rng)));
     ::kill(pid, SIGKILL);
     ::close(ready[0]);
     int status = 0;

@@ -53,9 +53,9 @@ TEST(Rigging, TwoBoneConstraintReachesTargetsKeepingBoneLengths) {
     Vec3 expected_tip;
   };
   const Case cases[] = {
-      {{0.5f, 1.0f, 0.8f}, {0.5f, 1.0f, 0.8f}},  // within reach
-      {{1.2f, 2.0f, 0.0f}, {1.2f, 2.0f, 0.0f}},  // sideways, bent hard
-      {{0.0f, -3.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}, // out of reach: stretched towards it
+      {{0.5f, 1.0f, 0.8f}, {0.5f, 1.0f, 0.8f}},   // within reach
+      {{1.2f, 2.0f, 0.0f}, {1.2f, 2.0f, 0.0f}},   // sideways, bent hard
+      {{0.0f, -3.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},  // out of reach: stretched towards it
   };
   for (const auto& c : cases) {
     Arm arm;

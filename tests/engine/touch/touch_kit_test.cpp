@@ -49,7 +49,7 @@ TEST(FixedJoystick, FollowsItsOwnFingerClampedAndReleases) {
     Vec2 expected;
   };
   const Step steps[] = {
-      {{200, 150}, {0.5f, 0}},        // half way right, before any drag threshold
+      {{200, 150}, {0.5f, 0}},  // half way right, before any drag threshold
       {{150, 250}, {0, 1}},
       {{450, 450}, {0.70710678f, 0.70710678f}},  // beyond the rim: clamped to length 1
       {{100, 100}, {-0.5f, -0.5f}},

@@ -1,10 +1,11 @@
+#include "engine/ui/event_system.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
-#include "engine/ui/event_system.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "support/phone.hpp"
 

@@ -1,3 +1,5 @@
+#include "game/avatar/anim_sync.hpp"
+
 #include <gtest/gtest.h>
 
 #include "avatar_fixture.hpp"
@@ -5,7 +7,6 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/network/network_view.hpp"
 #include "engine/scene/camera.hpp"
-#include "game/avatar/anim_sync.hpp"
 #include "game/core/tags.hpp"
 #include "game/lobby/random.hpp"
 #include "support/room.hpp"

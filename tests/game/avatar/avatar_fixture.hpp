@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/anim/animator.hpp"
-#include "engine/core/world.hpp"
 #include "engine/core/pointer_event.hpp"
+#include "engine/core/world.hpp"
 #include "engine/network/network_system.hpp"
 #include "engine/network/network_view.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -43,9 +43,9 @@ struct SoloAvatar {
   AvatarView avatar{nullptr};
   explicit SoloAvatar(float frame_time_s = 1.0f / 60.0f) : phone(PhoneOptions{"solo", frame_time_s}) {
     game::register_avatar_templates(phone.world());
-    avatar = AvatarView(engine::NetworkSystem::of(phone.world())
-                            .instantiate(std::string(game::avatar_names::kAvatarTemplate), engine::Vec3(0),
-                                         engine::quat_identity()));
+    avatar = AvatarView(
+        engine::NetworkSystem::of(phone.world())
+            .instantiate(std::string(game::avatar_names::kAvatarTemplate), engine::Vec3(0), engine::quat_identity()));
   }
   game::CustomCharacterController& ctl() { return *avatar.ctl; }
   engine::Vec3 planar_velocity() {

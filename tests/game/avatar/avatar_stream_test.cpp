@@ -174,10 +174,13 @@ TEST(AvatarStream, BrokenStreamsChangeNothingOnTheCopy) {
   };
   const Case cases[] = {
       {"short", {Value(p), Value(q), Value(p)}},
-      {"text for a float", {Value(p), Value(q), Value(p), Value(q), Value(std::string("x")), Value(2.0f), Value(3.0f), Value(4.0f)}},
-      {"rotation for a position", {Value(q), Value(q), Value(p), Value(q), Value(1.0f), Value(2.0f), Value(3.0f), Value(4.0f)}},
+      {"text for a float",
+       {Value(p), Value(q), Value(p), Value(q), Value(std::string("x")), Value(2.0f), Value(3.0f), Value(4.0f)}},
+      {"rotation for a position",
+       {Value(q), Value(q), Value(p), Value(q), Value(1.0f), Value(2.0f), Value(3.0f), Value(4.0f)}},
       {"not a number", {Value(p), Value(q), Value(p), Value(q), Value(0.5f), Value(nan), Value(0.0f), Value(0.0f)}},
-      {"zero rotation", {Value(p), Value(zero), Value(p), Value(q), Value(0.5f), Value(0.1f), Value(0.0f), Value(0.0f)}},
+      {"zero rotation",
+       {Value(p), Value(zero), Value(p), Value(q), Value(0.5f), Value(0.1f), Value(0.0f), Value(0.0f)}},
   };
   for (const auto& c : cases) {
     NetStream in(c.values, 2);

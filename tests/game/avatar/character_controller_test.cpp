@@ -98,8 +98,12 @@ TEST(CustomCharacterController, RunsOnlyWithWAndLeftShiftAndNoOtherMoveKey) {
     bool runs;
   };
   const Case cases[] = {
-      {{"w", "left shift"}, true},       {{"w", "left shift", "d"}, false}, {{"w", "left shift", "a"}, false},
-      {{"w", "left shift", "s"}, false}, {{"w"}, false},                    {{"left shift"}, false},
+      {{"w", "left shift"}, true},
+      {{"w", "left shift", "d"}, false},
+      {{"w", "left shift", "a"}, false},
+      {{"w", "left shift", "s"}, false},
+      {{"w"}, false},
+      {{"left shift"}, false},
       {{}, false},
   };
   for (const auto& c : cases) {

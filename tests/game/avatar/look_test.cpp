@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "avatar_fixture.hpp"
+#include "engine/core/pointer_event.hpp"
 #include "engine/physics/character_controller.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -12,7 +13,6 @@
 #include "engine/scene/camera.hpp"
 #include "engine/touch/touch_field.hpp"
 #include "engine/ui/ui_factory.hpp"
-#include "engine/core/pointer_event.hpp"
 #include "game/avatar/camera_targets.hpp"
 #include "game/avatar/look_controls.hpp"
 #include "game/avatar/player_move.hpp"
@@ -246,7 +246,7 @@ TEST(rotationObject, DragMustStartOnTargetLayerButMayLeaveIt) {
   };
   drag(Vec2(100, 100), Vec2(120, 100));  // starts off the box
   EXPECT_LT(quat_angle_deg(rot->transform().rotation(), quat_identity()), 1e-3f);
-  drag(Vec2(640, 360), Vec2(650, 80));   // starts on it, ends far off it
+  drag(Vec2(640, 360), Vec2(650, 80));  // starts on it, ends far off it
   EXPECT_NEAR(rot->transform().euler_angles().y, 360.0f - 10 * rot->rotationRate, 1e-2f);
   EXPECT_FALSE(rot->m_rotating);
 }

@@ -34,10 +34,14 @@ struct Labels {
     Text* text = nullptr;
   };
   std::vector<Row> rows = {
-      {"TextLanguage", TextKind::Plain, 40, 40},          {"TextLanguage2", TextKind::Rich, 63, 63},
-      {"TextLanguageMultiplayer", TextKind::Rich, 50, 55}, {"TextLanguageMultiplayerTEXT", TextKind::Plain, 54, 54},
-      {"TextLanguagePing", TextKind::Plain, 25, 25},      {"TextLanguageTMP", TextKind::Rich, 36, 36},
-      {"texttmpstore", TextKind::Rich, 43, 43},           {"texttmpstore2", TextKind::Rich, 30, 30},
+      {"TextLanguage", TextKind::Plain, 40, 40},
+      {"TextLanguage2", TextKind::Rich, 63, 63},
+      {"TextLanguageMultiplayer", TextKind::Rich, 50, 55},
+      {"TextLanguageMultiplayerTEXT", TextKind::Plain, 54, 54},
+      {"TextLanguagePing", TextKind::Plain, 25, 25},
+      {"TextLanguageTMP", TextKind::Rich, 36, 36},
+      {"texttmpstore", TextKind::Rich, 43, 43},
+      {"texttmpstore2", TextKind::Rich, 30, 30},
   };
 
   explicit Labels(test::Phone& phone) {

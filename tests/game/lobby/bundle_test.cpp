@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "game/lobby/bundle.hpp"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
 #include <thread>
 
 #include "engine/render/mesh_filter.hpp"
-#include "game/lobby/bundle.hpp"
 #include "game/lobby/bundle_web_loader.hpp"
 #include "support/phone.hpp"
 
@@ -103,7 +103,9 @@ TEST(Bundles, ALoaderFetchesOverLoopbackAndInstantiatesTheNamedAsset) {
 
 TEST(Bundles, FailedFetchesAndBadBundlesLeaveTheIndicatorShownAndMakeNothing) {
   TestServer server;
-  server.routes["/assetbundles/garbage"] = "\x7f" "ELF not a bundle";
+  server.routes["/assetbundles/garbage"] =
+      "\x7f"
+      "ELF not a bundle";
   server.routes["/assetbundles/script"] =
       R"({"format":"hushwood-bundle","version":1,"assets":{"BundledObject":{"name":"x","script":"rm -rf /"}}})";
   server.routes["/assetbundles/other"] = R"({"format":"hushwood-bundle","version":1,"assets":{"Other":{"name":"x"}}})";
@@ -151,7 +153,8 @@ TEST(Bundles, ParsingRefusesTheWholeBundleOnAnyFault) {
       {R"({"format":"hushwood-bundle","version":1,"assets":[]})", "assets must be an object"},
       {R"({"format":"hushwood-bundle","version":1,"assets":{},"code":"x"})", "unknown field \"code\""},
       {R"({"format":"hushwood-bundle","version":1,"assets":{"a":{"name":"ok"},"b":{"name":""}}})", "needs a name"},
-      {R"({"format":"hushwood-bundle","version":1,"assets":{"a":{"name":"x","scale":[1,"2",3]}}})", "scale needs 3 numbers"},
+      {R"({"format":"hushwood-bundle","version":1,"assets":{"a":{"name":"x","scale":[1,"2",3]}}})",
+       "scale needs 3 numbers"},
       {R"({"format":"hushwood-bundle","version":1,"assets":{"a":)" + deep + "}}", "nested deeper than"},
   };
   for (const Case& c : cases) {

@@ -3,20 +3,20 @@
 #include <regex>
 
 #include "game/core/pref_keys.hpp"
+#include "game/lobby/lobby_fixture.hpp"
 #include "game/lobby/lobby_texts.hpp"
 #include "game/lobby/menu.hpp"
 #include "game/lobby/random.hpp"
 #include "game/lobby/room_list_item.hpp"
-#include "game/lobby/lobby_fixture.hpp"
 
 namespace hw::game {
 namespace {
 
 using testing::GamePhones;
 using testing::label;
+using testing::launcher;
 using testing::press;
 using testing::shown;
-using testing::launcher;
 
 int connecting_lines(test::Phone& p) {
   int n = 0;
@@ -122,7 +122,8 @@ TEST(Lobby, CreatedRoomsHaveFiveDigitNamesAndTheMasterAloneSeesStart) {
   EXPECT_TRUE(shown(b, "loading"));
   ASSERT_TRUE(g.run_until([&] { return shown(b, "room"); }));
   EXPECT_FALSE(shown(b, "StartGameButton"));
-  ASSERT_TRUE(g.run_until([&] { return label(a, "Players") == "Игроков: 2/4" && label(b, "Players") == "Игроков: 2/4"; }));
+  ASSERT_TRUE(
+      g.run_until([&] { return label(a, "Players") == "Игроков: 2/4" && label(b, "Players") == "Игроков: 2/4"; }));
   EXPECT_TRUE(Launcher::cachedRoomList(b.world()).empty());
 }
 
@@ -187,7 +188,8 @@ TEST(Lobby, HiddenOptionsStayHiddenForTheNextCreateAfterAFailure) {
   ASSERT_TRUE(press(carl, "CreateRoomCloseButton"));
   EXPECT_EQ(launcher(carl)->roomNameInputField->text(), taken);
   ASSERT_TRUE(g.run_until([&] { return shown(carl, "error"); }));
-  EXPECT_EQ(launcher(carl)->errorText->text().rfind("Room Creation Failed: ", 0), 0u) << launcher(carl)->errorText->text();
+  EXPECT_EQ(launcher(carl)->errorText->text().rfind("Room Creation Failed: ", 0), 0u)
+      << launcher(carl)->errorText->text();
   EXPECT_GT(launcher(carl)->errorText->text().size(), std::string("Room Creation Failed: ").size());
 
   ASSERT_TRUE(press(carl, "ErrorOkButton"));

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "game/lobby/lobby_fixture.hpp"
 #include "game/lobby/menu_loader.hpp"
 #include "game/lobby/player_manager.hpp"
 #include "game/lobby/room_manager.hpp"
 #include "game/lobby/scene_indices.hpp"
 #include "game/lobby/spawn_g.hpp"
 #include "game/lobby/spawn_holders.hpp"
-#include "game/lobby/lobby_fixture.hpp"
 
 namespace hw::game {
 namespace {

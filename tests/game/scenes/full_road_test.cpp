@@ -7,15 +7,15 @@
 #include <set>
 #include <thread>
 
-#include "game/core/pref_keys.hpp"
+#include "engine/network/network_view.hpp"
 #include "engine/render/world_text.hpp"
+#include "game/avatar/avatar_template.hpp"
+#include "game/core/pref_keys.hpp"
+#include "game/lobby/lobby_fixture.hpp"
 #include "game/lobby/player_list_item.hpp"
 #include "game/lobby/room_list_item.hpp"
-#include "engine/network/network_view.hpp"
-#include "game/avatar/avatar_template.hpp"
-#include "game/scenes/placeholder_avatar.hpp"
 #include "game/lobby/scene_indices.hpp"
-#include "game/lobby/lobby_fixture.hpp"
+#include "game/scenes/placeholder_avatar.hpp"
 #include "services/embedded_server.hpp"
 
 namespace hw::game {
@@ -58,7 +58,8 @@ class LoopbackPhones {
     if (!language.empty()) keys::set(p.prefs(), keys::kLanguage, language);
     client(p).set_nickname(nick);
     visited_[&p] = {};
-    connections_.push_back(p->scenes().scene_loaded().connect([this, &p](int index) { visited_[&p].push_back(index); }));
+    connections_.push_back(
+        p->scenes().scene_loaded().connect([this, &p](int index) { visited_[&p].push_back(index); }));
     p->scenes().load(scene_index::kMenu);
     p.frames(2);
     return p;
@@ -173,8 +174,8 @@ TEST(FullRoad, FourPhonesFromTheMenuIntoTheMatchAndOutOverLoopbackEnet) {
   ASSERT_TRUE(g.run_until([&] {
     return label(ann, "Players") == "Игроков: 4/4" && label(bob, "Players") == "Игроков: 4/4" &&
            label(cat, "Players") == "Jogadoras: 4/4" && label(dan, "Players") == "Players: 4/4";
-  })) << label(ann, "Players") << " | " << label(bob, "Players") << " | " << label(cat, "Players") << " | "
-      << label(dan, "Players");
+  })) << label(ann, "Players")
+      << " | " << label(bob, "Players") << " | " << label(cat, "Players") << " | " << label(dan, "Players");
   EXPECT_TRUE(shown(ann, "StartGameButton"));
   for (test::Phone* p : all) EXPECT_EQ(player_rows(*p), 4) << (*p)->name();
   for (test::Phone* p : {&bob, &cat, &dan}) EXPECT_FALSE(shown(*p, "StartGameButton")) << (*p)->name();
@@ -191,7 +192,8 @@ TEST(FullRoad, FourPhonesFromTheMenuIntoTheMatchAndOutOverLoopbackEnet) {
   // ann comes back by the room's name; bob, the master now, starts.
   into_lobby(g, ann);
   join_by_name(g, ann, room);
-  ASSERT_TRUE(g.run_until([&] { return label(ann, "Players") == "Игроков: 4/4" && label(bob, "Players") == "Игроков: 4/4"; }));
+  ASSERT_TRUE(
+      g.run_until([&] { return label(ann, "Players") == "Игроков: 4/4" && label(bob, "Players") == "Игроков: 4/4"; }));
   EXPECT_FALSE(shown(ann, "StartGameButton"));
   ASSERT_TRUE(press(bob, "StartGameButton"));
   ASSERT_TRUE(g.run_until([&] {
@@ -214,7 +216,8 @@ TEST(FullRoad, FourPhonesFromTheMenuIntoTheMatchAndOutOverLoopbackEnet) {
     for (test::Phone* p : all)
       if (avatars(*p).size() != 4) return false;
     return true;
-  })) << avatars(ann).size() << avatars(bob).size() << avatars(cat).size() << avatars(dan).size();
+  })) << avatars(ann).size()
+      << avatars(bob).size() << avatars(cat).size() << avatars(dan).size();
   g.run_frames(30);
   for (test::Phone* p : all) {
     auto seen = avatars(*p);
@@ -243,7 +246,8 @@ TEST(FullRoad, FourPhonesFromTheMenuIntoTheMatchAndOutOverLoopbackEnet) {
   ASSERT_TRUE(g.run_until([&] { return scene(cat) == scene_index::kMenu; }));
   EXPECT_EQ(g.visited(cat)[g.visited(cat).size() - 2], scene_index::kReturnLoading);
   ASSERT_TRUE(g.run_until([&] { return client(cat).state() == net::ClientState::Disconnected; }));
-  ASSERT_TRUE(g.run_until([&] { return avatars(ann).size() == 3 && avatars(bob).size() == 3 && avatars(dan).size() == 3; }));
+  ASSERT_TRUE(
+      g.run_until([&] { return avatars(ann).size() == 3 && avatars(bob).size() == 3 && avatars(dan).size() == 3; }));
   for (test::Phone* p : {&ann, &bob, &dan}) EXPECT_EQ(scene(*p), scene_index::kMatch);
 }
 

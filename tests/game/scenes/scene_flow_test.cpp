@@ -4,12 +4,12 @@
 #include "engine/audio/audio_system.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/lobby/load_scene.hpp"
+#include "game/lobby/lobby_fixture.hpp"
 #include "game/lobby/menu_loader.hpp"
 #include "game/lobby/multiplayer_menu.hpp"
 #include "game/lobby/room_manager.hpp"
 #include "game/lobby/scene_indices.hpp"
 #include "game/scenes/scene_builders.hpp"
-#include "game/lobby/lobby_fixture.hpp"
 
 namespace hw::game {
 namespace {
@@ -165,7 +165,8 @@ TEST(SceneFlow, LevelFilesAreCheckedFieldByField) {
       {R"({"format":"hushwood-level","version":2})", "version is not 1"},
       {R"({"format":"other","version":1})", "format is not"},
       {R"({"format":"hushwood-level","version":1,"objects":[{"nam":"a"}]})", "objects[0]: unknown field \"nam\""},
-      {R"({"format":"hushwood-level","version":1,"objects":[{"name":"a","position":[1,2]}]})", "position needs 3 numbers"},
+      {R"({"format":"hushwood-level","version":1,"objects":[{"name":"a","position":[1,2]}]})",
+       "position needs 3 numbers"},
       {R"({"format":"hushwood-level","version":1,"objects":[{"name":"a","layer":32}]})", "layer must be"},
       {R"({"format":"hushwood-level","version":1,"objects":[{"name":"a","primitive":"torus"}]})", "unknown primitive"},
       {R"({"format":"hushwood-level","version":1,"spawn_points":{"SpawnManager":[]}})", "needs 1 to"},

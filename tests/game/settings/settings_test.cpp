@@ -219,8 +219,8 @@ TEST(SettingsPanel, ShadowsRegionAndPostEffects) {
   f.press("ShadowsOn");
   EXPECT_EQ(keys::get(f.phone.prefs(), keys::kSettingShadow), 1);
 
-  for (auto [button, code] : {std::pair{"Russia", "ru"}, std::pair{"USA", "us"}, std::pair{"Asia", "asia"},
-                              std::pair{"Europe", "eu"}}) {
+  for (auto [button, code] :
+       {std::pair{"Russia", "ru"}, std::pair{"USA", "us"}, std::pair{"Asia", "asia"}, std::pair{"Europe", "eu"}}) {
     f.press(button);
     EXPECT_EQ(keys::get(f.phone.prefs(), keys::kRegion), code);
   }

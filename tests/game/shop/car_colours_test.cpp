@@ -152,8 +152,7 @@ TEST(ColourCarNet, LateJoinerGetsTheMastersBufferedColourOverTheRealServer) {
     cs.hello_timeout_s = 60;  // simulated seconds; frames run faster than the clock
     client(p).set_automatic_scene_sync(true);
     running.push_back(&p);
-    return client(p).connect(cs) &&
-           run_until([&] { return client(p).state() == net::ClientState::ConnectedToMaster; });
+    return client(p).connect(cs) && run_until([&] { return client(p).state() == net::ClientState::ConnectedToMaster; });
   };
 
   ASSERT_TRUE(connect(master, "master"));

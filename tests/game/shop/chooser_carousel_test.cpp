@@ -90,11 +90,12 @@ TEST(CharacterChooser, StartsOnTheStoredChoice) {
 struct Carousel {
   Phone phone;
   SnapCarousel* s = nullptr;
-  explicit Carousel(float frame_time_s, bool second = false) : phone([&] {
-    test::PhoneOptions o;
-    o.frame_time_s = frame_time_s;
-    return o;
-  }()) {
+  explicit Carousel(float frame_time_s, bool second = false)
+      : phone([&] {
+          test::PhoneOptions o;
+          o.frame_time_s = frame_time_s;
+          return o;
+        }()) {
     CarouselSettings cs;
     cs.second = second;
     phone->build([&] { s = &build_snap_carousel(phone.world(), ui::make_canvas(phone.world(), "Canvas"), cs); });
@@ -111,9 +112,8 @@ TEST(Carousel, SnapsToTheNearestButtonAndATieGoesToTheHigherIndex) {
     float after_one_frame;
   };
   const Case cases[] = {
-      {0.1f, -150.0f, 1, -300.0f},           // tie between buttons 0 and 1
-      {0.1f, -449.0f, 1, -300.0f},
-      {0.1f, -451.0f, 2, -600.0f},
+      {0.1f, -150.0f, 1, -300.0f},  // tie between buttons 0 and 1
+      {0.1f, -449.0f, 1, -300.0f},          {0.1f, -451.0f, 2, -600.0f},
       {0.25f, -750.0f, 3, -900.0f},          // tie between 2 and 3, a long frame
       {0.05f, -150.0f, 1, -150.0f - 75.0f},  // half of the way
   };
@@ -124,9 +124,7 @@ TEST(Carousel, SnapsToTheNearestButtonAndATieGoesToTheHigherIndex) {
     car.phone.frame();
     EXPECT_EQ(car.s->minButtonNum, c.nearest) << c.start_x;
     EXPECT_FLOAT_EQ(car.x(), c.after_one_frame) << c.start_x << " at " << c.frame_time_s;
-    if (c.frame_time_s >= 0.1f) {
-      EXPECT_EQ(car.x(), c.after_one_frame) << "lands exactly";
-    }
+    if (c.frame_time_s >= 0.1f) { EXPECT_EQ(car.x(), c.after_one_frame) << "lands exactly"; }
   }
 }
 
@@ -168,7 +166,8 @@ TEST(Carousel, FewerThanTwoButtons) {
     phone.frame();
     s->panel->anchored_position.x = -120;
     phone.run(1.0);
-    EXPECT_EQ(phone.log().count("SnapScrolling on Carousel has a missing or empty button list (bttn)"), c.logged ? 1 : 0);
+    EXPECT_EQ(phone.log().count("SnapScrolling on Carousel has a missing or empty button list (bttn)"),
+              c.logged ? 1 : 0);
     EXPECT_EQ(s->bttnDistance, 0);
     if (c.logged) {
       EXPECT_EQ(s->panel->anchored_position.x, -120.0f) << "a carousel without buttons stays still";

@@ -85,8 +85,7 @@ TEST(ShopInScenes, MenuShowsTheStoredSkinBeforeTheShopIsOpened) {
   register_scenes(p.world(), settings());
   add_shop_to_scenes(p.world());
   enter(p, scene_index::kMenu);
-  for (int k = 1; k <= 5; ++k)
-    EXPECT_EQ(active(p, "player" + std::to_string(k)), k == 4) << "player" << k;
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(active(p, "player" + std::to_string(k)), k == 4) << "player" << k;
 }
 
 TEST(ShopInScenes, MatchCarTakesTheSameViewIdOnEveryClient) {

@@ -41,7 +41,8 @@ struct ShopFixture : ::testing::Test {
   // Which of the menu's display models and of the shop's preview models are shown.
   int shown_display() {
     int shown = -1;
-    const engine::Ref<engine::GameObject>* m[] = {&shop->player1, &shop->player2, &shop->player3, &shop->player4, &shop->player5};
+    const engine::Ref<engine::GameObject>* m[] = {&shop->player1, &shop->player2, &shop->player3, &shop->player4,
+                                                  &shop->player5};
     for (int k = 0; k < 5; ++k)
       if ((*m[k])->active_self()) {
         EXPECT_EQ(shown, -1) << "two display models shown";
@@ -265,9 +266,8 @@ TEST_F(ShopFixture, CaptionsFollowTheLanguageOfEachFrame) {
     const char* prefix;
   };
   const Case cases[] = {
-      {"Eng", "SELECT", "Buy for "}, {"Por", "SELECIONAR", "Comprar "},
-      {"Ru", "ВЫБРАТЬ", "Купить за "}, {"Ukr", "ОБРАТИ", "Купити за "},
-      {"", "ВЫБРАТЬ", "Купить за "},
+      {"Eng", "SELECT", "Buy for "},   {"Por", "SELECIONAR", "Comprar "}, {"Ru", "ВЫБРАТЬ", "Купить за "},
+      {"Ukr", "ОБРАТИ", "Купити за "}, {"", "ВЫБРАТЬ", "Купить за "},
   };
   for (const Case& c : cases) {
     keys::set(phone.prefs(), keys::kLanguage, c.code);

@@ -142,9 +142,18 @@ struct GarageWorld {
       p.location = s.location;
       p.unMountable = true;
       switch (s.type) {
-        case PT::BodyPart: p.bodyparttype = static_cast<BK>(s.kind); p.BodyType = s.family; break;
-        case PT::EnginePart: p.engineparttype = static_cast<EK>(s.kind); p.EngineType = s.family; break;
-        case PT::SuspensionPart: p.suspensionparttype = static_cast<SK>(s.kind); p.SuspensionType = s.family; break;
+        case PT::BodyPart:
+          p.bodyparttype = static_cast<BK>(s.kind);
+          p.BodyType = s.family;
+          break;
+        case PT::EnginePart:
+          p.engineparttype = static_cast<EK>(s.kind);
+          p.EngineType = s.family;
+          break;
+        case PT::SuspensionPart:
+          p.suspensionparttype = static_cast<SK>(s.kind);
+          p.SuspensionType = s.family;
+          break;
       }
       out = &p;
     });
@@ -172,9 +181,7 @@ struct GarageWorld {
   void start() { phone.frame(); }
 
   // How often a clip has played so far.
-  int plays(const SoundSource* s) {
-    return eng::audio::AudioSystem::of(w).recorder()->play_count(s->clip->name);
-  }
+  int plays(const SoundSource* s) { return eng::audio::AudioSystem::of(w).recorder()->play_count(s->clip->name); }
 
   int list_index(const CarPart& p) const {
     for (std::size_t i = 0; i < core->InactiveCarParts.size(); ++i)
@@ -218,9 +225,9 @@ struct GarageWorld {
     }
     if (with_beam_axle) c.beam_axle = &on_car(susp("Beam axle", SK::BeamAxle, Loc::RearLeft));
     c.block = &on_car(eng_part("Block I4", EK::EngineBlock));
-    for (EK k : {EK::CylinderHead, EK::CylinderHeadCover, EK::Camshaft, EK::Pistons, EK::Crankshaft,
-                 EK::Carburetor, EK::IntakeManifold, EK::TimingBelt, EK::IgnitionSystem,
-                 EK::CamshaftBearingBridge, EK::OilPan, EK::GearBox}) {
+    for (EK k :
+         {EK::CylinderHead, EK::CylinderHeadCover, EK::Camshaft, EK::Pistons, EK::Crankshaft, EK::Carburetor,
+          EK::IntakeManifold, EK::TimingBelt, EK::IgnitionSystem, EK::CamshaftBearingBridge, EK::OilPan, EK::GearBox}) {
       CarPart& p = on_car(eng_part(std::string(name_of(k)) + " I4", k), c.block);
       if (k == EK::Camshaft) c.camshaft = &p;
       if (k == EK::TimingBelt) c.timing_belt = &p;

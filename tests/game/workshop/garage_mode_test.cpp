@@ -72,7 +72,8 @@ TEST_F(GarageMode, RaceStartReportsTheFirstGroupThatIsNotReady) {
     int box;
   };
   const Case cases[] = {
-      {"camshaft and timing belt missing", true, true, true, "The engine needs TimingBelt to be installed!", 12 * 10 + 432},
+      {"camshaft and timing belt missing", true, true, true, "The engine needs TimingBelt to be installed!",
+       12 * 10 + 432},
       {"no beam axle", false, true, false, "Suspension is missing some of its elements!", 528},
       {"no seat, no steering wheel", true, false, false, "Car needs DriverSeat!", 12 * 10 + 432},
   };
@@ -303,8 +304,8 @@ TEST_F(GarageMode, CameraSwitchDecidesWhichGroupsCanBeHit) {
     CamType type;
     int body, suspension, engine;
   };
-  for (const Case& c : {Case{CamType::WheelFLCam, 2, 0, 2}, Case{CamType::BodyCam, 0, 0, 0},
-                        Case{CamType::EngineCam, 2, 2, 0}}) {
+  for (const Case& c :
+       {Case{CamType::WheelFLCam, 2, 0, 2}, Case{CamType::BodyCam, 0, 0, 0}, Case{CamType::EngineCam, 2, 2, 0}}) {
     core->ChangeCamera(static_cast<int>(c.type));
     EXPECT_EQ(core->CameraController->camtype, c.type);
     EXPECT_EQ(seat.game_object().layer(), c.body);

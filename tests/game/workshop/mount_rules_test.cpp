@@ -376,9 +376,9 @@ TEST_F(MountRules, EngineCheckNamesTheLastMissingKind) {
     const char* named;
   };
   const Case cases[] = {
-      {"all missing", {EK::Camshaft, EK::Carburetor, EK::Crankshaft, EK::CylinderHead, EK::CylinderHeadCover,
-                       EK::GearBox, EK::IntakeManifold, EK::OilPan, EK::Pistons, EK::IgnitionSystem,
-                       EK::TimingBelt, EK::CamshaftBearingBridge},
+      {"all missing",
+       {EK::Camshaft, EK::Carburetor, EK::Crankshaft, EK::CylinderHead, EK::CylinderHeadCover, EK::GearBox,
+        EK::IntakeManifold, EK::OilPan, EK::Pistons, EK::IgnitionSystem, EK::TimingBelt, EK::CamshaftBearingBridge},
        "CamshaftBearingBridge"},
       {"camshaft and timing belt", {EK::Camshaft, EK::TimingBelt}, "TimingBelt"},
       {"only the gearbox", {EK::GearBox}, "GearBox"},

@@ -1,10 +1,11 @@
+#include "game/workshop/parameters_keeper.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/wheel_collider.hpp"
-#include "game/workshop/parameters_keeper.hpp"
 #include "support/phone.hpp"
 
 namespace hw::game::workshop {

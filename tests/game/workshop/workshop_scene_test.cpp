@@ -1,14 +1,14 @@
+#include "game/scenes/workshop_scene.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/game_object.hpp"
-#include "game/scenes/workshop_scene.hpp"
 #include "game/workshop/car_constructor_core.hpp"
 #include "game/workshop/parameters_keeper.hpp"
 #include "game/workshop/workshop_data.hpp"
@@ -20,9 +20,10 @@ namespace {
 namespace eng = ::hw::engine;
 
 std::string data_file() {
-  std::string root = std::getenv("HW_SOURCE_DIR")
-                         ? std::getenv("HW_SOURCE_DIR")
-                         : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
+  std::string root =
+      std::getenv("HW_SOURCE_DIR")
+          ? std::getenv("HW_SOURCE_DIR")
+          : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
   return root + "/assets/workshop/garage.json";
 }
 
@@ -39,7 +40,8 @@ struct LoadedGarage {
   }
   eng::GameObject* car_named(const std::string& car_name) {
     for (eng::Transform* t : core->CarsContainer->transform().children())
-      if (auto* k = t->game_object().get_component<ParametersKeeper>(); k && k->CarName == car_name) return &t->game_object();
+      if (auto* k = t->game_object().get_component<ParametersKeeper>(); k && k->CarName == car_name)
+        return &t->game_object();
     return nullptr;
   }
 };
@@ -88,7 +90,8 @@ TEST(WorkshopScene, ContentCoversEveryKindForBothCars) {
     SCOPED_TRACE(name);
     for (int k = 0; k < CarPart::kBodyKinds; ++k) EXPECT_TRUE(kinds[name].count({0, k})) << "body kind " << k;
     for (int k = 0; k < CarPart::kEngineKinds; ++k) EXPECT_TRUE(kinds[name].count({1, k})) << "engine kind " << k;
-    for (int k = 0; k < CarPart::kSuspensionKinds; ++k) EXPECT_TRUE(kinds[name].count({2, k})) << "suspension kind " << k;
+    for (int k = 0; k < CarPart::kSuspensionKinds; ++k)
+      EXPECT_TRUE(kinds[name].count({2, k})) << "suspension kind " << k;
   }
   EXPECT_EQ(families, car_names);
   EXPECT_TRUE(any_of && all_of && empty && sub_parts);
@@ -147,7 +150,8 @@ TEST(WorkshopScene, BrokenEntriesAreLeftOutAndNamed) {
   EXPECT_EQ(built.value().cars, 1);
   EXPECT_EQ(built.value().shop_templates, 1);
   EXPECT_EQ(built.value().skipped_entries, 2);
-  EXPECT_TRUE(phone.log().contains("Workshop data: shop[0].engineparttype: unknown value \"Camshft\"; entry left out."));
+  EXPECT_TRUE(
+      phone.log().contains("Workshop data: shop[0].engineparttype: unknown value \"Camshft\"; entry left out."));
   EXPECT_TRUE(phone.log().contains("Workshop data: shop[1].Prise: unknown field; entry left out."));
   EXPECT_TRUE(phone.log().contains("Workshop data: shop[2].DependsOn names \"nobody\", which no entry has as id."));
 
