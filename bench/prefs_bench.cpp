@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bench/bench_figures.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 #include "engine/prefs/prefs_store.hpp"
 
 namespace {
@@ -60,7 +60,7 @@ void fill(hw::engine::PrefsStore& s) {
 
 std::size_t persisted_size() {
   ScratchDir dir;
-  hw::engine::Log log;
+  hw::Logger log;
   auto s = hw::engine::PrefsStore::open((dir.path() / "prefs.bin").string(), log);
   if (!s) std::abort();
   fill(*s);
@@ -70,7 +70,7 @@ std::size_t persisted_size() {
 
 void BM_PrefsPersist10k(benchmark::State& state) {
   ScratchDir dir;
-  hw::engine::Log log;
+  hw::Logger log;
   auto opened = hw::engine::PrefsStore::open((dir.path() / "prefs.bin").string(), log);
   if (!opened) {
     state.SkipWithError(opened.error().c_str());

@@ -21,7 +21,7 @@ namespace hw::frontend {
 
 using namespace hw::engine;
 
-hw::Expected<std::unique_ptr<Frontend>, std::string> Frontend::open(const FrontendSettings& settings, Log& log) {
+hw::Expected<std::unique_ptr<Frontend>, std::string> Frontend::open(const FrontendSettings& settings, Logger& log) {
   std::unique_ptr<Frontend> f(new Frontend());
   f->log_ = &log;
   f->asset_dir_ = settings.asset_dir;
@@ -108,7 +108,7 @@ FrameStats Frontend::draw(World& world, float dt_s) {
     draw_text(labels, fonts.regular, t.size_px, box, Color(t.color.r, t.color.g, t.color.b, t.color.a), t.text);
     ++stats.world_texts;
   }
-  Log* log = &world.log();
+  Logger* log = &world.log();
   auto sprite = [this, log](const std::string& name) { return sprites_->get(name, log); };
   ImDrawList* ui_list = imgui_->foreground();
   stats.ui_canvases = paint_ui(world, ui_list, fonts, sprite, static_cast<float>(h)).canvases;

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "base/expected.hpp"
+#include "base/log.hpp"
 #include "frontend/input_mapper.hpp"
 #include "frontend/scene_renderer.hpp"
 #include "frontend/window.hpp"
 
 namespace hw::engine {
 class World;
-class Log;
 }  // namespace hw::engine
 
 namespace hw::frontend {
@@ -39,7 +39,7 @@ struct FrameStats {
 
 class Frontend {
  public:
-  static hw::Expected<std::unique_ptr<Frontend>, std::string> open(const FrontendSettings& settings, engine::Log& log);
+  static hw::Expected<std::unique_ptr<Frontend>, std::string> open(const FrontendSettings& settings, Logger& log);
   ~Frontend();
 
   // Hands the world the audio device, turns on the mouse as first finger and sets the
@@ -68,7 +68,7 @@ class Frontend {
   InputMapper mapper_;
   std::string asset_dir_;
   bool want_audio_ = true;
-  engine::Log* log_ = nullptr;
+  Logger* log_ = nullptr;
 };
 
 hw::Expected<void, std::string> write_png(const std::string& path, int width, int height,

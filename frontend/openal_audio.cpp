@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 
 namespace hw::frontend {
 
@@ -23,17 +23,17 @@ void al_vec(ALenum what, unsigned source, const Vec3& p) { alSource3f(source, wh
 
 float OpenAlAudio::decibels_to_gain(float db) { return std::min(1.0f, std::pow(10.0f, db / 20.0f)); }
 
-OpenAlAudio::OpenAlAudio(std::string clip_dir, Log& log) : clip_dir_(std::move(clip_dir)), log_(&log) {
+OpenAlAudio::OpenAlAudio(std::string clip_dir, Logger& log) : clip_dir_(std::move(clip_dir)), log_(&log) {
   ALCdevice* dev = alcOpenDevice(nullptr);
   if (!dev) {
-    log_->info("No sound device; running silent", "audio");
+    log_->info(logcat::audio, "No sound device; running silent");
     return;
   }
   ALCcontext* ctx = alcCreateContext(dev, nullptr);
   if (!ctx || !alcMakeContextCurrent(ctx)) {
     if (ctx) alcDestroyContext(ctx);
     alcCloseDevice(dev);
-    log_->info("Sound device would not start; running silent", "audio");
+    log_->info(logcat::audio, "Sound device would not start; running silent");
     return;
   }
   device_ = dev;
@@ -78,7 +78,7 @@ unsigned OpenAlAudio::buffer_for(const std::string& clip) {
     }
     SDL_FreeWAV(data);
   }
-  if (!buffer) log_->warning("Audio clip \"" + clip + "\" not found at " + path + "; it plays silent", "audio");
+  if (!buffer) log_->warning(logcat::audio, "Audio clip \"" + clip + "\" not found at " + path + "; it plays silent");
   buffers_[clip] = buffer;
   return buffer;
 }

@@ -15,17 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "base/log.hpp"
 #include "engine/audio/audio_backend.hpp"
-
-namespace hw::engine {
-class Log;
-}
 
 namespace hw::frontend {
 
 class OpenAlAudio : public engine::audio::AudioBackend {
  public:
-  OpenAlAudio(std::string clip_dir, engine::Log& log);
+  OpenAlAudio(std::string clip_dir, Logger& log);
   ~OpenAlAudio() override;
 
   bool has_device() const { return context_ != nullptr; }
@@ -51,7 +48,7 @@ class OpenAlAudio : public engine::audio::AudioBackend {
   float mixer_gain(const std::string& mixer) const;
 
   std::string clip_dir_;
-  engine::Log* log_;
+  Logger* log_;
   void* device_ = nullptr;
   void* context_ = nullptr;
   std::map<std::string, unsigned> buffers_;  // 0: could not load

@@ -8,7 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/quality.hpp"
 
@@ -278,7 +278,7 @@ void SceneRenderer::purge_meshes() {
   }
 }
 
-unsigned SceneRenderer::texture(const std::string& name, Log& log) {
+unsigned SceneRenderer::texture(const std::string& name, Logger& log) {
   unsigned id = textures_.get(name, &log);
   return id ? id : white_;
 }

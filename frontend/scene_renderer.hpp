@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/expected.hpp"
+#include "base/log.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/render_list.hpp"
 #include "frontend/gl_program.hpp"
@@ -23,7 +24,6 @@
 
 namespace hw::engine {
 class World;
-class Log;
 }  // namespace hw::engine
 
 namespace hw::frontend {
@@ -68,7 +68,7 @@ class SceneRenderer {
   explicit SceneRenderer(std::string texture_dir) : textures_(std::move(texture_dir), "Texture") {}
   hw::Expected<void, std::string> init();
   const GpuMesh& mesh(const std::shared_ptr<const engine::Mesh>& m);
-  unsigned texture(const std::string& name, engine::Log& log);
+  unsigned texture(const std::string& name, Logger& log);
   void ensure_scene_target(int w, int h);
   void ensure_shadow_target(int size);
   bool shadow_pass(const engine::RenderList& list, int size, float distance_m, engine::Mat4& out_matrix, int& out_light,

@@ -3,7 +3,7 @@
 #include <epoxy/gl.h>
 #include <stb/stb_image.h>
 
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 
 namespace hw::frontend {
 
@@ -12,7 +12,7 @@ TextureCache::~TextureCache() {
     if (id) glDeleteTextures(1, &id);
 }
 
-unsigned TextureCache::get(const std::string& name, engine::Log* log) {
+unsigned TextureCache::get(const std::string& name, Logger* log) {
   if (name.empty()) return 0;
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
@@ -33,7 +33,7 @@ unsigned TextureCache::get(const std::string& name, engine::Log* log) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     stbi_image_free(px);
   } else if (log) {
-    log->warning(what_ + " \"" + name + "\" not found at " + path + "; drawing the plain colour", "render");
+    log->warning(logcat::render, what_ + " \"" + name + "\" not found at " + path + "; drawing the plain colour");
   }
   textures_[name] = id;
   return id;

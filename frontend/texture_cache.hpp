@@ -4,9 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace hw::engine {
-class Log;
-}
+#include "base/log.hpp"
 
 namespace hw::frontend {
 
@@ -18,7 +16,7 @@ class TextureCache {
   TextureCache& operator=(const TextureCache&) = delete;
 
   // 0 when the file is missing or unreadable (logged once per name).
-  unsigned get(const std::string& name, engine::Log* log);
+  unsigned get(const std::string& name, Logger* log);
   const std::string& dir() const { return dir_; }
 
  private:

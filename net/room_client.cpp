@@ -7,7 +7,6 @@
 
 namespace hw::net {
 namespace {
-constexpr const char* kCat = "room-client";
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -99,14 +98,14 @@ bool RoomClient::connect(const ClientSettings& settings) {
   if (!settings.address.empty()) {
     auto parsed = parse_server_address(settings.address);
     if (!parsed) {
-      log_.error(kCat, parsed.error());
+      log_.error(logcat::room_client, parsed.error());
       return false;
     }
     addr = *parsed;
   } else if (auto found = settings.regions.find(settings.region)) {
     addr = *found;
   } else {
-    log_.error(kCat, "no server address for region '" + settings.region + "' in the region settings");
+    log_.error(logcat::room_client, "no server address for region '" + settings.region + "' in the region settings");
     return false;
   }
   EnetClientSettings es;
@@ -118,11 +117,11 @@ bool RoomClient::connect(const ClientSettings& settings) {
 
 bool RoomClient::connect_with(std::unique_ptr<ClientTransport> transport, const ClientSettings& settings) {
   if (offline_) {
-    log_.warning(kCat, "connect ignored: offline mode is on");
+    log_.warning(logcat::room_client, "connect ignored: offline mode is on");
     return false;
   }
   if (state_ != ClientState::Disconnected) {
-    log_.warning(kCat, "connect ignored: already connected or connecting");
+    log_.warning(logcat::room_client, "connect ignored: already connected or connecting");
     return false;
   }
   settings_ = settings;
@@ -130,7 +129,7 @@ bool RoomClient::connect_with(std::unique_ptr<ClientTransport> transport, const 
   if (!settings.nickname.empty()) nickname_ = settings.nickname;
   transport_ = std::move(transport);
   if (!transport_ || !transport_->connect()) {
-    log_.error(kCat, "cannot start a connection (bad address or no socket)");
+    log_.error(logcat::room_client, "cannot start a connection (bad address or no socket)");
     transport_.reset();
     return false;
   }
@@ -161,7 +160,8 @@ void RoomClient::drop_link(DisconnectCause cause, int code, const std::string& d
   in_lobby_ = false;
   state_ = ClientState::Disconnected;
   held_.clear();
-  log_.info(kCat, std::string("disconnected: ") + to_string(cause) + (detail.empty() ? "" : " (" + detail + ")"));
+  log_.info(logcat::room_client,
+            std::string("disconnected: ") + to_string(cause) + (detail.empty() ? "" : " (" + detail + ")"));
   each_listener([&](RoomListener& l) { l.on_disconnected(cause, code, detail); });
 }
 
@@ -201,7 +201,7 @@ void RoomClient::on_receive(std::uint8_t channel, ByteView bytes) {
   if (state_ == ClientState::Disconnected) return;
   auto msg = decode_server(bytes);
   if (!msg) {
-    log_.warning(kCat, "bad message from the server: " + msg.error().what);
+    log_.warning(logcat::room_client, "bad message from the server: " + msg.error().what);
     drop_link(DisconnectCause::BadServerMessage, 0, msg.error().what);
     return;
   }
@@ -221,8 +221,9 @@ void RoomClient::send(const ClientMessage& msg, std::uint8_t channel) {
 bool RoomClient::encode_checked(const ClientMessage& msg, const char* what, const std::string& name) {
   encode(msg, scratch_);
   if (scratch_.size() <= limits_.max_message_bytes) return true;
-  log_.warning(kCat, std::string(what) + " '" + name + "': " + std::to_string(scratch_.size()) +
-                         " bytes, over the server's " + std::to_string(limits_.max_message_bytes) + "; not sent");
+  log_.warning(logcat::room_client, std::string(what) + " '" + name + "': " + std::to_string(scratch_.size()) +
+                                        " bytes, over the server's " + std::to_string(limits_.max_message_bytes) +
+                                        "; not sent");
   return false;
 }
 
@@ -232,7 +233,7 @@ void RoomClient::send_encoded(std::uint8_t channel) {
 
 bool RoomClient::check_length(const std::string& s, std::size_t cap, const char* what) const {
   if (s.size() <= cap) return true;
-  log_.warning(kCat, std::string(what) + " is longer than " + std::to_string(cap) + " bytes; not sent");
+  log_.warning(logcat::room_client, std::string(what) + " is longer than " + std::to_string(cap) + " bytes; not sent");
   return false;
 }
 
@@ -260,7 +261,7 @@ void RoomClient::set_offline_mode(bool on) {
 // ---- lobby -------------------------------------------------------------------------------------
 bool RoomClient::join_lobby() {
   if (!is_connected()) {
-    log_.warning(kCat, "join_lobby: not connected");
+    log_.warning(logcat::room_client, "join_lobby: not connected");
     return false;
   }
   if (offline_) {
@@ -283,7 +284,7 @@ bool RoomClient::leave_lobby() {
 // ---- rooms -------------------------------------------------------------------------------------
 bool RoomClient::create_room(const std::string& name, const RoomOptions& o) {
   if (state_ != ClientState::ConnectedToMaster) {
-    log_.warning(kCat, std::string("create_room: not possible while ") + to_string(state_));
+    log_.warning(logcat::room_client, std::string("create_room: not possible while ") + to_string(state_));
     return false;
   }
   if (!check_length(name, WireLimits::kMaxString, "room name")) return false;
@@ -300,7 +301,7 @@ bool RoomClient::create_room(const std::string& name, const RoomOptions& o) {
 
 bool RoomClient::join_room(const std::string& name) {
   if (state_ != ClientState::ConnectedToMaster) {
-    log_.warning(kCat, std::string("join_room: not possible while ") + to_string(state_));
+    log_.warning(logcat::room_client, std::string("join_room: not possible while ") + to_string(state_));
     return false;
   }
   if (!check_length(name, WireLimits::kMaxString, "room name")) return false;
@@ -315,7 +316,7 @@ bool RoomClient::join_room(const std::string& name) {
 
 bool RoomClient::join_random_room() {
   if (state_ != ClientState::ConnectedToMaster) {
-    log_.warning(kCat, std::string("join_random_room: not possible while ") + to_string(state_));
+    log_.warning(logcat::room_client, std::string("join_random_room: not possible while ") + to_string(state_));
     return false;
   }
   state_ = ClientState::Joining;
@@ -426,13 +427,14 @@ int RoomClient::owner_of(int view_id) const {
 
 int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot, Values data) {
   if (!in_room()) {
-    log_.warning(kCat, "instantiate '" + template_name + "': not in a room");
+    log_.warning(logcat::room_client, "instantiate '" + template_name + "': not in a room");
     return 0;
   }
   std::string why;
   if (!check_length(template_name, limits_.max_template_bytes, "template name")) return 0;
   if (!finite(pos) || !finite(rot) || !values_fit(data, limits_, why)) {
-    log_.warning(kCat, "instantiate '" + template_name + "': position, rotation or data not sendable " + why);
+    log_.warning(logcat::room_client,
+                 "instantiate '" + template_name + "': position, rotation or data not sendable " + why);
     return 0;
   }
   int view = 0;
@@ -445,7 +447,7 @@ int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot
     }
   }
   if (view == 0) {
-    log_.error(kCat, "instantiate '" + template_name + "': all view ids of this player are in use");
+    log_.error(logcat::room_client, "instantiate '" + template_name + "': all view ids of this player are in use");
     return 0;
   }
   if (!encode_checked(InstantiateMsg{template_name, static_cast<std::uint32_t>(view), pos, rot, data}, "instantiate",
@@ -461,7 +463,7 @@ int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot
 bool RoomClient::destroy(int view_id) {
   if (!in_room()) return false;
   if (owner_of(view_id) != my_actor_) {
-    log_.warning(kCat, "destroy of view " + std::to_string(view_id) + " refused: not its owner");
+    log_.warning(logcat::room_client, "destroy of view " + std::to_string(view_id) + " refused: not its owner");
     return false;
   }
   view_owner_.erase(view_id);
@@ -473,13 +475,13 @@ bool RoomClient::destroy(int view_id) {
 // ---- remote calls ------------------------------------------------------------------------------
 bool RoomClient::rpc(int view_id, const std::string& method, Target target, Values args, bool buffered) {
   if (!in_room()) {
-    log_.warning(kCat, "rpc '" + method + "': not in a room");
+    log_.warning(logcat::room_client, "rpc '" + method + "': not in a room");
     return false;
   }
   std::string why;
   if (view_id <= 0 || !check_length(method, limits_.max_method_bytes, "method name")) return false;
   if (!values_fit(args, limits_, why)) {
-    log_.warning(kCat, "rpc '" + method + "' not sent: " + why);
+    log_.warning(logcat::room_client, "rpc '" + method + "' not sent: " + why);
     return false;
   }
   if (!encode_checked(RpcMsg{static_cast<std::uint32_t>(view_id), method, target, buffered, args}, "rpc", method))
@@ -510,7 +512,7 @@ bool RoomClient::send_stream(int view_id, Values values) {
   if (!in_room() || !is_mine(view_id)) return false;
   std::string why;
   if (!values_fit(values, limits_, why)) {
-    log_.warning(kCat, "stream of view " + std::to_string(view_id) + " not sent: " + why);
+    log_.warning(logcat::room_client, "stream of view " + std::to_string(view_id) + " not sent: " + why);
     return false;
   }
   if (!encode_checked(StreamMsg{static_cast<std::uint32_t>(view_id), std::move(values)}, "stream of view",
@@ -531,8 +533,8 @@ void RoomClient::dispatch_object_event(ServerMessage& msg) {
       Overloaded{[&](InstantiatedMsg& m) {
                    int view = static_cast<int>(m.view_id), owner = static_cast<int>(m.owner);
                    if (view / kViewIdsPerActor != owner || view % kViewIdsPerActor == 0) {
-                     log_.warning(kCat, "instantiation with view " + std::to_string(view) +
-                                            " outside its owner's range ignored");
+                     log_.warning(logcat::room_client, "instantiation with view " + std::to_string(view) +
+                                                           " outside its owner's range ignored");
                      return;
                    }
                    view_owner_[view] = owner;
@@ -574,16 +576,16 @@ void RoomClient::handle(ServerMessage& msg) {
                    limits_ = m.limits;
                    // Offline, a room may already be asked for before this welcome is delivered.
                    if (state_ == ClientState::Connecting) state_ = ClientState::ConnectedToMaster;
-                   log_.info(kCat, "Connected to Master");
+                   log_.info(logcat::room_client, "Connected to Master");
                    each_listener([](RoomListener& l) { l.on_connected_to_master(); });
                  },
                  [&](DroppedMsg& m) {
-                   log_.warning(kCat, "dropped by the server: " + m.reason);
+                   log_.warning(logcat::room_client, "dropped by the server: " + m.reason);
                    drop_link(DisconnectCause::DroppedByServer, m.code, m.reason);
                  },
                  [&](LobbyJoinedMsg&) {
                    in_lobby_ = true;
-                   log_.info(kCat, "Joined Lobby");
+                   log_.info(logcat::room_client, "Joined Lobby");
                    each_listener([](RoomListener& l) { l.on_joined_lobby(); });
                  },
                  [&](RoomListMsg& m) {

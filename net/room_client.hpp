@@ -65,7 +65,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "net/log.hpp"
+#include "net/log_categories.hpp"
 #include "net/regions.hpp"
 #include "net/room_listener.hpp"
 #include "net/transport.hpp"
@@ -98,7 +98,7 @@ const char* to_string(ClientState state);
 
 class RoomClient : private ClientTransport::Handler {
  public:
-  explicit RoomClient(Logger log = {});
+  explicit RoomClient(Logger log = Logger::silent());
   ~RoomClient() override;
   RoomClient(const RoomClient&) = delete;
   RoomClient& operator=(const RoomClient&) = delete;

@@ -22,7 +22,7 @@ Expected<std::unique_ptr<EmbeddedServer>, std::string> EmbeddedServer::start(Emb
   // The thread owns the transport, directory and server; only the stop flag is shared.
   self->thread_ = std::thread([stop = &self->stop_, t = std::move(*transport), s = std::move(s)]() mutable {
     InMemoryRoomDirectory directory;
-    RoomServer server(*t, directory, s.room, net::Logger(s.log_sink, s.log_level));
+    RoomServer server(*t, directory, s.room, Logger(s.log_sink, s.log_level));
     auto t0 = std::chrono::steady_clock::now();
     auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
     while (!stop->load(std::memory_order_relaxed)) server.tick(now(), s.poll_ms);

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/expected.hpp"
-#include "net/log.hpp"
+#include "net/log_categories.hpp"
 #include "services/room_directory.hpp"
 #include "services/room_server_settings.hpp"
 
@@ -19,8 +19,8 @@ struct EmbeddedServerSettings {
   std::string bind_address = "127.0.0.1";  // "0.0.0.0" to let a LAN join
   std::uint16_t port = 0;                  // 0: any free port; read it back with port()
   RoomServerSettings room;
-  net::LogSink log_sink;  // none: silent
-  net::LogLevel log_level = net::LogLevel::Info;
+  LogSink log_sink;  // none: silent
+  LogLevel log_level = LogLevel::Info;
   int poll_ms = 2;  // longest wait for network input per loop
 };
 

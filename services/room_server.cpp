@@ -7,7 +7,6 @@ namespace hw::services {
 using namespace hw::net;
 
 namespace {
-constexpr const char* kCat = "room-server";
 constexpr std::uint32_t kViewsPerActor = 1000;
 constexpr std::uint32_t kMaxSceneView = kViewsPerActor - 1;
 
@@ -77,7 +76,7 @@ void RoomServer::periodic(double now_s) {
       if (!p.welcomed && !p.dropping && now_s - p.connected_s > settings_.hello_timeout_s) late.push_back(id);
     for (PeerId id : late) {
       Peer& p = peers_.at(id);
-      log_.info(kCat, "refused " + p.address + ": no hello in time");
+      log_.info(logcat::room_server, "refused " + p.address + ": no hello in time");
       drop(id, p, code::kProtocolViolation, "no hello in time", 0);
     }
     std::erase_if(connects_by_address_, [&](const auto& kv) { return kv.second.full(now_s); });
@@ -97,12 +96,12 @@ void RoomServer::on_connect(PeerId id, const std::string& address) {
   auto [it, fresh] = connects_by_address_.try_emplace(address, settings_.connects_per_address_per_s,
                                                       settings_.connect_burst_per_address, now_s_);
   if (!it->second.take(now_s_)) {
-    log_.info(kCat, "refused connection from " + address + ": too many attempts per second");
+    log_.info(logcat::room_server, "refused connection from " + address + ": too many attempts per second");
     transport_.disconnect(id);
     return;
   }
   if (peers_.size() >= settings_.max_peers) {
-    log_.info(kCat, "refused connection from " + address + ": server full");
+    log_.info(logcat::room_server, "refused connection from " + address + ": server full");
     transport_.disconnect(id);
     return;
   }
@@ -117,7 +116,7 @@ void RoomServer::on_disconnect(PeerId id) {
   auto it = peers_.find(id);
   if (it == peers_.end()) return;
   if (!it->second.dropping) {
-    if (it->second.welcomed) log_.info(kCat, "left: " + who(it->second) + " (disconnected)");
+    if (it->second.welcomed) log_.info(logcat::room_server, "left: " + who(it->second) + " (disconnected)");
     leave_room(id, it->second);
   }
   peers_.erase(it);
@@ -174,7 +173,7 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                         [&](LeaveRoomMsg&) {
                           // Idempotent: a leave that crossed a failed join still gets its answer.
                           if (p.room) {
-                            log_.info(kCat, "left: " + who(p));
+                            log_.info(logcat::room_server, "left: " + who(p));
                             leave_room(id, p);
                           }
                           send(id, LeftRoomMsg{});
@@ -204,17 +203,17 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
 
 void RoomServer::on_hello(PeerId id, Peer& p, const HelloMsg& m, std::size_t request_bytes) {
   if (m.protocol != kProtocolVersion) {
-    log_.info(kCat, "refused " + p.address + ": protocol " + std::to_string(m.protocol));
+    log_.info(logcat::room_server, "refused " + p.address + ": protocol " + std::to_string(m.protocol));
     drop(id, p, code::kVersionMismatch, "protocol " + std::to_string(kProtocolVersion) + " required", request_bytes);
     return;
   }
   if (m.app_id != settings_.app_id) {
-    log_.info(kCat, "refused " + p.address + ": application id '" + m.app_id + "'");
+    log_.info(logcat::room_server, "refused " + p.address + ": application id '" + m.app_id + "'");
     drop(id, p, code::kAppMismatch, "unknown application", request_bytes);
     return;
   }
   if (!settings_.app_version.empty() && m.app_version != settings_.app_version) {
-    log_.info(kCat, "refused " + p.address + ": application version '" + m.app_version + "'");
+    log_.info(logcat::room_server, "refused " + p.address + ": application version '" + m.app_version + "'");
     drop(id, p, code::kVersionMismatch, "version " + settings_.app_version + " required", request_bytes);
     return;
   }
@@ -224,7 +223,7 @@ void RoomServer::on_hello(PeerId id, Peer& p, const HelloMsg& m, std::size_t req
   }
   p.welcomed = true;
   p.nickname = m.nickname;
-  log_.debug(kCat, "welcomed " + p.address);
+  log_.debug(logcat::room_server, "welcomed " + p.address);
   send(id, WelcomeMsg{kProtocolVersion, limits_});
 }
 
@@ -258,7 +257,7 @@ void RoomServer::on_create(PeerId id, Peer& p, const CreateRoomMsg& m) {
     return;
   }
   if (rooms_.size() >= settings_.max_rooms) {
-    log_.info(kCat, "refused room '" + m.name + "' for " + who(p) + ": room limit reached");
+    log_.info(logcat::room_server, "refused room '" + m.name + "' for " + who(p) + ": room limit reached");
     fail(id, Op::CreateRoom, code::kServerFull, "Server is full");
     return;
   }
@@ -274,7 +273,7 @@ void RoomServer::on_create(PeerId id, Peer& p, const CreateRoomMsg& m) {
   room->open = m.open;
   Room& r = *room;
   rooms_.emplace(m.name, std::move(room));
-  log_.info(kCat, "room created: '" + m.name + "' by " + who(p) + (m.visible ? "" : " (hidden)"));
+  log_.info(logcat::room_server, "room created: '" + m.name + "' by " + who(p) + (m.visible ? "" : " (hidden)"));
   enter_room(id, p, r);
 }
 
@@ -333,7 +332,7 @@ void RoomServer::enter_room(PeerId id, Peer& p, Room& r) {
   for (const BufferedItem& item : r.buffer) transport_.send(id, kChannelControl, item.encoded);
   send_others(r, id, PlayerEnteredMsg{PlayerRecord{p.actor, p.nickname}});
   publish_room(r);
-  log_.info(kCat,
+  log_.info(logcat::room_server,
             "joined: " + who(p) + " (" + std::to_string(r.members.size()) + "/" + std::to_string(r.max_players) + ")");
 }
 
@@ -357,7 +356,7 @@ void RoomServer::leave_room(PeerId id, Peer& p) {
   std::erase_if(r.buffer, [&](const BufferedItem& b) { return b.sender == actor; });
 
   if (r.members.empty()) {
-    log_.info(kCat, "room closed: '" + r.name + "' (empty)");
+    log_.info(logcat::room_server, "room closed: '" + r.name + "' (empty)");
     directory_.release(r.name);
     rooms_.erase(r.name);
     return;
@@ -402,8 +401,8 @@ void RoomServer::on_instantiate(Peer& p, InstantiateMsg& m) {
     return;
   }
   if (r.buffer.size() >= settings_.max_buffered_per_room) {
-    log_.warning(kCat, "room '" + r.name + "': buffer full; instantiation of '" + m.template_name + "' by actor " +
-                           std::to_string(p.actor) + " refused");
+    log_.warning(logcat::room_server, "room '" + r.name + "': buffer full; instantiation of '" + m.template_name +
+                                          "' by actor " + std::to_string(p.actor) + " refused");
     ++stats_.refused;
     return;
   }
@@ -447,7 +446,8 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
   }
   Room& r = *p.room;
   if (m.view_id == 0 || (m.view_id > kMaxSceneView && !r.objects.contains(m.view_id))) {
-    log_.debug(kCat, "remote call '" + m.method + "' on unknown view " + std::to_string(m.view_id) + " dropped");
+    log_.debug(logcat::room_server,
+               "remote call '" + m.method + "' on unknown view " + std::to_string(m.view_id) + " dropped");
     ++stats_.refused;
     return;
   }
@@ -468,7 +468,7 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
   if (buffer) {
     if (r.buffer.size() >= settings_.max_buffered_per_room) {
       // Live players still get the call; only a late joiner's replay misses it.
-      log_.warning(kCat, "room '" + r.name + "': buffer full; call kept live only");
+      log_.warning(logcat::room_server, "room '" + r.name + "': buffer full; call kept live only");
       ++stats_.refused;
     } else {
       r.buffer.push_back(BufferedItem{m.view_id, p.actor, false, scratch_});
@@ -506,22 +506,22 @@ void RoomServer::on_stream(Peer& p, StreamMsg& m) {
 // ---- replies ----------------------------------------------------------------------------------
 void RoomServer::fail(PeerId id, Op op, std::int16_t c, const std::string& message) {
   const Peer& p = peers_.at(id);
-  log_.info(kCat, "refused " +
-                      std::string(op == Op::CreateRoom ? "create"
-                                  : op == Op::JoinRoom ? "join"
-                                                       : "random join") +
-                      " for " + who(p) + ": " + message);
+  log_.info(logcat::room_server, "refused " +
+                                     std::string(op == Op::CreateRoom ? "create"
+                                                 : op == Op::JoinRoom ? "join"
+                                                                      : "random join") +
+                                     " for " + who(p) + ": " + message);
   send(id, OpFailedMsg{op, c, message});
 }
 
 void RoomServer::refuse(const Peer& p, const std::string& what) {
   ++stats_.refused;
-  log_.info(kCat, "refused " + what + " from " + who(p));
+  log_.info(logcat::room_server, "refused " + what + " from " + who(p));
 }
 
 void RoomServer::drop(PeerId id, Peer& p, std::int16_t c, const std::string& reason, std::size_t reply_budget) {
   if (p.dropping) return;
-  log_.warning(kCat, "dropped " + who(p) + ": " + reason);
+  log_.warning(logcat::room_server, "dropped " + who(p) + ": " + reason);
   ++stats_.dropped_peers;
   leave_room(id, p);
   p.in_lobby = false;

@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "net/log.hpp"
+#include "net/log_categories.hpp"
 #include "net/transport.hpp"
 #include "net/wire.hpp"
 #include "services/room_directory.hpp"
@@ -42,7 +42,7 @@ struct RoomServerStats {
 class RoomServer final : private net::ServerTransport::Handler {
  public:
   RoomServer(net::ServerTransport& transport, RoomDirectory& directory, RoomServerSettings settings = {},
-             net::Logger log = {});
+             Logger log = Logger::silent());
   ~RoomServer() override;
 
   // Receives whatever arrived (waiting up to wait_ms for the first event), handles it, runs
@@ -130,7 +130,7 @@ class RoomServer final : private net::ServerTransport::Handler {
   RoomDirectory& directory_;
   RoomServerSettings settings_;
   net::ServiceLimits limits_;  // what the welcome tells clients
-  net::Logger log_;
+  Logger log_;
   double now_s_ = 0;
   double next_lobby_s_ = 0;
   double next_sweep_s_ = 0;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "net/enet_transport.hpp"
-#include "net/log.hpp"
+#include "net/log_categories.hpp"
 #include "services/room_server.hpp"
 
 namespace {
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   using namespace hw;
   services::RoomServerSettings settings;
   net::EnetServerSettings enet;
-  net::LogLevel level = net::LogLevel::Info;
+  LogLevel level = LogLevel::Info;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     if (a == "--port") ok = parse_number(v, enet.port);
     else if (a == "--bind") enet.bind_address = std::string(v);
     else if (a == "--log-level") {
-      level = net::parse_log_level(v, net::LogLevel::Off);
-      ok = v == net::to_string(level);
+      level = parse_log_level(v, LogLevel::Off);
+      ok = v == to_string(level);
     } else if (a == "--app-id") settings.app_id = std::string(v);
     else if (a == "--app-version") settings.app_version = std::string(v);
     else if (a == "--max-peers") ok = parse_number(v, settings.max_peers);
@@ -93,10 +93,10 @@ int main(int argc, char** argv) {
   enet.max_peers = settings.max_peers;
   enet.max_packet_bytes = settings.max_message_bytes;
 
-  net::Logger log(net::stderr_sink(), level);
+  Logger log(stderr_sink(), level);
   auto transport = net::make_enet_server(enet);
   if (!transport) {
-    log.error("hushwood-server", transport.error());
+    log.error(logcat::server_app, transport.error());
     return 1;
   }
 
@@ -107,11 +107,11 @@ int main(int argc, char** argv) {
 
   services::InMemoryRoomDirectory directory;
   services::RoomServer server(**transport, directory, settings, log);
-  log.info("hushwood-server", "listening on " + enet.bind_address + ":" + std::to_string((*transport)->port()));
+  log.info(logcat::server_app, "listening on " + enet.bind_address + ":" + std::to_string((*transport)->port()));
   auto t0 = std::chrono::steady_clock::now();
   auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   while (!g_stop) server.tick(now(), 10);
-  log.info("hushwood-server", "stopping");
+  log.info(logcat::server_app, "stopping");
   server.shutdown();
   server.tick(now(), 0);
   return 0;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <set>
 
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 #include "services/embedded_server.hpp"
 
 namespace hw::app {
@@ -34,7 +34,7 @@ bool udp_port_free(const std::string& host, std::uint16_t port) {
   return ok;
 }
 
-LocalServer::LocalServer(engine::Log& log) : log_(&log) {}
+LocalServer::LocalServer(Logger& log) : log_(&log) {}
 LocalServer::~LocalServer() {
   for (auto& s : servers_) s->stop();
 }
@@ -45,7 +45,7 @@ void LocalServer::ensure_for(const net::RegionTable& regions, const std::string&
     if (auto a = regions.find(code); a && is_loopback(a->host)) ports.insert(a->port);
   for (std::uint16_t port : ports) {
     if (!udp_port_free(bind_address == "0.0.0.0" ? "0.0.0.0" : "127.0.0.1", port)) {
-      log_->info("A room server already answers on port " + std::to_string(port) + "; joining it", "net");
+      log_->info(logcat::net, "A room server already answers on port " + std::to_string(port) + "; joining it");
       continue;
     }
     services::EmbeddedServerSettings s;
@@ -54,10 +54,11 @@ void LocalServer::ensure_for(const net::RegionTable& regions, const std::string&
     auto server = services::EmbeddedServer::start(s);
     if (!server) {
       // Another client may have taken the port a moment ago; then we join it.
-      log_->warning("Could not start the room server on port " + std::to_string(port) + ": " + server.error(), "net");
+      log_->warning(logcat::net,
+                    "Could not start the room server on port " + std::to_string(port) + ": " + server.error());
       continue;
     }
-    log_->info("Room server started inside the client on " + (*server)->address(), "net");
+    log_->info(logcat::net, "Room server started inside the client on " + (*server)->address());
     std::fprintf(stderr, "hushwood: hosting rooms on %s\n", (*server)->address().c_str());
     servers_.push_back(std::move(*server));
   }

@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/log.hpp"
 #include "net/regions.hpp"
 
-namespace hw::engine {
-class Log;
-}
 namespace hw::services {
 class EmbeddedServer;
 }
@@ -24,7 +22,7 @@ bool udp_port_free(const std::string& host, std::uint16_t port);
 
 class LocalServer {
  public:
-  explicit LocalServer(engine::Log& log);
+  explicit LocalServer(Logger& log);
   ~LocalServer();
 
   // Starts a server for every loopback entry of `regions` whose port is free.
@@ -32,7 +30,7 @@ class LocalServer {
   bool hosting() const { return !servers_.empty(); }
 
  private:
-  engine::Log* log_;
+  Logger* log_;
   std::vector<std::unique_ptr<services::EmbeddedServer>> servers_;
 };
 

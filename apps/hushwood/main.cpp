@@ -35,14 +35,14 @@ double seconds_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-hw::engine::LogSink make_sink(const std::string& file_path, bool verbose) {
+hw::LogSink make_sink(const std::string& file_path, bool verbose) {
   std::shared_ptr<std::FILE> file;
   if (std::FILE* f = std::fopen(file_path.c_str(), "a")) file.reset(f, std::fclose);
-  return [file, verbose](const hw::engine::LogLine& l) {
-    if (l.level != hw::engine::LogLevel::Info || verbose)
-      std::fprintf(stderr, "[%s] %s: %s\n", hw::engine::to_string(l.level), l.category.c_str(), l.text.c_str());
+  return [file, verbose](const hw::LogLine& l) {
+    if (l.level >= hw::LogLevel::Warning || verbose)
+      std::fprintf(stderr, "[%s] %s: %s\n", hw::to_string(l.level), l.category.c_str(), l.text.c_str());
     if (file) {
-      std::fprintf(file.get(), "[%s] %s: %s\n", hw::engine::to_string(l.level), l.category.c_str(), l.text.c_str());
+      std::fprintf(file.get(), "[%s] %s: %s\n", hw::to_string(l.level), l.category.c_str(), l.text.c_str());
       std::fflush(file.get());
     }
   };

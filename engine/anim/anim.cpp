@@ -17,7 +17,7 @@ void fire_one(Component& owner, const AnimationEvent& ev) {
   for (auto& c : o.components())
     if (c->is_active_and_enabled() && c->has_method(ev.method)) receivers.push_back(c->ref());
   if (receivers.empty()) {
-    owner.world().log().error("Animation event '" + ev.method + "' on " + o.name() + " has no receiver", "anim");
+    owner.world().log().error(logcat::anim, "Animation event '" + ev.method + "' on " + o.name() + " has no receiver");
     return;
   }
   for (auto& r : receivers)
@@ -100,7 +100,8 @@ void Animator::play(std::string_view state, float normalized_time) {
     for (auto& c : controller->states)
       if (c && c->name == state) clip = c;
     if (!clip) {
-      world().log().error("Animator on " + game_object().name() + ": no state '" + std::string(state) + "'", "anim");
+      world().log().error(logcat::anim,
+                          "Animator on " + game_object().name() + ": no state '" + std::string(state) + "'");
       return;
     }
   } else {
@@ -151,13 +152,13 @@ bool Animation::play(std::string_view name) {
     history_.push_back(clip->name);
     return true;
   }
-  world().log().error("Animation on " + game_object().name() + ": no clip '" + std::string(name) + "'", "anim");
+  world().log().error(logcat::anim, "Animation on " + game_object().name() + ": no clip '" + std::string(name) + "'");
   return false;
 }
 
 bool Animation::play() {
   if (!clip) {
-    world().log().error("Animation on " + game_object().name() + ": no default clip", "anim");
+    world().log().error(logcat::anim, "Animation on " + game_object().name() + ": no default clip");
     return false;
   }
   return play(clip->name);

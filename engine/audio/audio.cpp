@@ -88,11 +88,11 @@ Voice AudioSource::make_voice(const ClipRef& c, float vol) const {
 
 void AudioSource::play() {
   if (!is_active_and_enabled()) {
-    world().log().warning("AudioSource on " + game_object().name() + " cannot play while inactive", "audio");
+    world().log().warning(logcat::audio, "AudioSource on " + game_object().name() + " cannot play while inactive");
     return;
   }
   if (!clip) {
-    world().log().warning("AudioSource on " + game_object().name() + " has no clip to play", "audio");
+    world().log().warning(logcat::audio, "AudioSource on " + game_object().name() + " has no clip to play");
     return;
   }
   AudioSystem& sys = AudioSystem::of(world());
@@ -125,7 +125,7 @@ void AudioSource::unpause() {
 
 void AudioSource::play_one_shot(const ClipRef& c, float volume_scale) {
   if (!c) {
-    world().log().warning("AudioSource on " + game_object().name() + ": one-shot without a clip", "audio");
+    world().log().warning(logcat::audio, "AudioSource on " + game_object().name() + ": one-shot without a clip");
     return;
   }
   if (!is_active_and_enabled()) return;
@@ -137,7 +137,7 @@ void AudioSource::play_one_shot(const ClipRef& c, float volume_scale) {
 
 void AudioSource::play_clip_at_point(World& world, const ClipRef& clip, const Vec3& position, float volume) {
   if (!clip) {
-    world.log().warning("play_clip_at_point without a clip", "audio");
+    world.log().warning(logcat::audio, "play_clip_at_point without a clip");
     return;
   }
   GameObject& o = world.create_object("One shot audio");

@@ -72,15 +72,15 @@ bool Component::has_method(std::string_view name) const { return methods_ && met
 bool Component::call_method(std::string_view name, const CallArgs& args) {
   const MethodFn* fn = methods_ ? methods_->find(name) : nullptr;
   if (!fn) {
-    world().log().error("Unknown method " + type_name() + "." + std::string(name) + " on " + object_->name(),
-                        "methods");
+    world().log().error(logcat::methods,
+                        "Unknown method " + type_name() + "." + std::string(name) + " on " + object_->name());
     return false;
   }
   if (!(*fn)(*this, args)) {
     std::string types;
     for (auto& a : args) types += std::string(types.empty() ? "" : ", ") + call_value_type_name(a);
-    world().log().error(
-        "Method " + type_name() + "." + std::string(name) + " cannot take the arguments (" + types + ")", "methods");
+    world().log().error(logcat::methods, "Method " + type_name() + "." + std::string(name) +
+                                             " cannot take the arguments (" + types + ")");
     return false;
   }
   return true;
@@ -91,7 +91,7 @@ void Component::invoke(std::string_view method, float delay_s) { invoke_repeatin
 void Component::invoke_repeating(std::string_view method, float delay_s, float rate_s) {
   const MethodFn* fn = methods_ ? methods_->find(method) : nullptr;
   if (!fn) {
-    world().log().error("Delayed call of unknown method " + type_name() + "." + std::string(method), "methods");
+    world().log().error(logcat::methods, "Delayed call of unknown method " + type_name() + "." + std::string(method));
     return;
   }
   if (delay_s < 0) delay_s = 0;

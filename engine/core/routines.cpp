@@ -22,7 +22,8 @@ Routines::~Routines() {
 RoutineId Routines::start(Component& owner, Routine routine) {
   if (!routine.valid()) return 0;
   if (!owner.game_object().active_in_hierarchy()) {
-    owner.world().log().warning("Routine not started: " + owner.game_object().name() + " is inactive", "routines");
+    owner.world().log().warning(logcat::routines,
+                                "Routine not started: " + owner.game_object().name() + " is inactive");
     return 0;
   }
   Routine::Handle h = routine.release();

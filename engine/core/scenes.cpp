@@ -32,7 +32,8 @@ std::string SceneManager::name_of(int build_index) const {
 
 bool SceneManager::load(int build_index) {
   if (!find(build_index)) {
-    world_.log().error("Scene with build index " + std::to_string(build_index) + " is not in the build", "scenes");
+    world_.log().error(logcat::scenes,
+                       "Scene with build index " + std::to_string(build_index) + " is not in the build");
     return false;
   }
   pending_index_ = build_index;
@@ -42,7 +43,7 @@ bool SceneManager::load(int build_index) {
 bool SceneManager::load(std::string_view name) {
   int index = index_of(name);
   if (index < 0) {
-    world_.log().error("Scene '" + std::string(name) + "' is not in the build", "scenes");
+    world_.log().error(logcat::scenes, "Scene '" + std::string(name) + "' is not in the build");
     return false;
   }
   return load(index);
@@ -51,7 +52,8 @@ bool SceneManager::load(std::string_view name) {
 std::shared_ptr<AsyncOperation> SceneManager::load_async(int build_index) {
   auto op = std::make_shared<AsyncOperation>();
   if (!find(build_index)) {
-    world_.log().error("Scene with build index " + std::to_string(build_index) + " is not in the build", "scenes");
+    world_.log().error(logcat::scenes,
+                       "Scene with build index " + std::to_string(build_index) + " is not in the build");
     op->finish("unknown scene");
     return op;
   }
@@ -64,7 +66,7 @@ std::shared_ptr<AsyncOperation> SceneManager::load_async(int build_index) {
 std::shared_ptr<AsyncOperation> SceneManager::load_async(std::string_view name) {
   int index = index_of(name);
   if (index < 0) {
-    world_.log().error("Scene '" + std::string(name) + "' is not in the build", "scenes");
+    world_.log().error(logcat::scenes, "Scene '" + std::string(name) + "' is not in the build");
     auto op = std::make_shared<AsyncOperation>();
     op->finish("unknown scene");
     return op;

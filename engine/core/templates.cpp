@@ -14,7 +14,7 @@ GameObject* TemplateRegistry::instantiate(std::string_view name, const Vec3& pos
                                           GameObject* parent) {
   auto it = builders_.find(name);
   if (it == builders_.end()) {
-    world_.log().error("No template named " + std::string(name), "templates");
+    world_.log().error(logcat::templates, "No template named " + std::string(name));
     return nullptr;
   }
   GameObject* made = nullptr;

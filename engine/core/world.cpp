@@ -13,7 +13,7 @@ World::World(WorldSettings settings)
       prefs_ = std::move(*opened);
     } else {
       prefs_open_error_ = opened.error();
-      log_.error("Preferences kept in memory only: " + opened.error(), "prefs");
+      log_.error(logcat::prefs, "Preferences kept in memory only: " + opened.error());
     }
   }
 }
@@ -140,7 +140,7 @@ void World::destroy(Component& component) {
 
 void World::dont_destroy_on_load(GameObject& object) {
   if (object.transform().parent()) {
-    log_.warning("Only root objects can be kept across scene loads: " + object.name(), "scenes");
+    log_.warning(logcat::scenes, "Only root objects can be kept across scene loads: " + object.name());
     return;
   }
   object.persistent_ = true;
@@ -327,7 +327,7 @@ void World::flush_prefs() {
   auto r = prefs_.persist();
   if (!r && !prefs_write_failed_) {
     prefs_write_failed_ = true;  // logged once; the store stays dirty and retries
-    log_.error("Could not save preferences: " + r.error(), "prefs");
+    log_.error(logcat::prefs, "Could not save preferences: " + r.error());
   } else if (r) {
     prefs_write_failed_ = false;
   }

@@ -22,7 +22,7 @@
 
 #include "engine/app/application.hpp"
 #include "engine/core/delayed_calls.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 #include "engine/core/methods.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/routines.hpp"
@@ -80,7 +80,7 @@ class World {
   void dont_destroy_on_load(GameObject& object);
 
   // ---- services ----
-  Log& log() { return log_; }
+  Logger& log() { return log_; }
   PrefsStore& prefs() { return prefs_; }
   Input& input() { return input_; }
   Time& time() { return time_; }
@@ -142,7 +142,7 @@ class World {
   void remove_object_now(GameObject& o);
 
   WorldSettings settings_;
-  Log log_;
+  Logger log_;
   PrefsStore prefs_;
   Input input_;
   Time time_;

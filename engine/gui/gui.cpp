@@ -45,8 +45,8 @@ void Gui::begin_pass(const Event& e) {
 
 void Gui::end_pass() {
   if (!scrolls_.empty())
-    world_->log().error("Interface pass ended with " + std::to_string(scrolls_.size()) + " scroll view(s) still open",
-                        "gui");
+    world_->log().error(logcat::gui,
+                        "Interface pass ended with " + std::to_string(scrolls_.size()) + " scroll view(s) still open");
   scrolls_.clear();
   if (pass_type_ == EventType::MouseUp && event_.button == 0) hot_control_ = 0;
 }
@@ -217,7 +217,7 @@ Vec2 Gui::begin_scroll_view(const Rect& position, Vec2 scroll, const Rect& view_
 
 void Gui::end_scroll_view() {
   if (scrolls_.empty()) {
-    world_->log().error("end_scroll_view without begin_scroll_view", "gui");
+    world_->log().error(logcat::gui, "end_scroll_view without begin_scroll_view");
     return;
   }
   scrolls_.pop_back();

@@ -60,7 +60,7 @@ bool NavMeshAgent::set_destination(const Vec3& target) {
   }
   pending_ = false;
   if (!poly_ && !snap()) {
-    world().log().warning("Navigation agent is not on the surface: " + game_object().name(), "nav");
+    world().log().warning(logcat::nav, "Navigation agent is not on the surface: " + game_object().name());
     return false;
   }
   NavPath path = surface.calculate_path(foot(), target);

@@ -141,7 +141,7 @@ hw::Expected<NavBakeStats, std::string> NavSurface::bake(const NavGeometry& geo,
   clear();
   settings_ = s;
   auto fail = [&](std::string why) -> hw::Expected<NavBakeStats, std::string> {
-    world_.log().error("Navigation bake failed: " + why, "nav");
+    world_.log().error(logcat::nav, "Navigation bake failed: " + why);
     return hw::Unexpected(std::move(why));
   };
   const int nverts = static_cast<int>(geo.vertices.size() / 3);

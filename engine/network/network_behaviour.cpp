@@ -8,7 +8,7 @@ namespace hw::engine {
 
 NetworkView* NetworkBehaviour::view() const {
   NetworkView* v = game_object().get_component<NetworkView>();
-  if (!v) world().log().error(type_name() + " on " + game_object().name() + " has no NetworkView", "network");
+  if (!v) world().log().error(logcat::network, type_name() + " on " + game_object().name() + " has no NetworkView");
   return v;
 }
 

@@ -10,23 +10,11 @@
 
 namespace hw::engine {
 
-namespace {
-constexpr const char* kCat = "network";
-
-LogLevel to_engine(net::LogLevel l) {
-  switch (l) {
-    case net::LogLevel::Warning: return LogLevel::Warning;
-    case net::LogLevel::Error: return LogLevel::Error;
-    default: return LogLevel::Info;
-  }
-}
-}  // namespace
-
 NetworkSystem::NetworkSystem(World& world) : world_(world) {
-  Log* log = &world.log();
-  client_ = std::make_unique<net::RoomClient>(
-      net::Logger([log](const net::LogLine& line) { log->write(to_engine(line.level), line.category, line.text); },
-                  net::LogLevel::Info));
+  // The client's lines join the world's log, so tests and the console see them in one place.
+  Logger* log = &world.log();
+  client_ = std::make_unique<net::RoomClient>(Logger(
+      [log](const LogLine& line) { log->write(line.level, LogCategory(line.category), line.text); }, LogLevel::Info));
   client_->add_listener(this);
 }
 
@@ -59,7 +47,7 @@ GameObject* NetworkSystem::instantiate(const std::string& template_name, const V
   }
   int id = client_->instantiate(template_name, to_net(position), to_net(rotation), data);
   if (id == 0) {
-    world_.log().error("Could not instantiate " + template_name + " over the network", kCat);
+    world_.log().error(logcat::network, "Could not instantiate " + template_name + " over the network");
     return nullptr;
   }
   NetworkView* v = view(id);
@@ -73,7 +61,7 @@ void NetworkSystem::destroy(GameObject& object) {
     return;
   }
   if (!client_->destroy(v->view_id)) {
-    world_.log().warning("Network destroy of " + object.name() + " refused: not its owner", kCat);
+    world_.log().warning(logcat::network, "Network destroy of " + object.name() + " refused: not its owner");
   }
 }
 
@@ -84,7 +72,8 @@ bool NetworkSystem::rpc(NetworkView& v, const std::string& method, net::Target t
     return true;
   }
   if (v.view_id == 0) {
-    world_.log().error("Remote call " + method + " on " + v.game_object().name() + ", which has no view id", kCat);
+    world_.log().error(logcat::network,
+                       "Remote call " + method + " on " + v.game_object().name() + ", which has no view id");
     return false;
   }
   return client_->rpc(v.view_id, method, target, to_net(args), buffered);
@@ -98,9 +87,8 @@ NetworkView* NetworkSystem::view(int view_id) const {
 void NetworkSystem::register_view(NetworkView& v) {
   auto it = views_.find(v.view_id);
   if (it != views_.end() && it->second && it->second.get() != &v) {
-    world_.log().error("View id " + std::to_string(v.view_id) + " of " + v.game_object().name() +
-                           " is already used by " + it->second->game_object().name(),
-                       kCat);
+    world_.log().error(logcat::network, "View id " + std::to_string(v.view_id) + " of " + v.game_object().name() +
+                                            " is already used by " + it->second->game_object().name());
     return;
   }
   views_[v.view_id] = v.ref<NetworkView>();
@@ -228,7 +216,8 @@ void NetworkSystem::on_disconnected(net::DisconnectCause cause, int code, const 
 
 void NetworkSystem::on_load_level(int level) {
   if (!world_.scenes().has(level)) {
-    world_.log().error("The room asked for scene " + std::to_string(level) + ", which is not in the build", kCat);
+    world_.log().error(logcat::network,
+                       "The room asked for scene " + std::to_string(level) + ", which is not in the build");
     client_->report_level_progress(1.0f);
     return;
   }
@@ -258,7 +247,7 @@ void NetworkSystem::on_instantiate(const net::InstantiateEvent& ev) {
     if (!made) return;
     v = made->get_component<NetworkView>();
     if (!v) {
-      world_.log().error("Template " + ev.template_name + " has no NetworkView on its root", kCat);
+      world_.log().error(logcat::network, "Template " + ev.template_name + " has no NetworkView on its root");
       return;
     }
     v->view_id = ev.view_id;
@@ -287,13 +276,14 @@ void NetworkSystem::dispatch_rpc(NetworkView& v, const std::string& method, cons
     current_sender_ = before;
     return;
   }
-  world_.log().error("Remote call " + method + " has no receiver on " + v.game_object().name(), kCat);
+  world_.log().error(logcat::network, "Remote call " + method + " has no receiver on " + v.game_object().name());
 }
 
 void NetworkSystem::on_rpc(const net::RpcEvent& ev) {
   NetworkView* v = view(ev.view_id);
   if (!v) {
-    world_.log().warning("Remote call " + ev.method + " for unknown view " + std::to_string(ev.view_id), kCat);
+    world_.log().warning(logcat::network,
+                         "Remote call " + ev.method + " for unknown view " + std::to_string(ev.view_id));
     return;
   }
   dispatch_rpc(*v, ev.method, from_net(ev.args), ev.sender);

@@ -106,7 +106,7 @@ struct PhysicsWorld::Impl {
   void remove_standalone(physics_detail::ColliderEntry& e);
   void rebuild_body(physics_detail::BodyEntry& b, const Vec3& gravity);
   void remove_body_object(physics_detail::BodyEntry& b);
-  bool build_shape(physics_detail::ColliderEntry& e, const Vec3& scale, bool for_body, Log& log);
+  bool build_shape(physics_detail::ColliderEntry& e, const Vec3& scale, bool for_body, Logger& log);
 };
 
 // True when a collider of this entry passes a cast's layer mask and trigger rule.

@@ -61,7 +61,7 @@ BodyEntry* PhysicsWorld::Impl::owner_of(const Collider& c) const {
   return nullptr;
 }
 
-bool PhysicsWorld::Impl::build_shape(ColliderEntry& e, const Vec3& scale, bool for_body, Log& log) {
+bool PhysicsWorld::Impl::build_shape(ColliderEntry& e, const Vec3& scale, bool for_body, Logger& log) {
   Collider& c = *e.raw;
   e.shape.reset();
   e.mesh_iface.reset();
@@ -96,13 +96,13 @@ bool PhysicsWorld::Impl::build_shape(ColliderEntry& e, const Vec3& scale, bool f
     case ColliderShape::TriangleMesh: {
       auto& m = static_cast<MeshCollider&>(c);
       if (!m.mesh || m.mesh->vertices.empty()) {
-        log.warning("Mesh collider without a mesh on " + c.game_object().name(), "physics");
+        log.warning(logcat::physics, "Mesh collider without a mesh on " + c.game_object().name());
         return false;
       }
       bool convex = m.convex || for_body;
       if (!m.convex && for_body)
-        log.warning("Triangle mesh collider on a moving body uses its convex hull: " + c.game_object().name(),
-                    "physics");
+        log.warning(logcat::physics,
+                    "Triangle mesh collider on a moving body uses its convex hull: " + c.game_object().name());
       if (convex) {
         auto hull = std::make_unique<btConvexHullShape>();
         for (const Vec3& v : m.mesh->vertices) hull->addPoint(to_bt(v * scale), false);
@@ -110,7 +110,7 @@ bool PhysicsWorld::Impl::build_shape(ColliderEntry& e, const Vec3& scale, bool f
         e.shape = std::move(hull);
       } else {
         if (m.mesh->triangle_count() == 0) {
-          log.warning("Mesh collider without triangles on " + c.game_object().name(), "physics");
+          log.warning(logcat::physics, "Mesh collider without triangles on " + c.game_object().name());
           return false;
         }
         e.mesh_vertices.clear();

@@ -43,7 +43,7 @@
 #include <system_error>
 
 #include "engine/core/assert.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 
 namespace hw::engine {
 
@@ -52,7 +52,6 @@ namespace {
 constexpr char kMagic[8] = {'H', 'W', 'P', 'R', 'E', 'F', 'S', '\0'};
 constexpr std::uint32_t kFormatVersion = 1;
 constexpr std::size_t kHeaderSize = 32;
-constexpr std::string_view kLogCategory = "prefs";
 
 enum class Tag : std::uint8_t { Int = 1, Float = 2, String = 3 };
 
@@ -325,7 +324,7 @@ PrefsStore::~PrefsStore() = default;
 PrefsStore::PrefsStore(PrefsStore&&) noexcept = default;
 PrefsStore& PrefsStore::operator=(PrefsStore&&) noexcept = default;
 
-hw::Expected<PrefsStore, std::string> PrefsStore::open(const std::string& file_path, Log& log) {
+hw::Expected<PrefsStore, std::string> PrefsStore::open(const std::string& file_path, Logger& log) {
   if (file_path.empty()) return hw::Unexpected(std::string("preference store: empty file path"));
 
   std::string folder = folder_of(file_path);
@@ -373,13 +372,11 @@ hw::Expected<PrefsStore, std::string> PrefsStore::open(const std::string& file_p
   std::string why_not;
   std::string aside = move_aside(file_path, why_not);
   if (!aside.empty()) {
-    log.warning("preference file " + file_path + " " + problem + "; moved it to " + aside +
-                    " and started with empty preferences",
-                kLogCategory);
+    log.warning(logcat::prefs, "preference file " + file_path + " " + problem + "; moved it to " + aside +
+                                   " and started with empty preferences");
   } else {
-    log.error("preference file " + file_path + " " + problem + " and could not be moved aside (" + why_not +
-                  "); started with empty preferences",
-              kLogCategory);
+    log.error(logcat::prefs, "preference file " + file_path + " " + problem + " and could not be moved aside (" +
+                                 why_not + "); started with empty preferences");
   }
   return store;
 }

@@ -19,10 +19,9 @@
 #include <variant>
 
 #include "base/expected.hpp"
+#include "base/log.hpp"
 
 namespace hw::engine {
-
-class Log;
 
 class PrefsStore {
  public:
@@ -39,7 +38,7 @@ class PrefsStore {
   // Opens (or creates) the store backed by file_path. Fails when another open store
   // holds the file, or when the folder cannot be created. A corrupt file is not a
   // failure: it is moved aside, logged on `log`, and the store opens empty.
-  static hw::Expected<PrefsStore, std::string> open(const std::string& file_path, Log& log);
+  static hw::Expected<PrefsStore, std::string> open(const std::string& file_path, Logger& log);
 
   // Reads return the default when the key is absent or holds another type.
   std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const;

@@ -94,7 +94,7 @@ void CameraBrain::on_created() {
   if (auto* c = game_object().get_component<Camera>()) {
     camera_ = c->ref<Camera>();
   } else {
-    world().log().error("CameraBrain on '" + game_object().name() + "': no Camera on the object");
+    world().log().error(logcat::game, "CameraBrain on '" + game_object().name() + "': no Camera on the object");
   }
 }
 

@@ -32,7 +32,7 @@ bool TwoBoneIKConstraint::bind() {
   if (!data.tip) missing += " tip";
   if (!data.target) missing += " target";
   if (!missing.empty()) {
-    world().log().error("TwoBoneIKConstraint on '" + game_object().name() + "': no" + missing);
+    world().log().error(logcat::game, "TwoBoneIKConstraint on '" + game_object().name() + "': no" + missing);
     unbind();
     return false;
   }
@@ -121,7 +121,8 @@ bool RigBuilder::build() {
     Bound b;
     Rig* rig = layers[i].rig.get();
     if (!rig) {
-      world().log().error("RigBuilder on '" + game_object().name() + "': layer " + std::to_string(i) + " has no rig");
+      world().log().error(logcat::game,
+                          "RigBuilder on '" + game_object().name() + "': layer " + std::to_string(i) + " has no rig");
       ok = false;
     } else {
       b.rig = rig->ref<Rig>();

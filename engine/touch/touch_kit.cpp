@@ -50,7 +50,7 @@ void FixedJoystick::on_disabled() { release(); }
 void FixedJoystick::follow(Vec2 p) {
   auto* rt = game_object().get_component<ui::RectTransform>();
   if (!rt) {
-    world().log().error("FixedJoystick on '" + game_object().name() + "': no RectTransform");
+    world().log().error(logcat::game, "FixedJoystick on '" + game_object().name() + "': no RectTransform");
     return;
   }
   Rect r = rt->rect();

@@ -14,7 +14,7 @@
 
 #include "engine/core/call_args.hpp"
 #include "engine/core/component.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/signal.hpp"
 
@@ -28,7 +28,7 @@ struct MethodBinding {
 };
 
 namespace detail {
-void log_missing_target(Log* log, const MethodBinding& b, std::string_view owner);
+void log_missing_target(Logger* log, const MethodBinding& b, std::string_view owner);
 }  // namespace detail
 
 template <class... A>
@@ -62,12 +62,12 @@ class BoundEvent {
   }
 
   // Where faults go when every target is gone (set by the owning element).
-  void set_log(Log* log) { log_ = log; }
+  void set_log(Logger* log) { log_ = log; }
 
  private:
   std::vector<MethodBinding> bindings_;
   Signal<A...> listeners_;
-  Log* log_ = nullptr;
+  Logger* log_ = nullptr;
 };
 
 }  // namespace hw::engine::ui

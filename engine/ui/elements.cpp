@@ -17,9 +17,9 @@ namespace hw::engine::ui {
 
 // ---- bound events ----
 
-void detail::log_missing_target(Log* log, const MethodBinding& b, std::string_view owner) {
+void detail::log_missing_target(Logger* log, const MethodBinding& b, std::string_view owner) {
   if (!log) return;
-  log->error(std::string(owner) + ": the target of '" + b.method + "' is missing", "ui");
+  log->error(logcat::ui, std::string(owner) + ": the target of '" + b.method + "' is missing");
 }
 
 // ---- rect transform ----

@@ -52,12 +52,12 @@ void TurnButtonBase::update() {
 
 void weepersyncanimation::on_created() {
   if (auto* v = game_object().get_component<NetworkView>()) PV = v->ref<NetworkView>();
-  else world().log().error("weepersyncanimation on '" + game_object().name() + "': no NetworkView");
+  else world().log().error(logcat::game, "weepersyncanimation on '" + game_object().name() + "': no NetworkView");
 }
 
 void weepersyncanimation::on_first_active() {
   if (auto* a = game_object().get_component<anim::Animator>()) anim = a->ref<anim::Animator>();
-  else world().log().error("weepersyncanimation on '" + game_object().name() + "': no Animator");
+  else world().log().error(logcat::game, "weepersyncanimation on '" + game_object().name() + "': no Animator");
 }
 
 void weepersyncanimation::on_serialize_view(NetStream& s) {
@@ -96,14 +96,14 @@ void stepsound::declare_methods(MethodTable& t) { t.add("Step", &stepsound::Step
 
 void stepsound::on_created() {
   if (auto* src = game_object().get_component<audio::AudioSource>()) audioSource = src->ref<audio::AudioSource>();
-  else world().log().error("stepsound on '" + game_object().name() + "': no AudioSource");
+  else world().log().error(logcat::game, "stepsound on '" + game_object().name() + "': no AudioSource");
 }
 
 void stepsound::Step() {
   audio::AudioSource* src = audioSource.get();
   if (!src) return;
   if (clips.empty()) {
-    world().log().error("stepsound on '" + game_object().name() + "': no clips");
+    world().log().error(logcat::game, "stepsound on '" + game_object().name() + "': no clips");
     return;
   }
   int i = random_range(world(), 0, static_cast<int>(clips.size()));

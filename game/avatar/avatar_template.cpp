@@ -186,7 +186,7 @@ void AvatarAnimationDriver::on_first_active() {
     anim_ = a->ref<anim::Animator>();
     a->play("Idle");
   } else {
-    world().log().error("AvatarAnimationDriver on '" + game_object().name() + "': no Animator");
+    world().log().error(logcat::game, "AvatarAnimationDriver on '" + game_object().name() + "': no Animator");
   }
 }
 

@@ -24,7 +24,7 @@ void cameratarget::update() {
 
 void findcvc::on_first_active() {
   if (auto* v = game_object().get_component<VirtualCamera>()) vcam = v->ref<VirtualCamera>();
-  else world().log().error("findcvc on '" + game_object().name() + "': no virtual camera on the object");
+  else world().log().error(logcat::game, "findcvc on '" + game_object().name() + "': no virtual camera on the object");
 }
 
 void findcvc::update() {
@@ -32,7 +32,7 @@ void findcvc::update() {
   CameraTarget = target ? target->ref() : Ref<GameObject>();
   if (!target) {
     // Said once per absence: the lookup runs every frame.
-    if (!reported_missing_) world().log().error("findcvc: no object tagged \"CameraTarget\"");
+    if (!reported_missing_) world().log().error(logcat::game, "findcvc: no object tagged \"CameraTarget\"");
     reported_missing_ = true;
     return;
   }
@@ -46,8 +46,9 @@ void FindTargetCamera::on_first_active() {
   CameraTarget = target ? target->ref() : Ref<GameObject>();
   auto* group = group_obj ? group_obj->get_component<CameraTargetGroup>() : nullptr;
   targetGroup = group ? group->ref<CameraTargetGroup>() : Ref<CameraTargetGroup>();
-  if (!target) world().log().error("FindTargetCamera: no object tagged \"CameraTarget\"");
-  if (!group) world().log().error("FindTargetCamera: no camera target group tagged \"GroupCameraTarget\"");
+  if (!target) world().log().error(logcat::game, "FindTargetCamera: no object tagged \"CameraTarget\"");
+  if (!group)
+    world().log().error(logcat::game, "FindTargetCamera: no camera target group tagged \"GroupCameraTarget\"");
   if (target && group) group->add_member(target->transform(), 1.0f, 0.0f);
 }
 
@@ -55,17 +56,17 @@ void rigsearch::on_first_active() {
   GameObject* hand = world().find(names::kRightHand);
   camtarget = hand ? hand->ref() : Ref<GameObject>();
   if (!hand) {
-    world().log().error("rigsearch: no object named \"rightHand\"");
+    world().log().error(logcat::game, "rigsearch: no object named \"rightHand\"");
     return;
   }
   TwoBoneIKConstraint* ik = leftHandIk.get();
   if (!ik) {
-    world().log().error("rigsearch on '" + game_object().name() + "': no leftHandIk");
+    world().log().error(logcat::game, "rigsearch on '" + game_object().name() + "': no leftHandIk");
     return;
   }
   ik->data.target = hand->ref();
   if (RigBuilder* b = rigBuilder.get()) b->build();
-  else world().log().error("rigsearch on '" + game_object().name() + "': no rigBuilder");
+  else world().log().error(logcat::game, "rigsearch on '" + game_object().name() + "': no rigBuilder");
 }
 
 }  // namespace hw::game

@@ -39,7 +39,7 @@ bool CustomCharacterController::owned() const {
 
 void CustomCharacterController::on_created() {
   if (auto* v = game_object().get_component<NetworkView>()) PV = v->ref<NetworkView>();
-  else world().log().error("CustomCharacterController on '" + game_object().name() + "': no NetworkView");
+  else world().log().error(logcat::game, "CustomCharacterController on '" + game_object().name() + "': no NetworkView");
 }
 
 void CustomCharacterController::set_body_layers(int layer) {
@@ -51,7 +51,7 @@ void CustomCharacterController::on_first_active() {
   GameObject* stick = world().find(names::kFixedJoystick);
   auto* joystick = stick ? stick->get_component<touch::FixedJoystick>() : nullptr;
   if (joystick) fixedJoystick = joystick->ref<touch::FixedJoystick>();
-  else if (owned()) world().log().error("CustomCharacterController: no FixedJoystick in the scene");
+  else if (owned()) world().log().error(logcat::game, "CustomCharacterController: no FixedJoystick in the scene");
 
   if (owned()) {
     std::string missing;
@@ -61,11 +61,11 @@ void CustomCharacterController::on_first_active() {
     if (!AimTarget) missing += " AimTarget";
     if (!head) missing += " head";
     if (!missing.empty())
-      world().log().error("CustomCharacterController on '" + game_object().name() + "': no" + missing);
+      world().log().error(logcat::game, "CustomCharacterController on '" + game_object().name() + "': no" + missing);
     set_body_layers(layers::kPlayerChar);
     Camera* cam = player ? player->get_component_in_children<Camera>() : nullptr;
     if (cam) cam->culling_mask |= 1u << layers::kPlayerChar2;
-    else world().log().error("CustomCharacterController: no camera under 'player'");
+    else world().log().error(logcat::game, "CustomCharacterController: no camera under 'player'");
     return;
   }
   // A copy of another player's avatar: it neither hears, sees nor simulates.

@@ -21,7 +21,7 @@ namespace names = avatar_names;
 void CameraControllerPanel::on_first_active() {
   VirtualCamera* cam = CVC.get();
   if (!cam) {
-    world().log().error("CameraControllerPanel on '" + game_object().name() + "': no CVC");
+    world().log().error(logcat::game, "CameraControllerPanel on '" + game_object().name() + "': no CVC");
     return;
   }
   PovAim& pov = cam->pov;
@@ -101,7 +101,7 @@ void FPSControllerCustom::update() {
 
 void TurnController::on_first_active() {
   if (auto* a = game_object().get_component<anim::Animator>()) _animator = a->ref<anim::Animator>();
-  else world().log().error("TurnController on '" + game_object().name() + "': no Animator");
+  else world().log().error(logcat::game, "TurnController on '" + game_object().name() + "': no Animator");
 }
 
 void TurnController::update() {

@@ -11,7 +11,7 @@ using namespace engine;
 
 void PlayerMove::on_created() {
   if (auto* c = game_object().get_component<CharacterController>()) charController = c->ref<CharacterController>();
-  else world().log().error("PlayerMove on '" + game_object().name() + "': no CharacterController");
+  else world().log().error(logcat::game, "PlayerMove on '" + game_object().name() + "': no CharacterController");
 }
 
 void PlayerMove::update() {
@@ -27,9 +27,9 @@ void pickup::on_pointer_down(const PointerEvent&) {
   if (!is_active_and_enabled()) return;
   if (auto* body = game_object().get_component<Rigidbody>()) body->set_use_gravity(false);
   if (GameObject* dest = theDest.get()) transform().set_position(dest->transform().position());
-  else world().log().error("pickup on '" + game_object().name() + "': no theDest");
+  else world().log().error(logcat::game, "pickup on '" + game_object().name() + "': no theDest");
   if (GameObject* holder = world().find(avatar_names::kDestination)) transform().set_parent(&holder->transform());
-  else world().log().error("pickup: no object named \"Destination\"");
+  else world().log().error(logcat::game, "pickup: no object named \"Destination\"");
 }
 
 }  // namespace hw::game

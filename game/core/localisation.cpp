@@ -14,7 +14,7 @@ void store_language(engine::Component& c, std::string_view code) {
 }
 
 void log_unset(engine::Component& c, const char* field) {
-  c.world().log().error(c.type_name() + " on " + c.game_object().name() + ": " + field + " is not set");
+  c.world().log().error(logcat::game, c.type_name() + " on " + c.game_object().name() + ": " + field + " is not set");
 }
 }  // namespace
 
@@ -33,8 +33,8 @@ void LocalisedText::on_first_active() {
       text = t->ref<engine::ui::Text>();
       return;
     }
-  world().log().error(type_name() + " on " + game_object().name() + ": no " +
-                      (kind_ == engine::ui::TextKind::Plain ? "plain" : "rich") + " text label");
+  world().log().error(logcat::game, type_name() + " on " + game_object().name() + ": no " +
+                                        (kind_ == engine::ui::TextKind::Plain ? "plain" : "rich") + " text label");
 }
 
 void LocalisedText::update() {

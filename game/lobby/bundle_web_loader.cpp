@@ -23,18 +23,20 @@ engine::Routine BundleWebLoader::run() {
   WebRequest* pending = request.get();
   co_await engine::wait_until([pending] { return pending->poll(); });
   if (!request->error().empty()) {
-    world().log().warning("BundleWebLoader: could not fetch " + bundleUrl + ": " + request->error());
+    world().log().warning(logcat::game, "BundleWebLoader: could not fetch " + bundleUrl + ": " + request->error());
     co_return;
   }
   auto bundle = Bundle::parse(request->body());
   request.reset();  // the response is released; only the parsed data lives on
   if (!bundle) {
-    world().log().warning("BundleWebLoader: refused the bundle from " + bundleUrl + ": " + bundle.error());
+    world().log().warning(logcat::game,
+                          "BundleWebLoader: refused the bundle from " + bundleUrl + ": " + bundle.error());
     co_return;
   }
   engine::GameObject* made = bundle->instantiate(world(), assetName);
   if (!made) {
-    world().log().warning("BundleWebLoader: the bundle from " + bundleUrl + " has no asset named " + assetName);
+    world().log().warning(logcat::game,
+                          "BundleWebLoader: the bundle from " + bundleUrl + " has no asset named " + assetName);
     co_return;
   }
   loaded = made->ref();

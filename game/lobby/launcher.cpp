@@ -75,19 +75,19 @@ void Launcher::on_first_active() {
   for (const RegionChoice& r : kRegions) {
     if (stored != r.stored) continue;
     ServerConfig.region = std::string(r.fixed);
-    world().log().info(r.log_line);
+    world().log().info(logcat::game, r.log_line);
     break;
   }
   auto& connection = world().shared<LobbyConnection>();
   bool started = connection.connect ? connection.connect(client(), ServerConfig) : client().connect(ServerConfig);
-  if (!started) world().log().warning("Launcher: could not start connecting to the room service");
+  if (!started) world().log().warning(logcat::game, "Launcher: could not start connecting to the room service");
 }
 
 // ---- connection and lobby -----------------------------------------------------------------
 
 void Launcher::on_connected_to_master() {
   open(panels::kLoading);
-  world().log().info("Connected to Master");
+  world().log().info(logcat::game, "Connected to Master");
   client().join_lobby();
   clear_cache();
 }
@@ -95,7 +95,7 @@ void Launcher::on_connected_to_master() {
 void Launcher::on_joined_lobby() {
   open(panels::kFindRoom);
   clear_cache();
-  world().log().info("Joined Lobby");
+  world().log().info(logcat::game, "Joined Lobby");
 }
 
 void Launcher::destroy_children(engine::GameObject* content) {
@@ -105,7 +105,7 @@ void Launcher::destroy_children(engine::GameObject* content) {
 
 void Launcher::on_room_list_update(const std::vector<net::RoomListEntry>& roomList) {
   engine::GameObject* content = roomListContent.get();
-  if (!content) world().log().error("Launcher: roomListContent is not set");
+  if (!content) world().log().error(logcat::game, "Launcher: roomListContent is not set");
   destroy_children(content);
   auto& cache = cachedRoomList(world());
   for (const net::RoomListEntry& entry : roomList) {
@@ -118,7 +118,7 @@ void Launcher::on_room_list_update(const std::vector<net::RoomListEntry>& roomLi
         world().templates().instantiate(roomListItemPrefab, engine::Vec3(0, 0, 0), engine::Quat(1, 0, 0, 0), content);
     if (!row) return;  // the registry logged the unknown template
     if (auto* item = row->get_component_in_children<RoomListItem>(true)) item->SetUp(entry);
-    else world().log().error("Launcher: " + roomListItemPrefab + " has no RoomListItem");
+    else world().log().error(logcat::game, "Launcher: " + roomListItemPrefab + " has no RoomListItem");
   }
 }
 
@@ -132,7 +132,7 @@ void Launcher::create_with_options() {
     field->set_text(name);
     name = field->text();
   } else {
-    world().log().error("Launcher: roomNameInputField is not set");
+    world().log().error(logcat::game, "Launcher: roomNameInputField is not set");
   }
   client().create_room(name, roomOptions);
 }
@@ -150,7 +150,7 @@ void Launcher::GameWithFr() { open(panels::kCreateRoom); }
 void Launcher::GameWithFrSearch() {
   engine::ui::InputField* field = roomNameInputField.get();
   if (!field) {
-    world().log().error("Launcher: roomNameInputField is not set");
+    world().log().error(logcat::game, "Launcher: roomNameInputField is not set");
     return;
   }
   client().join_room(field->text());
@@ -169,7 +169,7 @@ void Launcher::JoinRandomRoomS() {
 
 void Launcher::ChangeFuel() {
   client().join_random_room();
-  world().log().info("z");
+  world().log().info(logcat::game, "z");
 }
 
 void Launcher::CancelSearch() {
@@ -201,20 +201,20 @@ void Launcher::Button() {
 
 void Launcher::show_start_button(bool on) {
   if (engine::GameObject* b = startGameButton.get()) b->set_active(on);
-  else world().log().error("Launcher: startGameButton is not set");
+  else world().log().error(logcat::game, "Launcher: startGameButton is not set");
 }
 
 void Launcher::add_player_row(const net::PlayerInfo& player) {
   engine::GameObject* content = playerListContent.get();
   if (!content) {
-    world().log().error("Launcher: playerListContent is not set");
+    world().log().error(logcat::game, "Launcher: playerListContent is not set");
     return;
   }
   engine::GameObject* row =
       world().templates().instantiate(PlayerListItemPrefab, engine::Vec3(0, 0, 0), engine::Quat(1, 0, 0, 0), content);
   if (!row) return;
   if (auto* item = row->get_component_in_children<PlayerListItem>(true)) item->SetUp(player);
-  else world().log().error("Launcher: " + PlayerListItemPrefab + " has no PlayerListItem");
+  else world().log().error(logcat::game, "Launcher: " + PlayerListItemPrefab + " has no PlayerListItem");
 }
 
 void Launcher::on_joined_room() {

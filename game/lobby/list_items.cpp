@@ -19,7 +19,7 @@ void RoomListItem::SetUp(const net::RoomListEntry& entry) {
 void RoomListItem::OnClick() {
   Launcher* launcher = Launcher::Instance(world());
   if (!launcher) {
-    world().log().error("RoomListItem: there is no Launcher in the scene");
+    world().log().error(logcat::game, "RoomListItem: there is no Launcher in the scene");
     return;
   }
   launcher->JoinRoom(info);

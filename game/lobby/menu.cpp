@@ -56,7 +56,8 @@ void open_menu(engine::World& world, std::string_view menu_name, std::string_vie
     mm->OpenMenu(std::string(menu_name));
     return;
   }
-  world.log().error(std::string(who) + ": the scene has no MenuManager to open \"" + std::string(menu_name) + "\"");
+  world.log().error(logcat::game,
+                    std::string(who) + ": the scene has no MenuManager to open \"" + std::string(menu_name) + "\"");
 }
 
 }  // namespace hw::game

@@ -27,12 +27,12 @@ void MenuLoader::OnClickStart() {
   if (auto* s = audio.get()) {
     if (din) s->play_one_shot(din);
   } else {
-    world().log().error("MenuLoader: no sound source on " + game_object().name());
+    world().log().error(logcat::game, "MenuLoader: no sound source on " + game_object().name());
   }
   if (auto* a = anim.get()) a->play("zatuhanie");
-  else world().log().error("MenuLoader: no animator on " + game_object().name());
+  else world().log().error(logcat::game, "MenuLoader: no animator on " + game_object().name());
   if (auto* a = animtwo.get()) a->play("alphaa");
-  else world().log().error("MenuLoader: animtwo is not set");
+  else world().log().error(logcat::game, "MenuLoader: animtwo is not set");
 }
 
 engine::Routine MenuLoader::load_lobby() {
@@ -56,7 +56,7 @@ void launcher2::on_first_active() {
   engine::GameObject* c = canvas ? &canvas->game_object() : nullptr;
   auto* a = c ? c->get_component<engine::anim::Animator>() : nullptr;
   if (a) anim = a->ref<engine::anim::Animator>();
-  else world().log().error("launcher2: the canvas has no animator");
+  else world().log().error(logcat::game, "launcher2: the canvas has no animator");
 }
 
 void launcher2::StartGame() {
@@ -73,7 +73,7 @@ void launcher2::ConnectStart() {
   auto& client = engine::NetworkSystem::of(world()).client();
   client.set_offline_mode(true);
   client.create_room(kSoloRoomName);
-  world().log().info("Connected to Master");
+  world().log().info(logcat::game, "Connected to Master");
 }
 
 void launcher2::DisconnectPlayer() {

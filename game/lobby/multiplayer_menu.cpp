@@ -22,7 +22,7 @@ void MultiplayerMenu::declare_methods(engine::MethodTable& t) {
 
 void ExitGame::ExitGame1() {
   world().app().quit();
-  world().log().info("exit");
+  world().log().info(logcat::game, "exit");
 }
 
 void ExitGame::declare_methods(engine::MethodTable& t) { t.add("ExitGame1", &ExitGame::ExitGame1); }

@@ -11,7 +11,7 @@ void PlayerManager::on_first_active() {
   PV = view();
   SpawnManager* holder = SpawnManager::Instance(world());
   if (!holder) {
-    world().log().error("PlayerManager: the scene has no SpawnManager");
+    world().log().error(logcat::game, "PlayerManager: the scene has no SpawnManager");
     return;
   }
   SpawnPose pose;
@@ -19,7 +19,7 @@ void PlayerManager::on_first_active() {
   if (!PV || !PV->is_mine()) return;
   i = 0;
   if (AllCharacters.empty()) {
-    world().log().error("PlayerManager: AllCharacters is empty");
+    world().log().error(logcat::game, "PlayerManager: AllCharacters is empty");
     return;
   }
   engine::GameObject* made = engine::NetworkSystem::of(world()).instantiate(AllCharacters[static_cast<std::size_t>(i)],

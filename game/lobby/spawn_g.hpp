@@ -32,14 +32,14 @@ class SpawnGBase : public engine::NetworkBehaviour {
     PV = view();
     Holder* holder = Holder::Instance(world());
     if (!holder) {
-      world().log().error(type_name() + ": the scene has no holder for its spawn points");
+      world().log().error(logcat::game, type_name() + ": the scene has no holder for its spawn points");
       return;
     }
     SpawnPose pose;
     if (!draw_spawn_pose(world(), holder->spawnPoints, type_name(), pose)) return;
     if (!PV || !PV->is_mine()) return;
     if (i < 0 || i >= static_cast<int>(AllCharacters.size())) {
-      world().log().error(type_name() + ": AllCharacters has no element " + std::to_string(i));
+      world().log().error(logcat::game, type_name() + ": AllCharacters has no element " + std::to_string(i));
       return;
     }
     engine::GameObject* made =

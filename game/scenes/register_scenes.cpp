@@ -49,7 +49,7 @@ void build_scene(World& world, const scenes::ScenesSettings& settings, const Sce
   if (auto loaded = scenes::load_level_file(path)) level = std::move(*loaded);
   else
     // A scene without its level still gets its interface and logic.
-    world.log().error("Scene " + std::string(entry.name) + ": " + loaded.error(), "scenes");
+    world.log().error(logcat::scenes, "Scene " + std::string(entry.name) + ": " + loaded.error());
   scenes::SceneContext ctx{world, settings, entry.index, std::move(level)};
   scenes::build_level_objects(ctx);
   ctx.canvas = &scenes::make_canvas(world, "Canvas");

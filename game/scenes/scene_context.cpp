@@ -14,8 +14,8 @@ engine::NetworkView& SceneContext::add_scene_view(engine::GameObject& object) {
 engine::GameObject* SceneContext::level_object(std::string_view name) {
   auto it = level_objects.find(name);
   if (it != level_objects.end() && it->second) return it->second;
-  world.log().error("Scene " + world.scenes().name_of(build_index) + ": the level has no object named " +
-                    std::string(name));
+  world.log().error(logcat::game, "Scene " + world.scenes().name_of(build_index) + ": the level has no object named " +
+                                      std::string(name));
   return nullptr;
 }
 

@@ -9,12 +9,12 @@ void register_workshop_scene(hw::engine::World& world, std::string data_path) {
   world.scenes().add(kWorkshopSceneIndex, kWorkshopSceneName, [path = std::move(data_path)](hw::engine::World& w) {
     auto built = workshop::build_workshop_file(w, path);
     if (!built) {
-      w.log().error("Workshop scene not built: " + built.error());
+      w.log().error(logcat::game, "Workshop scene not built: " + built.error());
       return;
     }
     if (built.value().skipped_entries > 0)
-      w.log().warning("Workshop scene built with " + std::to_string(built.value().skipped_entries) +
-                      " broken entries left out.");
+      w.log().warning(logcat::game, "Workshop scene built with " + std::to_string(built.value().skipped_entries) +
+                                        " broken entries left out.");
   });
 }
 

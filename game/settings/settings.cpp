@@ -14,7 +14,7 @@ namespace hw::game {
 namespace {
 
 void log_unset(engine::Component& c, const char* field) {
-  c.world().log().error(c.type_name() + " on " + c.game_object().name() + ": " + field + " is not set");
+  c.world().log().error(logcat::game, c.type_name() + " on " + c.game_object().name() + ": " + field + " is not set");
 }
 
 // Shortest text that reads back as the same float ("0.5", "2", "0.1").
@@ -31,8 +31,8 @@ void set_mixer(engine::Component& c, const engine::audio::MixerRef& mixer, const
     return;
   }
   if (!mixer->set_float(param, value))
-    c.world().log().error(c.type_name() + " on " + c.game_object().name() + ": mixer " + mixer->name() +
-                          " has no parameter '" + param + "'");
+    c.world().log().error(logcat::game, c.type_name() + " on " + c.game_object().name() + ": mixer " + mixer->name() +
+                                            " has no parameter '" + param + "'");
 }
 
 // Loads a volume slider and then its mixer parameter, in that order (see sound_settings.hpp).
@@ -108,7 +108,7 @@ void sensivitysettings::on_first_active() {
 void sensivitysettings::SetMouseSensitivity(float val) {
   if (!initialized || !world().app().is_playing) return;
   keys::set(world().prefs(), keys::kSens, val);
-  world().log().info("Set sens to " + decimal(val));
+  world().log().info(logcat::game, "Set sens to " + decimal(val));
 }
 
 // ---- volumes ----

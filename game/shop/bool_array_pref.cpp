@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 #include "engine/prefs/prefs_store.hpp"
 
 namespace hw::game {
@@ -90,27 +90,27 @@ std::vector<std::uint8_t> encode_bool_block(const std::vector<bool>& flags) {
 
 std::string encode_bool_array(const std::vector<bool>& flags) { return base64_encode(encode_bool_block(flags)); }
 
-std::vector<bool> decode_bool_array(std::string_view text, std::string_view key, engine::Log& log) {
+std::vector<bool> decode_bool_array(std::string_view text, std::string_view key, Logger& log) {
   const std::string k(key);
   auto bytes = base64_decode(text);
   if (!bytes) {
-    log.error("Corrupt preference file for " + k + " (not Base64 text: " + bytes.error() + ")");
+    log.error(logcat::game, "Corrupt preference file for " + k + " (not Base64 text: " + bytes.error() + ")");
     return {};
   }
   const std::vector<std::uint8_t>& b = *bytes;
   if (b.size() < kHeaderBytes) {
-    log.error("Corrupt preference file for " + k);
+    log.error(logcat::game, "Corrupt preference file for " + k);
     return {};
   }
   if (b[0] != static_cast<std::uint8_t>(StoredArrayKind::Bool)) {
-    log.error(k + " is not a boolean array");
+    log.error(logcat::game, k + " is not a boolean array");
     return {};
   }
   std::uint32_t raw = 0;
   for (int i = 0; i < 4; ++i) raw |= std::uint32_t{b[1 + i]} << (8 * i);
   const auto n = static_cast<std::int32_t>(raw);
   if (n < 0 || n > kMaxStoredBoolCount) {
-    log.error("Corrupt preference file for " + k + " (element count " + std::to_string(n) + ")");
+    log.error(logcat::game, "Corrupt preference file for " + k + " (element count " + std::to_string(n) + ")");
     return {};
   }
   std::vector<bool> flags(static_cast<std::size_t>(n), false);
@@ -122,7 +122,7 @@ std::vector<bool> decode_bool_array(std::string_view text, std::string_view key,
   return flags;
 }
 
-std::vector<bool> get_bool_array(const engine::PrefsStore& prefs, std::string_view key, engine::Log& log) {
+std::vector<bool> get_bool_array(const engine::PrefsStore& prefs, std::string_view key, Logger& log) {
   if (!prefs.has_key(key)) return {};
   return decode_bool_array(prefs.get_string(key), key, log);
 }

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "base/expected.hpp"
+#include "base/log.hpp"
 
 namespace hw::engine {
-class Log;
 class PrefsStore;
 }  // namespace hw::engine
 
@@ -51,10 +51,10 @@ std::vector<std::uint8_t> encode_bool_block(const std::vector<bool>& flags);
 std::string encode_bool_array(const std::vector<bool>& flags);
 
 // The array stored as `text` under `key` (the key only names it in log lines).
-std::vector<bool> decode_bool_array(std::string_view text, std::string_view key, engine::Log& log);
+std::vector<bool> decode_bool_array(std::string_view text, std::string_view key, Logger& log);
 
 // Store helpers: an absent key reads as an empty array.
-std::vector<bool> get_bool_array(const engine::PrefsStore& prefs, std::string_view key, engine::Log& log);
+std::vector<bool> get_bool_array(const engine::PrefsStore& prefs, std::string_view key, Logger& log);
 void set_bool_array(engine::PrefsStore& prefs, std::string_view key, const std::vector<bool>& flags);
 
 }  // namespace hw::game

@@ -43,7 +43,7 @@ void MoneyManager::update() {
     label->set_text(std::to_string(cos));
   } else if (!reported_missing_label_) {
     reported_missing_label_ = true;
-    world().log().error("MoneyManager on " + game_object().name() + " has no coins label");
+    world().log().error(logcat::game, "MoneyManager on " + game_object().name() + " has no coins label");
   }
   keys::set(world().prefs(), keys::kCoinsFinal, balance);
 }

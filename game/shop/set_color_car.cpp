@@ -41,7 +41,7 @@ void SetColorCar::SetColorYellow() { choose(CarColourId::Yellow); }
 
 void SetColorCar::on_first_active() {
   if (!ColorRed1 && !ColorRed2)
-    world().log().error("SetColorCar on " + game_object().name() + " has no materials to paint");
+    world().log().error(logcat::game, "SetColorCar on " + game_object().name() + " has no materials to paint");
   for (std::size_t k = 0; k < kCarColours.size(); ++k) {
     if (keys::has(world().prefs(), kCarColours[k].key)) {
       choose(static_cast<CarColourId>(k));

@@ -26,7 +26,8 @@ void ShopScreens::OpenScreen(const std::string& name) {
       found = found || open;
       o->set_active(open);
     }
-  if (!found) world().log().error("ShopScreens on " + game_object().name() + " has no screen named " + name);
+  if (!found)
+    world().log().error(logcat::game, "ShopScreens on " + game_object().name() + " has no screen named " + name);
 }
 
 void ShopScreens::CloseScreens() {
@@ -48,7 +49,7 @@ GameObject& localised_button(engine::World& w, GameObject& parent, const std::st
 void add_shop_to_menu(scenes::SceneContext& ctx) {
   engine::World& w = ctx.world;
   if (!ctx.canvas) {
-    w.log().error("Menu scene has no canvas; the shop's screens are left out", "scenes");
+    w.log().error(logcat::scenes, "Menu scene has no canvas; the shop's screens are left out");
     return;
   }
   GameObject& canvas = *ctx.canvas;

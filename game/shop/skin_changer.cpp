@@ -28,17 +28,18 @@ void SkinChanger::on_created() {
   auto* own_text = game_object().get_component<engine::ui::Text>();
   text = own_text ? own_text->ref<engine::ui::Text>() : engine::Ref<engine::ui::Text>();
 
-  if (!player) log.error("SkinChanger on " + where + " has no preview models (player)");
+  if (!player) log.error(logcat::game, "SkinChanger on " + where + " has no preview models (player)");
   else if (player->transform().child_count() != info.size())
-    log.error("SkinChanger on " + where + " has " + std::to_string(info.size()) + " skins but " +
-              std::to_string(player->transform().child_count()) + " preview models");
-  if (!buyBttn) log.error("SkinChanger on " + where + " has no buy button (buyBttn)");
-  if (!priceText) log.error("SkinChanger on " + where + " has no price label (priceText)");
-  if (!priceText2) log.error("SkinChanger on " + where + " has no caption label (priceText2)");
+    log.error(logcat::game, "SkinChanger on " + where + " has " + std::to_string(info.size()) + " skins but " +
+                                std::to_string(player->transform().child_count()) + " preview models");
+  if (!buyBttn) log.error(logcat::game, "SkinChanger on " + where + " has no buy button (buyBttn)");
+  if (!priceText) log.error(logcat::game, "SkinChanger on " + where + " has no price label (priceText)");
+  if (!priceText2) log.error(logcat::game, "SkinChanger on " + where + " has no caption label (priceText2)");
 
   index = keys::get(prefs, keys::kChosenSkin1);
   if (index < 0 || index >= static_cast<int>(info.size())) {
-    log.error("chosenSkin1 holds " + std::to_string(index) + ", which is no skin of the shop; browsing from skin 0");
+    log.error(logcat::game,
+              "chosenSkin1 holds " + std::to_string(index) + ", which is no skin of the shop; browsing from skin 0");
     index = 0;
   }
 

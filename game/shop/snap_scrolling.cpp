@@ -54,15 +54,15 @@ void SnapCarousel::on_first_active() {
   const std::string who = type_name() + " on " + game_object().name();
   usable_ = false;
   if (!panel) {
-    world().log().error(who + " has no content panel (panel)");
+    world().log().error(logcat::game, who + " has no content panel (panel)");
     return;
   }
   if (!center) {
-    world().log().error(who + " has no centre marker (center)");
+    world().log().error(logcat::game, who + " has no centre marker (center)");
     return;
   }
   if (bttn.empty() || std::any_of(bttn.begin(), bttn.end(), [](const auto& b) { return !b; })) {
-    world().log().error(who + " has a missing or empty button list (bttn)");
+    world().log().error(logcat::game, who + " has a missing or empty button list (bttn)");
     return;
   }
   distance.assign(bttn.size(), 0.0f);

@@ -23,7 +23,8 @@ void vuborpersonaja::declare_methods(engine::MethodTable& t) {
 void vuborpersonaja::on_first_active() {
   auto& prefs = world().prefs();
   if (AllCharacters.empty()) {
-    world().log().error("vuborpersonaja on " + game_object().name() + " has no characters (AllCharacters)");
+    world().log().error(logcat::game,
+                        "vuborpersonaja on " + game_object().name() + " has no characters (AllCharacters)");
     return;
   }
   if (keys::has(prefs, keys::kCurrentCharacter)) {
@@ -31,8 +32,8 @@ void vuborpersonaja::on_first_active() {
     // A stored index the scene does not have (a damaged value, or fewer characters
     // than when it was chosen) counts as a first start: character 0, stored.
     if (i < 0 || i > last()) {
-      world().log().error("CurrentCharacter holds " + std::to_string(i) + ", but there are " +
-                          std::to_string(AllCharacters.size()) + " characters; choosing character 0");
+      world().log().error(logcat::game, "CurrentCharacter holds " + std::to_string(i) + ", but there are " +
+                                            std::to_string(AllCharacters.size()) + " characters; choosing character 0");
       i = currentCharacter = 0;
       keys::set(prefs, keys::kCurrentCharacter, i);
     }

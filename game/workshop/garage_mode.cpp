@@ -55,7 +55,7 @@ void CarConstructorCore::declare_methods(eng::MethodTable& t) {
 void CarConstructorCore::CheckMainVariables() {
   AreNecessaryVarsAssigned = true;
   if (!PreviewCamera) {
-    world().log().error("Assign preview camera to CarConstructionCore");
+    world().log().error(logcat::game, "Assign preview camera to CarConstructionCore");
     AreNecessaryVarsAssigned = false;
   }
 }
@@ -101,9 +101,9 @@ void CarConstructorCore::place_car_at(const ObjectRef& point, bool garage) {
   } else if (garage) {
     Car->transform().set_position_and_rotation(eng::vec::zero, eng::quat_identity());
     world().log().warning(
-        "Garage point transform of car construction core script is not assigned! Car set to (0,0,0).");
+        logcat::game, "Garage point transform of car construction core script is not assigned! Car set to (0,0,0).");
   } else {
-    world().log().warning("Race track point transform of car construction core script in not assigned!");
+    world().log().warning(logcat::game, "Race track point transform of car construction core script in not assigned!");
   }
 }
 
@@ -126,7 +126,7 @@ void CarConstructorCore::ConstructionModeInitialize() {
   ParamsKeeper = keeper ? keeper->ref<ParametersKeeper>() : eng::Ref<ParametersKeeper>{};
   auto* rb = Car->get_component<eng::Rigidbody>();
   car_rigidbody = rb ? rb->ref<eng::Rigidbody>() : eng::Ref<eng::Rigidbody>{};
-  if (!ParamsKeeper) world().log().error("Car " + Car->name() + " has no ParametersKeeper!");
+  if (!ParamsKeeper) world().log().error(logcat::game, "Car " + Car->name() + " has no ParametersKeeper!");
 
   // 2. Checks, mass and the doubled-parts pass; then the garage list.
   checkEngine();
@@ -150,7 +150,7 @@ void CarConstructorCore::ConstructionModeInitialize() {
   // 6. - 7.
   place_car_at(GaragePoint, true);
   if (CameraController) ChangeCamera(static_cast<int>(CamType::BodyCam));
-  else world().log().error("Camera controller is not assigned to main camera!");
+  else world().log().error(logcat::game, "Camera controller is not assigned to main camera!");
   // 8. - 10.
   RaceModeInitialized = false;
   ConstructionModeInitialized = true;
@@ -280,7 +280,7 @@ void CarConstructorCore::BuyPart(CarPart& part) {
   CarPart* bought = copy.get_component<CarPart>();
   InactiveCarParts.push_back(bought->ref<CarPart>());
   if (GarageGO) copy.transform().set_parent(&GarageGO->transform());
-  else world().log().error("Garage container of car construction core is not assigned!");
+  else world().log().error(logcat::game, "Garage container of car construction core is not assigned!");
   copy.set_active(false);
   Money -= part.Price;
   play(Buy, "Buy sound of car construction core is not assigned!");
@@ -290,7 +290,8 @@ void CarConstructorCore::BuyPart(CarPart& part) {
 void CarConstructorCore::MakePreviewPart() {
   if (PartIndex < 0 || static_cast<std::size_t>(PartIndex) >= PartsInShop.size() ||
       !PartsInShop[static_cast<std::size_t>(PartIndex)]) {
-    world().log().warning("MakePreviewPart: no shop template at index " + std::to_string(PartIndex) + ".");
+    world().log().warning(logcat::game,
+                          "MakePreviewPart: no shop template at index " + std::to_string(PartIndex) + ".");
     return;
   }
   CarPart& tmpl = *PartsInShop[static_cast<std::size_t>(PartIndex)];
@@ -303,7 +304,7 @@ void CarConstructorCore::MakePreviewPart() {
   copy.set_active(true);
   AddMC(copy);
   if (!PreviewPartDummy) {
-    world().log().error("Preview part dummy of car construction core is not assigned!");
+    world().log().error(logcat::game, "Preview part dummy of car construction core is not assigned!");
     copy.set_layer_recursive(kPreview);
     return;
   }
@@ -328,7 +329,7 @@ void CarConstructorCore::MakePreviewPart() {
 void CarConstructorCore::ChangeCamera(int camType) {
   auto type = static_cast<CamType>(camType);
   if (CameraController) CameraController->camtype = type;
-  else world().log().error("Camera controller is not assigned to main camera!");
+  else world().log().error(logcat::game, "Camera controller is not assigned to main camera!");
   auto set_layer = [](const ObjectRef& root, int layer) {
     if (!root) return;
     for (CarPart* p : root->get_components_in_children<CarPart>(false)) p->game_object().set_layer(layer);

@@ -205,7 +205,7 @@ void CarConstructorCore::ShowTip(std::string text, int seconds, int fontSize, in
 
 void CarConstructorCore::play(const SoundRef& sound, std::string_view missing_warning) {
   if (sound) sound->play();
-  else world().log().warning(missing_warning);
+  else world().log().warning(logcat::game, missing_warning);
 }
 
 void CarConstructorCore::play_error() { play(ErrorSound, "Error sound of car construction core is not assigned!"); }
@@ -243,7 +243,7 @@ void CarConstructorCore::AddMC(eng::GameObject& object) {
     if (mc->enabled()) return;
   auto* filter = object.get_component<eng::MeshFilter>();
   if (!filter || !filter->mesh || filter->mesh->positions.empty()) {
-    world().log().warning(object.name() + " has no mesh for a click collider.");
+    world().log().warning(logcat::game, object.name() + " has no mesh for a click collider.");
     return;
   }
   auto mesh = triangle_mesh_of(*filter->mesh);
@@ -267,20 +267,20 @@ void CarConstructorCore::RemoveMC(eng::GameObject& object) {
 void CarConstructorCore::MountPart(CarPart& part, bool withSound, int listIndex) {
   if (listIndex < 0 || static_cast<std::size_t>(listIndex) >= InactiveCarParts.size() ||
       InactiveCarParts[static_cast<std::size_t>(listIndex)].get() != &part) {
-    world().log().error("MountPart: " + part.showedname + " is not at index " + std::to_string(listIndex) +
-                        " of the garage list.");
+    world().log().error(logcat::game, "MountPart: " + part.showedname + " is not at index " +
+                                          std::to_string(listIndex) + " of the garage list.");
     return;
   }
   if (!Car || !ParamsKeeper) {
-    world().log().error("MountPart: no car is chosen.");
+    world().log().error(logcat::game, "MountPart: no car is chosen.");
     return;
   }
   // 1. The part's own group; a dependency mounted in another group never counts.
   RootGO = group_root(part.parttype);
   Parent.reset();
   if (!RootGO) {
-    world().log().error("Car " + Car->name() + " has no " + std::string(group_name(part.parttype)) + " group for " +
-                        part.showedname + ".");
+    world().log().error(logcat::game, "Car " + Car->name() + " has no " + std::string(group_name(part.parttype)) +
+                                          " group for " + part.showedname + ".");
     play_error();
     return;
   }
@@ -344,8 +344,8 @@ void CarConstructorCore::MountPart(CarPart& part, bool withSound, int listIndex)
         return;
       }
       if (needs_wheel(part.suspensionparttype) && !ParamsKeeper->match_corner(static_cast<int>(part.location))) {
-        world().log().warning(part.showedname + " needs a " + std::string(name_of(part.location)) +
-                              " wheel, which car " + ParamsKeeper->CarName + " does not have.");
+        world().log().warning(logcat::game, part.showedname + " needs a " + std::string(name_of(part.location)) +
+                                                " wheel, which car " + ParamsKeeper->CarName + " does not have.");
         ShowTip(tips::does_not_fit_car());
         play_error();
         return;
@@ -426,7 +426,7 @@ void CarConstructorCore::MountPart(CarPart& part, bool withSound, int listIndex)
 void CarConstructorCore::UnMountPart(CarPart& part, bool withSound, bool changePartTypeIndex) {
   for (auto& r : InactiveCarParts)
     if (r.get() == &part) {
-      world().log().warning("UnMountPart: " + part.showedname + " is already in the garage.");
+      world().log().warning(logcat::game, "UnMountPart: " + part.showedname + " is already in the garage.");
       return;
     }
   // 1.
@@ -460,7 +460,7 @@ void CarConstructorCore::UnMountPart(CarPart& part, bool withSound, bool changeP
   part.game_object().set_active(false);
   RecalculateMass();
   if (GarageGO) part.transform().set_parent(&GarageGO->transform());
-  else world().log().error("Garage container of car construction core is not assigned!");
+  else world().log().error(logcat::game, "Garage container of car construction core is not assigned!");
   // 6.
   if (changePartTypeIndex) set_flag(part, false);
   // 7.
@@ -631,8 +631,8 @@ void CarConstructorCore::PutPartsAtTheirPlaces() {
         }
         if (!needs_wheel(k)) break;
         if (!w) {
-          world().log().warning(p->showedname + " has no " + std::string(name_of(p->location)) + " wheel on car " +
-                                ParamsKeeper->CarName + "; left where it is.");
+          world().log().warning(logcat::game, p->showedname + " has no " + std::string(name_of(p->location)) +
+                                                  " wheel on car " + ParamsKeeper->CarName + "; left where it is.");
           break;
         }
         switch (k) {

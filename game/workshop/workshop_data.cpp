@@ -156,7 +156,7 @@ class Builder {
 
   void skip(const std::string& why) {
     ++skipped;
-    world_.log().error("Workshop data: " + why + "; entry left out.");
+    world_.log().error(logcat::game, "Workshop data: " + why + "; entry left out.");
   }
 
   // Builds an entry (part or plain object) under `parent`, with its children. Returns
@@ -209,7 +209,8 @@ class Builder {
       }
       if (!id.empty()) {
         if (ids_.count(id))
-          world_.log().error("Workshop data: " + path + ".id \"" + id + "\" is used twice; the later one counts.");
+          world_.log().error(logcat::game,
+                             "Workshop data: " + path + ".id \"" + id + "\" is used twice; the later one counts.");
         ids_[id] = o.ref();
       }
       if (j.contains("children")) {
@@ -245,8 +246,8 @@ class Builder {
       for (auto& id : pd.ids) {
         auto it = ids_.find(id);
         if (it == ids_.end() || !it->second) {
-          world_.log().error("Workshop data: " + pd.path + ".DependsOn names \"" + id +
-                             "\", which no entry has as id.");
+          world_.log().error(
+              logcat::game, "Workshop data: " + pd.path + ".DependsOn names \"" + id + "\", which no entry has as id.");
           continue;
         }
         pd.part->DependsOn.push_back(it->second);
@@ -516,7 +517,8 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
         auto it = car_by_name.find(name);
         if (it != car_by_name.end()) core.Car = it->second;
         else
-          world.log().error("Workshop data: chosen_car \"" + name + "\" is not one of the cars; the car choice opens.");
+          world.log().error(logcat::game,
+                            "Workshop data: chosen_car \"" + name + "\" is not one of the cars; the car choice opens.");
       }
       out.core = core.ref<CarConstructorCore>();
     } catch (const Fault& f) { fault = f.text; } catch (const json::exception& e) {

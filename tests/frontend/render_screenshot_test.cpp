@@ -28,7 +28,7 @@ class RenderShot : public ::testing::Test {
     display_ = new VirtualDisplay();
     if (display_->display().empty()) return;
     ::setenv("DISPLAY", display_->display().c_str(), 1);
-    log_ = new Log();
+    log_ = new Logger();
     frontend::FrontendSettings fs;
     fs.window.width = 320;
     fs.window.height = 240;
@@ -85,7 +85,7 @@ class RenderShot : public ::testing::Test {
   }
 
   static VirtualDisplay* display_;
-  static Log* log_;
+  static Logger* log_;
   static frontend::Frontend* frontend_;
   static std::string why_;
   Phone phone_;
@@ -93,7 +93,7 @@ class RenderShot : public ::testing::Test {
 };
 
 VirtualDisplay* RenderShot::display_ = nullptr;
-Log* RenderShot::log_ = nullptr;
+Logger* RenderShot::log_ = nullptr;
 frontend::Frontend* RenderShot::frontend_ = nullptr;
 std::string RenderShot::why_;
 

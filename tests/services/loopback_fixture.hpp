@@ -33,7 +33,7 @@ class LoopbackRoom : public ::testing::Test {
     server_.reset();
     EmbeddedServerSettings s;
     s.room = settings;
-    s.log_sink = [this](const net::LogLine& l) {
+    s.log_sink = [this](const LogLine& l) {
       std::lock_guard lock(log_mu_);
       server_log_.push_back(std::string(l.text));
     };

@@ -39,7 +39,7 @@ Phone::Phone(PhoneOptions options) : options_(std::move(options)) {
   ws.prefs_path = prefs_path_;
   world_ = std::make_unique<engine::World>(ws);
   world_->log().set_capture(true);
-  if (!std::getenv("HW_TEST_LOG")) world_->log().set_sink([](const engine::LogLine&) {});
+  if (!std::getenv("HW_TEST_LOG")) world_->log().set_sink([](const LogLine&) {});
 }
 
 Phone::~Phone() {

@@ -38,7 +38,7 @@ class Phone {
 
   engine::World& world() { return *world_; }
   engine::World* operator->() { return world_.get(); }
-  engine::Log& log() { return world_->log(); }
+  Logger& log() { return world_->log(); }
   engine::PrefsStore& prefs() { return world_->prefs(); }
   engine::Input& input() { return world_->input(); }
   float frame_time() const { return options_.frame_time_s; }

@@ -196,7 +196,7 @@ TEST(Script, KeyPressIsDownForOneFrame) {
 
 TEST(Script, SceneLogScreenshotAndQuit) {
   Runner r;
-  r.phone->scenes().add(0, "MainMenu", [](World& w) { w.log().info("Menu built"); });
+  r.phone->scenes().add(0, "MainMenu", [](World& w) { w.log().info(logcat::game, "Menu built"); });
   r.phone->scenes().load(0);
   r.phone.frame();
   int errors = r.go("scene\nlog\nlog\nscreenshot a.png\nquit\nwait 100\n");
@@ -213,7 +213,7 @@ TEST(Script, LogHandsOutLinesSinceTheLastLog) {
   Runner r;
   struct Talker : Component {
     void update() override {
-      if (world().time().frame_count() == 3) world().log().warning("Joined Lobby", "net");
+      if (world().time().frame_count() == 3) world().log().warning(logcat::net, "Joined Lobby");
     }
   };
   r.phone->create_object("t").add_component<Talker>();

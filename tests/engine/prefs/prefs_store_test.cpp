@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 
 namespace hw::engine {
 namespace {
@@ -70,7 +70,7 @@ class PrefsFile : public ::testing::Test {
 
   fs::path dir_;
   std::string path_;
-  Log log_;
+  Logger log_;
 };
 
 // ---- values in memory -------------------------------------------------------------------
@@ -400,7 +400,7 @@ TEST_F(PrefsFile, SecondOpenFromAnotherProcessIsRefusedUntilItDies) {
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    Log child_log;
+    Logger child_log;
     auto s = PrefsStore::open(path_, child_log);
     char ok = s ? 1 : 0;
     (void)!::write(ready[1], &ok, 1);
@@ -434,7 +434,7 @@ std::string writer_note(std::int32_t round) {
 // from the round after the one it finds, so rounds only go up across kills. Sends one
 // byte after each persist (dropped when the pipe is full) so the parent can time a cycle.
 [[noreturn]] void run_writer(const std::string& path, int ready_fd) {
-  Log log;
+  Logger log;
   auto opened = PrefsStore::open(path, log);
   if (!opened) ::_exit(3);
   PrefsStore& s = *opened;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.hpp"
+#include "engine/core/log_categories.hpp"
 
 namespace hw::game {
 namespace {
@@ -26,9 +26,9 @@ TEST(StoredBoolArray, KnownVectorsWriteAndReadBack) {
   for (const Case& c : cases) {
     EXPECT_EQ(encode_bool_block(c.flags), c.bytes);
     EXPECT_EQ(encode_bool_array(c.flags), c.text);
-    engine::Log log;
+    Logger log;
     log.set_capture(true);
-    log.set_sink([](const engine::LogLine&) {});
+    log.set_sink([](const LogLine&) {});
     EXPECT_EQ(decode_bool_array(c.text, "StockArray1", log), c.flags);
     EXPECT_TRUE(log.captured().empty());
   }
@@ -49,18 +49,18 @@ TEST(StoredBoolArray, DamagedValuesAreLoggedAndReadEmpty) {
       {"negative count", "Av////8=", "Corrupt preference file for StockArray1 (element count -1)"},
   };
   for (const Case& c : cases) {
-    engine::Log log;
+    Logger log;
     log.set_capture(true);
-    log.set_sink([](const engine::LogLine&) {});
+    log.set_sink([](const LogLine&) {});
     EXPECT_TRUE(decode_bool_array(c.text, "StockArray1", log).empty()) << c.what;
     ASSERT_EQ(log.captured().size(), 1u) << c.what;
     EXPECT_EQ(log.captured()[0].text.rfind(c.logged, 0), 0u) << c.what << ": " << log.captured()[0].text;
-    EXPECT_EQ(log.captured()[0].level, engine::LogLevel::Error);
+    EXPECT_EQ(log.captured()[0].level, LogLevel::Error);
   }
 }
 
 TEST(StoredBoolArray, FlagsPastTheStoredBytesReadFalse) {
-  engine::Log log;
+  Logger log;
   // Count 30, one flag byte only.
   auto flags = decode_bool_array("Ah4AAAAB", "StockArray1", log);
   EXPECT_EQ(flags, thirty_with({0}));

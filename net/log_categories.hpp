@@ -1,0 +1,11 @@
+#pragma once
+// The log categories of the network layer, the room server and the server program.
+#include "base/log.hpp"
+
+namespace hw::logcat {
+
+inline constexpr LogCategory room_client{"room-client"};
+inline constexpr LogCategory room_server{"room-server"};
+inline constexpr LogCategory server_app{"hushwood-server"};
+
+}  // namespace hw::logcat
