@@ -99,6 +99,8 @@ double relay_rate(bool ours, double measure_s) {
       services::RoomServerSettings s;
       s.messages_per_s = 1e9;
       s.message_burst = 1e9;
+      s.bytes_per_s = s.address_bytes_per_s = 1e12;
+      s.byte_burst = s.address_byte_burst = 1e12;
       services::InMemoryRoomDirectory dir;
       services::RoomServer server(**t, dir, s);
       port = (*t)->port();
@@ -252,15 +254,16 @@ class TimingTransport final : public ServerTransport {
   TimingTransport(ServerTransport& inner, const std::vector<std::atomic<std::int64_t>>& sent_at)
       : inner_(inner), sent_at_(sent_at) {}
   void service(Handler& h, int wait_ms) override { inner_.service(h, wait_ms); }
-  void send(PeerId p, std::uint8_t c, ByteView b) override { inner_.send(p, c, b); }
-  void send_many(std::span<const PeerId> peers, std::uint8_t c, ByteView b) override {
+  bool send(PeerId p, std::uint8_t c, ByteView b) override { return inner_.send(p, c, b); }
+  std::size_t queued_bytes(PeerId p) const override { return inner_.queued_bytes(p); }
+  std::size_t send_many(std::span<const PeerId> peers, std::uint8_t c, ByteView b) override {
     if (c == kChannelStream && b.size() >= 4) {
       float seq;
       std::memcpy(&seq, b.data() + b.size() - 4, 4);  // the stream's last value carries its number
       auto i = static_cast<std::size_t>(seq);
       if (i < sent_at_.size()) latencies_ns.push_back(now_ns() - sent_at_[i].load(std::memory_order_relaxed));
     }
-    inner_.send_many(peers, c, b);
+    return inner_.send_many(peers, c, b);
   }
   void disconnect(PeerId p) override { inner_.disconnect(p); }
   void flush() override { inner_.flush(); }
@@ -295,6 +298,7 @@ RoomsResult rooms_1000(double seconds) {
     s.max_rooms = kRooms + 16;
     s.connects_per_address_per_s = 1e9;
     s.connect_burst_per_address = 1e9;
+    s.address_bytes_per_s = s.address_byte_burst = 1e12;  // every simulated client shares one address
     services::InMemoryRoomDirectory dir;
     services::RoomServer server(timing, dir, s);
     auto t0 = Clock::now();

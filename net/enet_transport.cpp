@@ -1,13 +1,27 @@
 #include "net/enet_transport.hpp"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "net/connect_cookie.hpp"
+
 namespace hw::net {
 namespace {
+
+// ENet's per-command attempt limit compares a command's retransmission interval with this
+// multiple of its first one; the cap below keeps the interval far under it, so the limit
+// never ends a session and only the silence of `link_timeout_ms` does.
+constexpr enet_uint32 kNoAttemptLimit = 1u << 16;
+constexpr enet_uint32 kCookieRetryMs = 250;
+constexpr enet_uint32 kSweepMs = 100;
 
 void ensure_enet() {
   // ENet's global init only sets up its clock base on Unix; it is never torn down, so
@@ -25,15 +39,59 @@ std::string ip_text(const ENetAddress& a) {
 }
 
 void fill_stats(const ENetHost* host, TransportStats& s) {
-  s.bytes_sent = host->totalSentData;
-  s.bytes_received = host->totalReceivedData;
-  s.packets_sent = host->totalSentPackets;
-  s.packets_received = host->totalReceivedPackets;
+  s.bytes_sent += host->totalSentData;
+  s.bytes_received += host->totalReceivedData;
+  s.packets_sent += host->totalSentPackets;
+  s.packets_received += host->totalReceivedPackets;
 }
+
+bool in_handshake(const ENetPeer& p) {
+  return p.state >= ENET_PEER_STATE_CONNECTING && p.state <= ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
+
+void start_session(ENetPeer* p, const EnetSessionTimeouts& t) {
+  auto ms = static_cast<enet_uint32>(std::max(1000, t.link_timeout_ms));
+  enet_peer_timeout(p, kNoAttemptLimit, ms, ms);
+}
+
+// Stops the doubling of retransmission intervals at the cap (or twice the line's own
+// timeout when that is larger), for commands in flight and those waiting to be resent.
+void cap_retransmits(ENetPeer* p, const EnetSessionTimeouts& t) {
+  enet_uint32 rto = p->roundTripTime + 4 * p->roundTripTimeVariance;
+  enet_uint32 cap = std::max<enet_uint32>(static_cast<enet_uint32>(std::max(100, t.max_retransmit_ms)), 2 * rto);
+  for (ENetList* list : {&p->sentReliableCommands, &p->outgoingCommands})
+    for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it)) {
+      auto* c = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (c->roundTripTimeout > cap) c->roundTripTimeout = cap;
+    }
+  enet_uint32 now = enet_time_get();
+  if (!enet_list_empty(&p->sentReliableCommands) && ENET_TIME_GREATER(p->nextTimeout, now + cap))
+    p->nextTimeout = now + cap;
+}
+
+std::size_t queued_on(const ENetPeer& p) {
+  std::size_t n = 0;
+  for (const ENetList* list : {&p.sentReliableCommands, &p.outgoingCommands, &p.sentUnreliableCommands})
+    for (auto* it = list->sentinel.next; it != &list->sentinel; it = it->next) {
+      auto* c = reinterpret_cast<const ENetOutgoingCommand*>(it);
+      if (c->packet) n += c->fragmentLength;
+    }
+  return n;
+}
+
+// ENet's intercept hook has no user pointer; the endpoint being serviced on this thread is it.
+thread_local void* t_serviced = nullptr;
+struct ServiceScope {
+  explicit ServiceScope(void* self) : prev(t_serviced) { t_serviced = self; }
+  ~ServiceScope() { t_serviced = prev; }
+  void* prev;
+};
 
 class EnetServer final : public ServerTransport {
  public:
-  explicit EnetServer(ENetHost* host) : host_(host) {}
+  EnetServer(ENetHost* host, const EnetServerSettings& s) : host_(host), settings_(s), key_(CookieKey::random()) {
+    host_->intercept = &EnetServer::intercept;
+  }
   ~EnetServer() override {
     for (std::size_t i = 0; i < host_->peerCount; ++i)
       if (host_->peers[i].state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(&host_->peers[i], 0);
@@ -41,6 +99,8 @@ class EnetServer final : public ServerTransport {
   }
 
   void service(Handler& handler, int wait_ms) override {
+    ServiceScope scope(this);
+    sweep();
     ENetEvent ev;
     int rc = enet_host_service(host_, &ev, static_cast<enet_uint32>(wait_ms < 0 ? 0 : wait_ms));
     while (rc > 0) {
@@ -49,21 +109,30 @@ class EnetServer final : public ServerTransport {
     }
   }
 
-  void send(PeerId peer, std::uint8_t channel, ByteView bytes) override {
+  bool send(PeerId peer, std::uint8_t channel, ByteView bytes) override {
     ENetPeer* p = find(peer);
-    if (!p || channel >= kChannelCount) return;
+    if (!p || channel >= kChannelCount) return false;
     ENetPacket* pkt = enet_packet_create(bytes.data(), bytes.size(), packet_flags(channel));
-    if (enet_peer_send(p, channel, pkt) != 0) enet_packet_destroy(pkt);
+    if (enet_peer_send(p, channel, pkt) == 0) return true;
+    enet_packet_destroy(pkt);
+    return false;
   }
 
-  void send_many(std::span<const PeerId> peers, std::uint8_t channel, ByteView bytes) override {
-    if (peers.empty() || channel >= kChannelCount) return;
+  std::size_t send_many(std::span<const PeerId> peers, std::uint8_t channel, ByteView bytes) override {
+    if (peers.empty() || channel >= kChannelCount) return 0;
     ENetPacket* pkt = enet_packet_create(bytes.data(), bytes.size(), packet_flags(channel));
+    std::size_t queued = 0;
     for (PeerId id : peers)
-      if (ENetPeer* p = find(id)) enet_peer_send(p, channel, pkt);
+      if (ENetPeer* p = find(id)) queued += enet_peer_send(p, channel, pkt) == 0;
     // ENet reference-counts a packet queued on several peers and frees it after the last
     // send; a packet nobody took is ours to free.
     if (pkt->referenceCount == 0) enet_packet_destroy(pkt);
+    return queued;
+  }
+
+  std::size_t queued_bytes(PeerId peer) const override {
+    auto it = peers_.find(peer);
+    return it == peers_.end() ? 0 : queued_on(*it->second);
   }
 
   void disconnect(PeerId peer) override {
@@ -73,15 +142,78 @@ class EnetServer final : public ServerTransport {
     }
   }
 
-  void flush() override { enet_host_flush(host_); }
+  void flush() override {
+    ServiceScope scope(this);
+    enet_host_flush(host_);
+  }
   std::uint16_t port() const override { return host_->address.port; }
   TransportStats stats() const override {
-    TransportStats s;
+    TransportStats s = extra_;
     fill_stats(host_, s);
     return s;
   }
 
  private:
+  static int intercept(ENetHost* host, ENetEvent*) {
+    auto* self = static_cast<EnetServer*>(t_serviced);
+    return self && self->host_ == host ? self->on_datagram() : 0;
+  }
+
+  // 1: the datagram is ours (answered or refused); 0: ENet handles it.
+  int on_datagram() {
+    ByteView d(host_->receivedData, host_->receivedDataLength);
+    const ENetAddress& from = host_->receivedAddress;
+    if (is_cookie_request(d)) {
+      std::uint8_t reply[kCookieReplyBytes];
+      encode_cookie_reply(connect_cookie(key_, from.host, from.port, cookie_slot(enet_time_get())), reply);
+      ENetBuffer buf{reply, sizeof reply};
+      if (enet_socket_send(host_->socket, &from, &buf, 1) > 0) extra_.bytes_sent += sizeof reply;
+      return 1;
+    }
+    if (d.size() < 2) return 0;
+    std::uint16_t peer_field = static_cast<std::uint16_t>((d[0] << 8) | d[1]);
+    if ((peer_field & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;  // to a peer
+    std::size_t header = (peer_field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    if (d.size() < header + sizeof(ENetProtocolConnect) ||
+        (d[header] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+      return 0;  // ENet ignores anything else without a peer
+    const std::uint8_t* c = d.data() + header + offsetof(ENetProtocolConnect, data);
+    std::uint32_t cookie =
+        (std::uint32_t{c[0]} << 24) | (std::uint32_t{c[1]} << 16) | (std::uint32_t{c[2]} << 8) | c[3];
+    if (!cookie_valid(key_, from.host, from.port, enet_time_get(), cookie) || handshakes_ >= settings_.max_handshakes) {
+      ++extra_.refused_connects;
+      return 1;
+    }
+    ++handshakes_;  // counted again exactly at the next sweep
+    return 0;
+  }
+
+  void sweep() {
+    enet_uint32 now = enet_time_get();
+    if (swept_ && ENET_TIME_DIFFERENCE(now, last_sweep_ms_) < kSweepMs) return;
+    swept_ = true;
+    last_sweep_ms_ = now;
+    std::size_t handshakes = 0;
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer* p = &host_->peers[i];
+      if (in_handshake(*p)) {
+        auto [it, fresh] = handshake_since_.try_emplace(p, now);
+        if (!fresh &&
+            ENET_TIME_DIFFERENCE(now, it->second) > static_cast<enet_uint32>(settings_.handshake_timeout_ms)) {
+          enet_peer_reset(p);  // silently: the peer never reached the application
+          handshake_since_.erase(it);
+          ++extra_.handshake_resets;
+        } else {
+          ++handshakes;
+        }
+      } else {
+        handshake_since_.erase(p);
+        if (p->state == ENET_PEER_STATE_CONNECTED) cap_retransmits(p, settings_.session);
+      }
+    }
+    handshakes_ = handshakes;
+  }
+
   ENetPeer* find(PeerId id) {
     auto it = peers_.find(id);
     return it == peers_.end() ? nullptr : it->second;
@@ -93,6 +225,8 @@ class EnetServer final : public ServerTransport {
         PeerId id = next_id_++;
         ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         peers_[id] = ev.peer;
+        handshake_since_.erase(ev.peer);
+        start_session(ev.peer, settings_.session);
         handler.on_connect(id, ip_text(ev.peer->address));
         break;
       }
@@ -124,9 +258,16 @@ class EnetServer final : public ServerTransport {
   }
 
   ENetHost* host_;
+  EnetServerSettings settings_;
+  CookieKey key_;
   std::unordered_map<PeerId, ENetPeer*> peers_;
+  std::unordered_map<const ENetPeer*, enet_uint32> handshake_since_;
   std::vector<PeerId> closing_;
   PeerId next_id_ = 1;
+  std::size_t handshakes_ = 0;
+  bool swept_ = false;
+  enet_uint32 last_sweep_ms_ = 0;
+  TransportStats extra_;  // what ENet does not count: cookie answers, refusals
 };
 
 class EnetClient final : public ClientTransport {
@@ -137,34 +278,36 @@ class EnetClient final : public ClientTransport {
   bool connect() override {
     close_host();
     ensure_enet();
-    ENetAddress addr{};
-    if (enet_address_set_host_ip(&addr, settings_.host.c_str()) != 0 &&
-        enet_address_set_host(&addr, settings_.host.c_str()) != 0)
+    server_ = ENetAddress{};
+    if (enet_address_set_host_ip(&server_, settings_.host.c_str()) != 0 &&
+        enet_address_set_host(&server_, settings_.host.c_str()) != 0)
       return false;
-    addr.port = settings_.port;
-    host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    server_.port = settings_.port;
+    ENetAddress local{};
+    bool bind = !settings_.bind_address.empty();
+    if (bind && enet_address_set_host_ip(&local, settings_.bind_address.c_str()) != 0) return false;
+    host_ = enet_host_create(bind ? &local : nullptr, 1, kChannelCount, 0, 0);
     if (!host_) return false;
     host_->maximumPacketSize = settings_.max_packet_bytes;
     host_->maximumWaitingData = settings_.max_waiting_bytes;
-    peer_ = enet_host_connect(host_, &addr, kChannelCount, 0);
-    if (!peer_) {
-      close_host();
-      return false;
-    }
-    auto t = static_cast<enet_uint32>(settings_.connect_timeout_ms);
-    enet_peer_timeout(peer_, 0, t, t * 2);
+    host_->intercept = &EnetClient::intercept;
+    cookie_.reset();
+    started_ms_ = enet_time_get();
+    request_cookie();
     state_ = LinkState::Connecting;
     return true;
   }
 
   void service(Handler& handler) override {
     if (!host_) return;
+    ServiceScope scope(this);
     ENetEvent ev;
     int rc = enet_host_service(host_, &ev, 0);
     while (rc > 0 && host_) {
       switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT:
           state_ = LinkState::Connected;
+          start_session(ev.peer, settings_.session);
           handler.on_connected();
           break;
         case ENET_EVENT_TYPE_RECEIVE:
@@ -181,6 +324,24 @@ class EnetClient final : public ClientTransport {
       if (!host_) return;
       rc = enet_host_check_events(host_, &ev);
     }
+    if (!host_) return;
+    if (state_ == LinkState::Connecting && !peer_) {
+      if (cookie_) {
+        peer_ = enet_host_connect(host_, &server_, kChannelCount, *cookie_);
+        if (!peer_) return fail_connect(handler);
+        enet_uint32 spent = ENET_TIME_DIFFERENCE(enet_time_get(), started_ms_);
+        auto total = static_cast<enet_uint32>(std::max(1, settings_.connect_timeout_ms));
+        enet_uint32 left = total > spent ? total - spent : 1;
+        enet_peer_timeout(peer_, 0, left, left);
+        enet_host_flush(host_);
+      } else if (ENET_TIME_DIFFERENCE(enet_time_get(), started_ms_) >=
+                 static_cast<enet_uint32>(settings_.connect_timeout_ms)) {
+        return fail_connect(handler);
+      } else if (ENET_TIME_DIFFERENCE(enet_time_get(), last_request_ms_) >= kCookieRetryMs) {
+        request_cookie();
+      }
+    }
+    if (peer_ && state_ == LinkState::Connected) cap_retransmits(peer_, settings_.session);
   }
 
   void send(std::uint8_t channel, ByteView bytes) override {
@@ -204,12 +365,36 @@ class EnetClient final : public ClientTransport {
   LinkState state() const override { return state_; }
   int rtt_ms() const override { return peer_ ? static_cast<int>(peer_->roundTripTime) : 0; }
   TransportStats stats() const override {
-    TransportStats s;
+    TransportStats s = extra_;
     if (host_) fill_stats(host_, s);
     return s;
   }
 
  private:
+  static int intercept(ENetHost* host, ENetEvent*) {
+    auto* self = static_cast<EnetClient*>(t_serviced);
+    if (!self || self->host_ != host) return 0;
+    const ENetAddress& from = host->receivedAddress;
+    if (from.host != self->server_.host || from.port != self->server_.port) return 0;
+    auto cookie = parse_cookie_reply(ByteView(host->receivedData, host->receivedDataLength));
+    if (!cookie) return 0;
+    if (!self->cookie_) self->cookie_ = *cookie;
+    return 1;
+  }
+
+  void request_cookie() {
+    std::uint8_t req[kCookieRequestBytes];
+    encode_cookie_request(req);
+    ENetBuffer buf{req, sizeof req};
+    if (enet_socket_send(host_->socket, &server_, &buf, 1) > 0) extra_.bytes_sent += sizeof req;
+    last_request_ms_ = enet_time_get();
+  }
+
+  void fail_connect(Handler& handler) {
+    close_host();
+    handler.on_disconnected();
+  }
+
   void close_host() {
     if (peer_) enet_peer_disconnect_now(peer_, 0);
     peer_ = nullptr;
@@ -221,7 +406,11 @@ class EnetClient final : public ClientTransport {
   EnetClientSettings settings_;
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
+  ENetAddress server_{};
+  std::optional<std::uint32_t> cookie_;
+  enet_uint32 started_ms_ = 0, last_request_ms_ = 0;
   LinkState state_ = LinkState::Disconnected;
+  TransportStats extra_;
 };
 
 }  // namespace
@@ -232,7 +421,8 @@ Expected<std::unique_ptr<ServerTransport>, std::string> make_enet_server(const E
   if (enet_address_set_host_ip(&addr, s.bind_address.c_str()) != 0)
     return Unexpected(std::string("bind address is not an IPv4 address: ") + s.bind_address);
   addr.port = s.port;
-  std::size_t peers = s.max_peers == 0 ? 1 : std::min<std::size_t>(s.max_peers, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  // Slots for the connected peers plus the handshake reserve, within ENet's own ceiling.
+  std::size_t peers = std::clamp<std::size_t>(s.max_peers + s.max_handshakes, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
   ENetHost* host = enet_host_create(&addr, peers, kChannelCount, 0, 0);
   if (!host) return Unexpected("cannot bind " + s.bind_address + ":" + std::to_string(s.port));
   host->maximumPacketSize = s.max_packet_bytes;
@@ -242,7 +432,7 @@ Expected<std::unique_ptr<ServerTransport>, std::string> make_enet_server(const E
     ENetAddress bound{};
     if (enet_socket_get_address(host->socket, &bound) == 0) host->address.port = bound.port;
   }
-  return std::unique_ptr<ServerTransport>(new EnetServer(host));
+  return std::unique_ptr<ServerTransport>(new EnetServer(host, s));
 }
 
 std::unique_ptr<ClientTransport> make_enet_client(const EnetClientSettings& settings) {

@@ -2,6 +2,19 @@
 // ENet implementations of the transports: channel 0 reliable ordered, channel 1 unreliable
 // sequenced, channel 2 unreliable (voice). ENet's own limits are set from the settings
 // below, never left at its 32 MB defaults.
+//
+// Handshake. Before ENet's connect the client fetches a stateless cookie
+// (net/connect_cookie.hpp) and sends it in the connect's data; the server's intercept hook
+// turns away, before a slot is given, a connect without a valid cookie or one that finds
+// `max_handshakes` handshakes already in progress, and resets a handshake that has not
+// finished within `handshake_timeout_ms`. So forged sources cannot fill the slots, and the
+// slots beyond the handshake reserve stay for peers that finished theirs.
+//
+// Session. Once connected, ENet's connect-phase timeouts no longer apply: a link is lost
+// only when nothing at all has been acknowledged for `link_timeout_ms`, and one datagram's
+// retransmission interval stops doubling at `max_retransmit_ms`. (ENet's defaults end a link
+// when one reliable command is lost five or six times in a row, which a line with 10 % loss
+// in each direction does every few minutes.)
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -11,21 +24,31 @@
 
 namespace hw::net {
 
+struct EnetSessionTimeouts {
+  int link_timeout_ms = 15000;   // nothing acknowledged for this long: the link is lost
+  int max_retransmit_ms = 1500;  // retransmission interval cap (at least twice the line's RTO)
+};
+
 struct EnetServerSettings {
   std::string bind_address = "0.0.0.0";
   std::uint16_t port = 5055;                   // 0: any free port (read it back with port())
-  std::size_t max_peers = 4096;                // ENet peer slots
+  std::size_t max_peers = 4000;                // connected peers; the room server's own cap
+  std::size_t max_handshakes = 64;             // handshakes in progress at once (slots on top of max_peers)
+  int handshake_timeout_ms = 2500;             // a handshake not finished by then is reset
   std::size_t max_peers_per_address = 64;      // ENet's duplicatePeers
   std::size_t max_packet_bytes = 4096;         // larger packets are refused by ENet before assembly
   std::size_t max_waiting_bytes = 256 * 1024;  // per peer, packets received but not yet read
+  EnetSessionTimeouts session;
 };
 
 struct EnetClientSettings {
   std::string host = "127.0.0.1";
   std::uint16_t port = 5055;
+  std::string bind_address;  // local IPv4 address to send from; empty: any
   std::size_t max_packet_bytes = 64 * 1024;
   std::size_t max_waiting_bytes = 1024 * 1024;
-  int connect_timeout_ms = 5000;
+  int connect_timeout_ms = 5000;  // cookie and handshake together
+  EnetSessionTimeouts session;
 };
 
 Expected<std::unique_ptr<ServerTransport>, std::string> make_enet_server(const EnetServerSettings& settings);

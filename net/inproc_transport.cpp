@@ -17,6 +17,7 @@ struct Event {
 };
 struct ClientBox {
   std::deque<Event> inbox;  // server -> this client
+  std::size_t inbox_bytes = 0;
   LinkState state = LinkState::Disconnected;
 };
 }  // namespace
@@ -73,16 +74,24 @@ class InProcServer final : public ServerTransport {
     }
   }
 
-  void send(PeerId peer, std::uint8_t channel, ByteView bytes) override {
+  bool send(PeerId peer, std::uint8_t channel, ByteView bytes) override {
     auto b = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
     std::lock_guard lock(s_->mu);
-    push(peer, channel, b);
+    return push(peer, channel, b);
   }
 
-  void send_many(std::span<const PeerId> peers, std::uint8_t channel, ByteView bytes) override {
+  std::size_t send_many(std::span<const PeerId> peers, std::uint8_t channel, ByteView bytes) override {
     auto b = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
     std::lock_guard lock(s_->mu);
-    for (PeerId p : peers) push(p, channel, b);
+    std::size_t n = 0;
+    for (PeerId p : peers) n += push(p, channel, b);
+    return n;
+  }
+
+  std::size_t queued_bytes(PeerId peer) const override {
+    std::lock_guard lock(s_->mu);
+    auto it = s_->clients.find(peer);
+    return it == s_->clients.end() ? 0 : it->second->inbox_bytes;
   }
 
   void disconnect(PeerId peer) override {
@@ -105,12 +114,14 @@ class InProcServer final : public ServerTransport {
   }
 
  private:
-  void push(PeerId peer, std::uint8_t channel, const std::shared_ptr<const Bytes>& b) {
+  bool push(PeerId peer, std::uint8_t channel, const std::shared_ptr<const Bytes>& b) {
     auto it = s_->clients.find(peer);
-    if (it == s_->clients.end()) return;
+    if (it == s_->clients.end()) return false;
     it->second->inbox.push_back(Event{Kind::Receive, peer, channel, b});
+    it->second->inbox_bytes += b->size();
     s_->server_stats.packets_sent++;
     s_->server_stats.bytes_sent += b->size();
+    return true;
   }
   std::shared_ptr<InProcHub::State> s_;
 };
@@ -140,6 +151,7 @@ class InProcClient final : public ClientTransport {
     {
       std::lock_guard lock(s_->mu);
       batch.swap(box_->inbox);
+      box_->inbox_bytes = 0;
     }
     for (Event& ev : batch) {
       if (!box_) return;

@@ -137,7 +137,9 @@ void UdpLinkProxy::pump(double now_ms) {
     if (!c) {
       auto fresh = std::make_unique<Client>(up_, down_, seed_ + clients_.size() * 104729);
       fresh->address = from;
-      fresh->upstream_fd = udp_socket(htonl(INADDR_LOOPBACK), 0);
+      // From the client's own source address, so the server's per-address limits see the
+      // clients behind the proxy as the separate players they are.
+      fresh->upstream_fd = udp_socket(from.sin_addr.s_addr, 0);
       if (fresh->upstream_fd < 0) continue;
       c = fresh.get();
       clients_.push_back(std::move(fresh));

@@ -9,7 +9,8 @@
 //
 // UdpLinkProxy puts two such directions between a client and a UDP server (ENet) on this
 // machine: clients connect to the proxy's port instead of the server's, and each client
-// address gets its own upstream socket, so the server sees distinct peers. ENet's own
+// address gets its own upstream socket bound to that client's IP address, so the server
+// sees distinct peers (and distinct addresses for clients bound to distinct 127.x.y.z). ENet's own
 // reliability then has to cope with the line, exactly as over the internet.
 #include <cstdint>
 #include <deque>

@@ -112,6 +112,7 @@ bool RoomClient::connect(const ClientSettings& settings) {
   es.host = addr.host;
   es.port = addr.port;
   es.connect_timeout_ms = settings.connect_timeout_ms;
+  es.bind_address = settings.bind_address;
   return connect_with(make_enet_client(es), settings);
 }
 
@@ -384,6 +385,11 @@ void RoomClient::refresh_master_flags() {
 
 void RoomClient::set_nickname(const std::string& nickname) {
   if (!check_length(nickname, limits_.max_nickname_bytes, "nickname")) return;
+  for (unsigned char c : nickname)
+    if (c < 0x20 || c == 0x7F) {
+      log_.warning(logcat::room_client, "nickname with control characters; not set");
+      return;
+    }
   nickname_ = nickname;
   if (PlayerInfo* me = find_player_mut(my_actor_)) me->nickname = nickname;
   if (is_connected() && !offline_) send(SetNicknameMsg{nickname});
@@ -657,6 +663,20 @@ void RoomClient::handle(ServerMessage& msg) {
                    if (!in_room()) return;
                    room_level_ = m.level;
                    if (scene_sync_) begin_level_load(m.level);
+                 },
+                 [&](RefusedMsg& m) {
+                   if (!in_room()) return;
+                   int view = static_cast<int>(m.view_id);
+                   log_.warning(logcat::room_client,
+                                std::string(m.what == RefusedWhat::Instantiate ? "instantiation" : "buffered call") +
+                                    " on view " + std::to_string(view) + " refused by the server: " + m.message);
+                   // Nobody else has the object, so our own copy goes as well.
+                   if (m.what == RefusedWhat::Instantiate && owner_of(view) == my_actor_ && !is_scene_view(view)) {
+                     view_owner_.erase(view);
+                     each_listener([&](RoomListener& l) { l.on_destroy(view); });
+                   }
+                   RefusedEvent ev{m.what, view, m.code, m.message};
+                   each_listener([&](RoomListener& l) { l.on_refused(ev); });
                  },
                  [](auto&) {}},
       msg);

@@ -81,6 +81,7 @@ struct ClientSettings {
   std::string region = "eu";  // the fixed region; looked up in `regions`
   RegionTable regions = RegionTable::loopback_default();
   std::string address;         // "host:port"; overrides the region when not empty
+  std::string bind_address;    // local IPv4 address to send from (tests and bots: 127.x.y.z); empty: any
   std::string nickname;        // may also be set later with set_nickname()
   double stream_rate_hz = 10;  // state streams per second
   double hello_timeout_s = 5;  // from transport up to the server's welcome

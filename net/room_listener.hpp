@@ -60,6 +60,16 @@ struct RpcEvent {
   Values args;
 };
 
+// The server kept one of our own requests from the room (see RefusedMsg): an instantiation,
+// whose local copy the client has already destroyed (on_destroy came first), or the
+// buffering of a call that still went live.
+struct RefusedEvent {
+  RefusedWhat what = RefusedWhat::Instantiate;
+  int view_id = 0;
+  int code = 0;
+  std::string message;
+};
+
 struct StreamEvent {
   int view_id = 0;
   int sender = 0;
@@ -91,6 +101,7 @@ class RoomListener {
   virtual void on_destroy(int view_id) {}
   virtual void on_rpc(const RpcEvent& ev) {}
   virtual void on_stream(const StreamEvent& ev) {}
+  virtual void on_refused(const RefusedEvent& ev) {}
 };
 
 }  // namespace hw::net

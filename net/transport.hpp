@@ -24,6 +24,10 @@ struct TransportStats {
   std::uint64_t bytes_received = 0;
   std::uint64_t packets_sent = 0;
   std::uint64_t packets_received = 0;
+  // Server side: connection attempts turned away before they got a slot (no valid cookie,
+  // handshake table full) and handshakes reset for taking too long.
+  std::uint64_t refused_connects = 0;
+  std::uint64_t handshake_resets = 0;
 };
 
 class ServerTransport {
@@ -41,9 +45,14 @@ class ServerTransport {
   virtual ~ServerTransport() = default;
   // Delivers pending events; waits up to `wait_ms` for the first one when none is pending.
   virtual void service(Handler& handler, int wait_ms) = 0;
-  virtual void send(PeerId peer, std::uint8_t channel, ByteView bytes) = 0;
-  // One message to many peers; implementations share one buffer among them.
-  virtual void send_many(std::span<const PeerId> peers, std::uint8_t channel, ByteView bytes) = 0;
+  // False when the message was not queued (unknown peer, over the transport's size cap).
+  virtual bool send(PeerId peer, std::uint8_t channel, ByteView bytes) = 0;
+  // One message to many peers; implementations share one buffer among them. Returns how
+  // many of the peers it was queued for.
+  virtual std::size_t send_many(std::span<const PeerId> peers, std::uint8_t channel, ByteView bytes) = 0;
+  // Bytes queued for the peer that it has not yet taken (sent and unacknowledged, or not
+  // sent yet). What a peer that never reads makes the server hold.
+  virtual std::size_t queued_bytes(PeerId peer) const = 0;
   // Flushes what was queued for the peer, then closes. Later events of the peer are dropped
   // except the final on_disconnect.
   virtual void disconnect(PeerId peer) = 0;

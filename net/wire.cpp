@@ -340,6 +340,12 @@ void put(Writer& w, const StreamDataMsg& m) {
   w.varu(m.view_id);
   w.values(m.values);
 }
+void put(Writer& w, const RefusedMsg& m) {
+  w.u8(static_cast<std::uint8_t>(m.what));
+  w.varu(m.view_id);
+  w.i16(m.code);
+  w.str(m.message);
+}
 
 bool get(Reader& r, HelloMsg& m) {
   return r.u16(m.protocol, "Hello.protocol") && r.str(m.app_id, "Hello.app_id") &&
@@ -451,6 +457,15 @@ bool get(Reader& r, StreamDataMsg& m) {
   return r.varu(m.sender, "StreamData.sender") && r.varu(m.view_id, "StreamData.view_id") &&
          r.values(m.values, "StreamData.values");
 }
+bool get(Reader& r, RefusedMsg& m) {
+  std::uint8_t what;
+  if (!(r.u8(what, "Refused.what") && r.varu(m.view_id, "Refused.view_id") && r.i16(m.code, "Refused.code") &&
+        r.str(m.message, "Refused.message")))
+    return false;
+  if (what < 1 || what > 2) return r.fail("Refused.what", "unknown kind");
+  m.what = static_cast<RefusedWhat>(what);
+  return true;
+}
 
 // Type numbers: client messages are 1 + variant index, server messages 64 + variant index.
 template <class Variant>
@@ -491,7 +506,7 @@ Expected<Variant, DecodeError> decode_variant(ByteView bytes, std::uint8_t base)
 }
 
 static_assert(static_cast<int>(MsgType::Stream) == 1 + std::variant_size_v<ClientMessage> - 1);
-static_assert(static_cast<int>(MsgType::StreamData) == 64 + std::variant_size_v<ServerMessage> - 1);
+static_assert(static_cast<int>(MsgType::Refused) == 64 + std::variant_size_v<ServerMessage> - 1);
 
 }  // namespace
 

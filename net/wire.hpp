@@ -19,7 +19,7 @@
 
 namespace hw::net {
 
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
 
 // Channels of the ENet transport (the in-process transport keeps the same numbers).
 inline constexpr std::uint8_t kChannelControl = 0;  // reliable, ordered
@@ -69,10 +69,14 @@ enum class MsgType : std::uint8_t {
   Destroyed = 77,
   RpcCall = 78,
   StreamData = 79,
+  Refused = 80,
 };
 
 // Operation whose failure an OpFailed message reports.
 enum class Op : std::uint8_t { CreateRoom = 1, JoinRoom = 2, JoinRandom = 3 };
+
+// What a Refused message turns down.
+enum class RefusedWhat : std::uint8_t { Instantiate = 1, BufferedCall = 2 };
 
 // Return codes of failed operations and of a dropped connection.
 namespace code {
@@ -85,6 +89,7 @@ inline constexpr std::int16_t kNoRandomMatch = 32760;
 inline constexpr std::int16_t kRoomClosed = 32764;
 inline constexpr std::int16_t kRoomFull = 32765;
 inline constexpr std::int16_t kRoomNameTaken = 32766;
+inline constexpr std::int16_t kBufferShareFull = 32740;  // the player's share of the room's replay buffer is used up
 // Dropped reasons
 inline constexpr std::int16_t kVersionMismatch = 1001;
 inline constexpr std::int16_t kAppMismatch = 1002;
@@ -92,6 +97,8 @@ inline constexpr std::int16_t kMalformed = 1003;
 inline constexpr std::int16_t kRateLimited = 1004;
 inline constexpr std::int16_t kProtocolViolation = 1005;
 inline constexpr std::int16_t kShuttingDown = 1006;
+inline constexpr std::int16_t kTooSlow = 1007;  // more queued for the peer than it takes
+inline constexpr std::int16_t kIdle = 1008;     // welcomed, then nothing joined or sent for too long
 }  // namespace code
 
 // ---- client -> server -------------------------------------------------------------------
@@ -231,13 +238,21 @@ struct StreamDataMsg {
   std::uint32_t view_id = 0;
   Values values;
 };
+// The server kept something of the sender's from the room: an instantiation (nobody else
+// got it) or a buffered call (it went live, but later joiners will not replay it).
+struct RefusedMsg {
+  RefusedWhat what = RefusedWhat::Instantiate;
+  std::uint32_t view_id = 0;
+  std::int16_t code = 0;
+  std::string message;
+};
 
 using ClientMessage =
     std::variant<HelloMsg, JoinLobbyMsg, LeaveLobbyMsg, CreateRoomMsg, JoinRoomMsg, JoinRandomMsg, LeaveRoomMsg,
                  SetNicknameMsg, LoadLevelMsg, InstantiateMsg, DestroyMsg, RpcMsg, StreamMsg>;
 using ServerMessage = std::variant<WelcomeMsg, DroppedMsg, LobbyJoinedMsg, RoomListMsg, JoinedRoomMsg, OpFailedMsg,
                                    LeftRoomMsg, PlayerEnteredMsg, PlayerLeftMsg, MasterChangedMsg, NicknameChangedMsg,
-                                   LevelLoadMsg, InstantiatedMsg, DestroyedMsg, RpcCallMsg, StreamDataMsg>;
+                                   LevelLoadMsg, InstantiatedMsg, DestroyedMsg, RpcCallMsg, StreamDataMsg, RefusedMsg>;
 
 struct DecodeError {
   std::string what;  // names the field or the fault: "RpcMsg.method: string over limit"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "services/printable.hpp"
+
 namespace hw::services {
 
 using namespace hw::net;
@@ -28,7 +30,11 @@ const char* msg_name(const ClientMessage& m) {
 RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, RoomServerSettings settings, Logger log)
     : transport_(transport), directory_(directory), settings_(std::move(settings)), log_(std::move(log)) {
   auto cap = [](std::size_t v, std::size_t max) { return std::min(v, max); };
-  limits_.max_message_bytes = static_cast<std::uint16_t>(cap(settings_.max_message_bytes, 65535));
+  // The sender the server adds to a relayed call or instantiation must still fit.
+  std::size_t told = settings_.max_message_bytes > settings_.message_headroom_bytes
+                         ? settings_.max_message_bytes - settings_.message_headroom_bytes
+                         : settings_.max_message_bytes / 2;
+  limits_.max_message_bytes = static_cast<std::uint16_t>(cap(told, 65535));
   limits_.max_string_value_bytes =
       static_cast<std::uint16_t>(cap(settings_.max_string_value_bytes, WireLimits::kMaxString));
   limits_.max_values = static_cast<std::uint8_t>(cap(settings_.max_values, WireLimits::kMaxValues));
@@ -36,6 +42,7 @@ RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, Roo
   limits_.max_template_bytes = static_cast<std::uint8_t>(cap(settings_.max_template_bytes, 255));
   limits_.max_nickname_bytes = static_cast<std::uint8_t>(cap(settings_.max_nickname_bytes, 255));
   limits_.max_room_name_bytes = static_cast<std::uint8_t>(cap(settings_.max_room_name_bytes, 255));
+  server_lines_ = LogThrottle(settings_.server_lines_per_s, settings_.server_line_burst, 0);
 }
 
 RoomServer::~RoomServer() {
@@ -51,8 +58,8 @@ RoomServerStats RoomServer::stats() const {
 
 std::string RoomServer::who(const Peer& p) const {
   std::string s = p.address;
-  if (!p.nickname.empty()) s += " '" + p.nickname + "'";
-  if (p.room) s += " in room '" + p.room->name + "' as actor " + std::to_string(p.actor);
+  if (!p.nickname.empty()) s += " '" + printable(p.nickname) + "'";
+  if (p.room) s += " in room '" + printable(p.room->name) + "' as actor " + std::to_string(p.actor);
   return s;
 }
 
@@ -71,16 +78,51 @@ void RoomServer::periodic(double now_s) {
   }
   if (now_s >= next_sweep_s_) {
     next_sweep_s_ = now_s + 1.0;
-    std::vector<PeerId> late;
-    for (auto& [id, p] : peers_)
-      if (!p.welcomed && !p.dropping && now_s - p.connected_s > settings_.hello_timeout_s) late.push_back(id);
-    for (PeerId id : late) {
-      Peer& p = peers_.at(id);
-      log_.info(logcat::room_server, "refused " + p.address + ": no hello in time");
-      drop(id, p, code::kProtocolViolation, "no hello in time", 0);
+    std::vector<PeerId> late, idle;
+    for (auto& [id, p] : peers_) {
+      if (p.dropping) continue;
+      if (!p.welcomed && now_s - p.connected_s > settings_.hello_timeout_s) late.push_back(id);
+      else if (p.welcomed && !p.room && !p.in_lobby && now_s - p.last_heard_s > settings_.idle_timeout_s)
+        idle.push_back(id);
     }
+    for (PeerId id : late) drop(id, peers_.at(id), code::kProtocolViolation, "no hello in time", 0);
+    for (PeerId id : idle)
+      drop(id, peers_.at(id), code::kIdle,
+           "idle for " + std::to_string(static_cast<int>(settings_.idle_timeout_s)) + " s in no room or lobby");
     std::erase_if(connects_by_address_, [&](const auto& kv) { return kv.second.full(now_s); });
+    std::erase_if(bytes_by_address_, [&](const auto& kv) { return kv.second.full(now_s); });
   }
+  // A peer that does not take what it is sent must not make the server hold it.
+  if (now_s >= next_queue_check_s_) {
+    next_queue_check_s_ = now_s + 0.25;
+    std::vector<PeerId> ids;
+    for (auto& [id, p] : peers_)
+      if (!p.dropping) ids.push_back(id);
+    for (PeerId id : ids)
+      if (auto it = peers_.find(id); it != peers_.end()) over_queue(id, it->second, 0);
+  }
+  if (now_s >= next_summary_s_) {
+    next_summary_s_ = now_s + settings_.log_summary_interval_s;
+    std::uint64_t held = server_lines_.take_suppressed();
+    for (auto& [id, p] : peers_) held += p.refusal_lines.take_suppressed();
+    std::uint64_t refused_connects = transport_.stats().refused_connects;
+    std::string text;
+    if (held > 0) text += std::to_string(held) + " log lines held back";
+    if (refused_connects > refused_connects_seen_)
+      text += (text.empty() ? "" : "; ") + std::to_string(refused_connects - refused_connects_seen_) +
+              " connection attempts refused before a slot (no valid cookie or handshakes full)";
+    if (unsummed_send_failures_ > 0)
+      text += (text.empty() ? "" : "; ") + std::to_string(unsummed_send_failures_) + " messages not queued";
+    refused_connects_seen_ = refused_connects;
+    unsummed_send_failures_ = 0;
+    if (!text.empty())
+      log_.warning(logcat::room_server,
+                   "in the last " + std::to_string(static_cast<int>(settings_.log_summary_interval_s)) + " s: " + text);
+  }
+}
+
+void RoomServer::log_line(LogLevel level, const std::string& text) {
+  if (server_lines_.allow(now_s_)) log_.write(level, logcat::room_server, text);
 }
 
 void RoomServer::shutdown() {
@@ -96,19 +138,19 @@ void RoomServer::on_connect(PeerId id, const std::string& address) {
   auto [it, fresh] = connects_by_address_.try_emplace(address, settings_.connects_per_address_per_s,
                                                       settings_.connect_burst_per_address, now_s_);
   if (!it->second.take(now_s_)) {
-    log_.info(logcat::room_server, "refused connection from " + address + ": too many attempts per second");
-    transport_.disconnect(id);
-    return;
-  }
-  if (peers_.size() >= settings_.max_peers) {
-    log_.info(logcat::room_server, "refused connection from " + address + ": server full");
+    log_line(LogLevel::Info, "refused connection from " + address + ": too many attempts per second");
     transport_.disconnect(id);
     return;
   }
   Peer p;
   p.address = address;
   p.connected_s = now_s_;
+  p.last_heard_s = now_s_;
+  // Told at its hello, within the bytes of the hello, so a full server still answers.
+  p.full = peers_.size() >= settings_.max_peers;
   p.bucket = TokenBucket(settings_.messages_per_s, settings_.message_burst, now_s_);
+  p.byte_bucket = TokenBucket(settings_.bytes_per_s, settings_.byte_burst, now_s_);
+  p.refusal_lines = LogThrottle(settings_.refusal_lines_per_s, settings_.refusal_line_burst, now_s_);
   peers_.emplace(id, std::move(p));
 }
 
@@ -116,7 +158,7 @@ void RoomServer::on_disconnect(PeerId id) {
   auto it = peers_.find(id);
   if (it == peers_.end()) return;
   if (!it->second.dropping) {
-    if (it->second.welcomed) log_.info(logcat::room_server, "left: " + who(it->second) + " (disconnected)");
+    if (it->second.welcomed) log_line(LogLevel::Info, "left: " + who(it->second) + " (disconnected)");
     leave_room(id, it->second);
   }
   peers_.erase(it);
@@ -127,14 +169,28 @@ void RoomServer::on_receive(PeerId id, std::uint8_t channel, ByteView bytes) {
   if (it == peers_.end() || it->second.dropping) return;
   Peer& p = it->second;
   ++stats_.messages_in;
+  p.last_heard_s = now_s_;
   if (!p.welcomed) p.bytes_in_before_welcome += bytes.size();
-  if (bytes.size() > settings_.max_message_bytes) {
+  if (bytes.size() > limits_.max_message_bytes) {
     drop(id, p, code::kMalformed, "message of " + std::to_string(bytes.size()) + " bytes over the limit");
     return;
   }
   if (!p.bucket.take(now_s_)) {
     drop(id, p, code::kRateLimited,
          "over " + std::to_string(static_cast<int>(settings_.messages_per_s)) + " messages per second");
+    return;
+  }
+  auto cost = static_cast<double>(bytes.size());
+  if (!p.byte_bucket.take(now_s_, cost)) {
+    drop(id, p, code::kRateLimited,
+         "over " + std::to_string(static_cast<int>(settings_.bytes_per_s)) + " bytes per second");
+    return;
+  }
+  auto [addr, fresh] =
+      bytes_by_address_.try_emplace(p.address, settings_.address_bytes_per_s, settings_.address_byte_burst, now_s_);
+  if (!addr->second.take(now_s_, cost)) {
+    drop(id, p, code::kRateLimited,
+         "its address over " + std::to_string(static_cast<int>(settings_.address_bytes_per_s)) + " bytes per second");
     return;
   }
   if (channel == kChannelVoice) {
@@ -162,6 +218,7 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                             refuse(p, "join lobby while in a room");
                             return;
                           }
+                          if (over_queue(id, p, lobby_snapshot_.size() * (settings_.max_room_name_bytes + 8))) return;
                           send_room_lists(false, 0);  // bring existing members up to date first
                           p.in_lobby = true;
                           send(id, LobbyJoinedMsg{});
@@ -173,7 +230,7 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                         [&](LeaveRoomMsg&) {
                           // Idempotent: a leave that crossed a failed join still gets its answer.
                           if (p.room) {
-                            log_.info(logcat::room_server, "left: " + who(p));
+                            log_line(LogLevel::Info, "left: " + who(p));
                             leave_room(id, p);
                           }
                           send(id, LeftRoomMsg{});
@@ -182,6 +239,10 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                           if (m.nickname.size() > settings_.max_nickname_bytes) {
                             drop(id, p, code::kInvalidArgument,
                                  "nickname over " + std::to_string(settings_.max_nickname_bytes) + " bytes");
+                            return;
+                          }
+                          if (has_control_characters(m.nickname)) {
+                            refuse(p, "nickname with control characters '" + printable(m.nickname) + "'");
                             return;
                           }
                           p.nickname = m.nickname;
@@ -203,22 +264,30 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
 
 void RoomServer::on_hello(PeerId id, Peer& p, const HelloMsg& m, std::size_t request_bytes) {
   if (m.protocol != kProtocolVersion) {
-    log_.info(logcat::room_server, "refused " + p.address + ": protocol " + std::to_string(m.protocol));
+    log_line(LogLevel::Info, "refused " + p.address + ": protocol " + std::to_string(m.protocol));
     drop(id, p, code::kVersionMismatch, "protocol " + std::to_string(kProtocolVersion) + " required", request_bytes);
     return;
   }
   if (m.app_id != settings_.app_id) {
-    log_.info(logcat::room_server, "refused " + p.address + ": application id '" + m.app_id + "'");
+    log_line(LogLevel::Info, "refused " + p.address + ": application id '" + printable(m.app_id) + "'");
     drop(id, p, code::kAppMismatch, "unknown application", request_bytes);
     return;
   }
   if (!settings_.app_version.empty() && m.app_version != settings_.app_version) {
-    log_.info(logcat::room_server, "refused " + p.address + ": application version '" + m.app_version + "'");
+    log_line(LogLevel::Info, "refused " + p.address + ": application version '" + printable(m.app_version) + "'");
     drop(id, p, code::kVersionMismatch, "version " + settings_.app_version + " required", request_bytes);
     return;
   }
   if (m.nickname.size() > settings_.max_nickname_bytes) {
     drop(id, p, code::kInvalidArgument, "nickname too long", request_bytes);
+    return;
+  }
+  if (has_control_characters(m.nickname)) {
+    drop(id, p, code::kInvalidArgument, "nickname with control characters", request_bytes);
+    return;
+  }
+  if (p.full) {
+    drop(id, p, code::kServerFull, "server full", request_bytes);
     return;
   }
   p.welcomed = true;
@@ -257,7 +326,7 @@ void RoomServer::on_create(PeerId id, Peer& p, const CreateRoomMsg& m) {
     return;
   }
   if (rooms_.size() >= settings_.max_rooms) {
-    log_.info(logcat::room_server, "refused room '" + m.name + "' for " + who(p) + ": room limit reached");
+    log_line(LogLevel::Info, "refused room '" + printable(m.name) + "' for " + who(p) + ": room limit reached");
     fail(id, Op::CreateRoom, code::kServerFull, "Server is full");
     return;
   }
@@ -273,7 +342,7 @@ void RoomServer::on_create(PeerId id, Peer& p, const CreateRoomMsg& m) {
   room->open = m.open;
   Room& r = *room;
   rooms_.emplace(m.name, std::move(room));
-  log_.info(logcat::room_server, "room created: '" + m.name + "' by " + who(p) + (m.visible ? "" : " (hidden)"));
+  log_line(LogLevel::Info, "room created: '" + printable(m.name) + "' by " + who(p) + (m.visible ? "" : " (hidden)"));
   enter_room(id, p, r);
 }
 
@@ -296,6 +365,7 @@ void RoomServer::on_join(PeerId id, Peer& p, const std::string& name, Op op) {
     fail(id, op, code::kRoomFull, "Game full");
     return;
   }
+  if (over_queue(id, p, r.buffer_bytes)) return;
   enter_room(id, p, r);
 }
 
@@ -309,6 +379,7 @@ void RoomServer::on_join_random(PeerId id, Peer& p) {
     if (e.server_id != settings_.server_id || !e.open || e.players >= e.max_players) continue;
     auto it = rooms_.find(e.name);
     if (it == rooms_.end() || static_cast<int>(it->second->members.size()) >= it->second->max_players) continue;
+    if (over_queue(id, p, it->second->buffer_bytes)) return;
     enter_room(id, p, *it->second);
     return;
   }
@@ -329,11 +400,11 @@ void RoomServer::enter_room(PeerId id, Peer& p, Room& r) {
   send(id, joined);
   // The replay follows the joined message on the same reliable channel, so it arrives
   // after it and in the order the items were sent.
-  for (const BufferedItem& item : r.buffer) transport_.send(id, kChannelControl, item.encoded);
+  for (const BufferedItem& item : r.buffer) send_bytes(id, item.encoded, "replayed item");
   send_others(r, id, PlayerEnteredMsg{PlayerRecord{p.actor, p.nickname}});
   publish_room(r);
-  log_.info(logcat::room_server,
-            "joined: " + who(p) + " (" + std::to_string(r.members.size()) + "/" + std::to_string(r.max_players) + ")");
+  log_line(LogLevel::Info,
+           "joined: " + who(p) + " (" + std::to_string(r.members.size()) + "/" + std::to_string(r.max_players) + ")");
 }
 
 void RoomServer::leave_room(PeerId id, Peer& p) {
@@ -353,10 +424,11 @@ void RoomServer::leave_room(PeerId id, Peer& p) {
     if (owner == actor) mine.push_back(view);
   std::sort(mine.begin(), mine.end());
   for (std::uint32_t view : mine) destroy_object(r, view, 0);
-  std::erase_if(r.buffer, [&](const BufferedItem& b) { return b.sender == actor; });
+  remove_buffered(r, [&](const BufferedItem& b) { return b.sender == actor; });
+  r.shares.erase(actor);
 
   if (r.members.empty()) {
-    log_.info(logcat::room_server, "room closed: '" + r.name + "' (empty)");
+    log_line(LogLevel::Info, "room closed: '" + printable(r.name) + "' (empty)");
     directory_.release(r.name);
     rooms_.erase(r.name);
     return;
@@ -371,8 +443,60 @@ void RoomServer::leave_room(PeerId id, Peer& p) {
 
 void RoomServer::destroy_object(Room& r, std::uint32_t view, PeerId except) {
   r.objects.erase(view);
-  std::erase_if(r.buffer, [&](const BufferedItem& b) { return b.view_id == view; });
+  remove_buffered(r, [&](const BufferedItem& b) { return b.view_id == view; });
   send_others(r, except, DestroyedMsg{view});
+}
+
+// ---- the replay buffer ------------------------------------------------------------------------
+bool RoomServer::fits_share(const Room& r, std::uint32_t actor, std::size_t bytes) const {
+  std::size_t players = static_cast<std::size_t>(std::max(1, r.max_players));
+  std::size_t item_share = std::max<std::size_t>(1, settings_.max_buffered_per_room / players);
+  std::size_t byte_share = std::max<std::size_t>(1, settings_.max_buffered_bytes_per_room / players);
+  Share mine;
+  if (auto it = r.shares.find(actor); it != r.shares.end()) mine = it->second;
+  return mine.items + 1 <= item_share && mine.bytes + bytes <= byte_share &&
+         r.buffer.size() < settings_.max_buffered_per_room &&
+         r.buffer_bytes + bytes <= settings_.max_buffered_bytes_per_room;
+}
+
+void RoomServer::add_buffered(Room& r, BufferedItem item) {
+  Share& s = r.shares[item.sender];
+  ++s.items;
+  s.bytes += item.encoded.size();
+  r.buffer_bytes += item.encoded.size();
+  r.buffer.push_back(std::move(item));
+}
+
+template <class Pred>
+void RoomServer::remove_buffered(Room& r, Pred pred) {
+  std::erase_if(r.buffer, [&](const BufferedItem& b) {
+    if (!pred(b)) return false;
+    r.buffer_bytes -= b.encoded.size();
+    if (auto it = r.shares.find(b.sender); it != r.shares.end()) {
+      --it->second.items;
+      it->second.bytes -= b.encoded.size();
+    }
+    return true;
+  });
+}
+
+void RoomServer::refuse_buffering(PeerId id, Peer& p, RefusedWhat what, std::uint32_t view, const std::string& why) {
+  ++stats_.refused;
+  if (p.refusal_lines.allow(now_s_) && server_lines_.allow(now_s_))
+    log_.warning(logcat::room_server,
+                 "refused " + std::string(what == RefusedWhat::Instantiate ? "instantiation" : "buffering of a call") +
+                     " on view " + std::to_string(view) + " from " + who(p) + ": " + why);
+  send(id, RefusedMsg{what, view, code::kBufferShareFull, why});
+}
+
+bool RoomServer::over_queue(PeerId id, Peer& p, std::size_t adding) {
+  std::size_t queued = transport_.queued_bytes(id);
+  if (queued + adding <= settings_.max_queued_bytes_per_peer) return false;
+  drop(id, p, code::kTooSlow,
+       std::to_string(queued) + " bytes queued for it" +
+           (adding ? " and " + std::to_string(adding) + " more due" : "") + ", over the " +
+           std::to_string(settings_.max_queued_bytes_per_peer) + " it may have waiting");
+  return true;
 }
 
 const RoomServer::Member* RoomServer::member(const Room& r, std::uint32_t actor) const {
@@ -400,27 +524,27 @@ void RoomServer::on_instantiate(Peer& p, InstantiateMsg& m) {
     refuse(p, "instantiate with a template name or data over the limits");
     return;
   }
-  if (r.buffer.size() >= settings_.max_buffered_per_room) {
-    log_.warning(logcat::room_server, "room '" + r.name + "': buffer full; instantiation of '" + m.template_name +
-                                          "' by actor " + std::to_string(p.actor) + " refused");
-    ++stats_.refused;
-    return;
-  }
   std::size_t owned = 0;
   for (auto& [view, owner] : r.objects) owned += owner == p.actor;
   if (owned >= settings_.max_objects_per_player) {
     refuse(p, "instantiate over the per-player object limit");
     return;
   }
-  r.objects.emplace(m.view_id, p.actor);
   encode(
       ServerMessage(InstantiatedMsg{p.actor, std::move(m.template_name), m.view_id, m.pos, m.rot, std::move(m.data)}),
       scratch_);
-  r.buffer.push_back(BufferedItem{m.view_id, p.actor, true, scratch_});
+  if (!fits_share(r, p.actor, scratch_.size())) {
+    // Nobody else gets it, and the sender hears so, so that its copy can go too.
+    refuse_buffering(member(r, p.actor)->peer, p, RefusedWhat::Instantiate, m.view_id,
+                     "this player's share of the room's buffer is used up");
+    return;
+  }
+  r.objects.emplace(m.view_id, p.actor);
+  add_buffered(r, BufferedItem{m.view_id, p.actor, true, scratch_});
   scratch_peers_.clear();
   for (PeerId peer : r.peers_cache)
     if (peers_.at(peer).actor != p.actor) scratch_peers_.push_back(peer);
-  transport_.send_many(scratch_peers_, kChannelControl, r.buffer.back().encoded);
+  send_to(scratch_peers_, kChannelControl, r.buffer.back().encoded, "instantiation");
   stats_.relayed_out += scratch_peers_.size();
 }
 
@@ -447,7 +571,7 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
   Room& r = *p.room;
   if (m.view_id == 0 || (m.view_id > kMaxSceneView && !r.objects.contains(m.view_id))) {
     log_.debug(logcat::room_server,
-               "remote call '" + m.method + "' on unknown view " + std::to_string(m.view_id) + " dropped");
+               "remote call '" + printable(m.method) + "' on unknown view " + std::to_string(m.view_id) + " dropped");
     ++stats_.refused;
     return;
   }
@@ -466,15 +590,17 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
       if (mm.actor != p.actor) scratch_peers_.push_back(mm.peer);
   }
   if (buffer) {
-    if (r.buffer.size() >= settings_.max_buffered_per_room) {
+    if (!fits_share(r, p.actor, scratch_.size())) {
       // Live players still get the call; only a late joiner's replay misses it.
-      log_.warning(logcat::room_server, "room '" + r.name + "': buffer full; call kept live only");
-      ++stats_.refused;
+      Bytes call = scratch_;
+      refuse_buffering(member(r, p.actor)->peer, p, RefusedWhat::BufferedCall, m.view_id,
+                       "this player's share of the room's buffer is used up; the call went live only");
+      scratch_ = std::move(call);
     } else {
-      r.buffer.push_back(BufferedItem{m.view_id, p.actor, false, scratch_});
+      add_buffered(r, BufferedItem{m.view_id, p.actor, false, scratch_});
     }
   }
-  if (!scratch_peers_.empty()) transport_.send_many(scratch_peers_, kChannelControl, scratch_);
+  if (!scratch_peers_.empty()) send_to(scratch_peers_, kChannelControl, scratch_, "remote call");
   stats_.relayed_out += scratch_peers_.size();
 }
 
@@ -499,29 +625,31 @@ void RoomServer::on_stream(Peer& p, StreamMsg& m) {
   scratch_peers_.clear();
   for (const Member& mm : r.members)
     if (mm.actor != p.actor) scratch_peers_.push_back(mm.peer);
-  transport_.send_many(scratch_peers_, kChannelStream, scratch_);
+  send_to(scratch_peers_, kChannelStream, scratch_, "stream");
   stats_.relayed_out += scratch_peers_.size();
 }
 
 // ---- replies ----------------------------------------------------------------------------------
 void RoomServer::fail(PeerId id, Op op, std::int16_t c, const std::string& message) {
-  const Peer& p = peers_.at(id);
-  log_.info(logcat::room_server, "refused " +
-                                     std::string(op == Op::CreateRoom ? "create"
-                                                 : op == Op::JoinRoom ? "join"
-                                                                      : "random join") +
-                                     " for " + who(p) + ": " + message);
+  Peer& p = peers_.at(id);
+  if (p.refusal_lines.allow(now_s_) && server_lines_.allow(now_s_))
+    log_.info(logcat::room_server, "refused " +
+                                       std::string(op == Op::CreateRoom ? "create"
+                                                   : op == Op::JoinRoom ? "join"
+                                                                        : "random join") +
+                                       " for " + who(p) + ": " + message);
   send(id, OpFailedMsg{op, c, message});
 }
 
-void RoomServer::refuse(const Peer& p, const std::string& what) {
+void RoomServer::refuse(Peer& p, const std::string& what) {
   ++stats_.refused;
-  log_.info(logcat::room_server, "refused " + what + " from " + who(p));
+  if (p.refusal_lines.allow(now_s_) && server_lines_.allow(now_s_))
+    log_.info(logcat::room_server, "refused " + what + " from " + who(p));
 }
 
 void RoomServer::drop(PeerId id, Peer& p, std::int16_t c, const std::string& reason, std::size_t reply_budget) {
   if (p.dropping) return;
-  log_.warning(logcat::room_server, "dropped " + who(p) + ": " + reason);
+  log_line(LogLevel::Warning, "dropped " + who(p) + ": " + reason);
   ++stats_.dropped_peers;
   leave_room(id, p);
   p.in_lobby = false;
@@ -529,13 +657,31 @@ void RoomServer::drop(PeerId id, Peer& p, std::int16_t c, const std::string& rea
   encode(ServerMessage(DroppedMsg{c, reason}), scratch_);
   std::size_t budget = p.welcomed ? SIZE_MAX : std::min(reply_budget, p.bytes_in_before_welcome);
   if (scratch_.size() > budget) encode(ServerMessage(DroppedMsg{c, ""}), scratch_);
-  if (scratch_.size() <= budget) transport_.send(id, kChannelControl, scratch_);
+  if (scratch_.size() <= budget) send_bytes(id, scratch_, "drop notice");
   transport_.disconnect(id);
 }
 
 void RoomServer::send(PeerId id, const ServerMessage& msg, std::uint8_t channel) {
   encode(msg, scratch_);
-  transport_.send(id, channel, scratch_);
+  if (!transport_.send(id, channel, scratch_)) note_send_failure(1, "reply");
+}
+
+void RoomServer::send_bytes(PeerId id, const Bytes& bytes, const char* what) {
+  if (!transport_.send(id, kChannelControl, bytes)) note_send_failure(1, what);
+}
+
+void RoomServer::send_to(std::span<const PeerId> peers, std::uint8_t channel, const Bytes& bytes, const char* what) {
+  if (peers.empty()) return;
+  std::size_t queued = transport_.send_many(peers, channel, bytes);
+  if (queued < peers.size()) note_send_failure(peers.size() - queued, what);
+}
+
+void RoomServer::note_send_failure(std::size_t count, const char* what) {
+  stats_.send_failures += count;
+  if (server_lines_.allow(now_s_))
+    log_.warning(logcat::room_server,
+                 std::string("the transport did not queue a ") + what + " for " + std::to_string(count) + " peer(s)");
+  else unsummed_send_failures_ += count;
 }
 
 void RoomServer::send_others(Room& r, PeerId except, const ServerMessage& msg, std::uint8_t channel) {
@@ -544,7 +690,7 @@ void RoomServer::send_others(Room& r, PeerId except, const ServerMessage& msg, s
     if (peer != except) scratch_peers_.push_back(peer);
   if (scratch_peers_.empty()) return;
   encode(msg, scratch_);
-  transport_.send_many(scratch_peers_, channel, scratch_);
+  send_to(scratch_peers_, channel, scratch_, "room message");
 }
 
 void RoomServer::rebuild_peers(Room& r) {
@@ -559,17 +705,28 @@ void RoomServer::publish_room(const Room& r) {
 
 // ---- lobby ------------------------------------------------------------------------------------
 void RoomServer::send_room_lists(bool full, PeerId full_to) {
+  // Split by bytes as well as entries: every message fits the size cap, whatever the names.
   auto chunked_send = [&](const std::vector<RoomEntry>& entries, std::span<const PeerId> to) {
     if (to.empty()) return;
-    std::size_t chunk = std::max<std::size_t>(1, std::min(settings_.room_list_chunk, WireLimits::kMaxRoomEntries));
-    for (std::size_t i = 0; i < entries.size() || i == 0; i += chunk) {
-      RoomListMsg m;
-      m.entries.assign(entries.begin() + static_cast<std::ptrdiff_t>(i),
-                       entries.begin() + static_cast<std::ptrdiff_t>(std::min(entries.size(), i + chunk)));
-      encode(ServerMessage(std::move(m)), scratch_);
-      transport_.send_many(to, kChannelControl, scratch_);
-      if (entries.empty()) break;
+    std::size_t max_entries =
+        std::max<std::size_t>(1, std::min(settings_.room_list_chunk, WireLimits::kMaxRoomEntries));
+    constexpr std::size_t kHeader = 1 + 5;  // type, count
+    RoomListMsg m;
+    std::size_t bytes = kHeader;
+    auto flush = [&] {
+      encode(ServerMessage(m), scratch_);
+      send_to(to, kChannelControl, scratch_, "room list");
+      m.entries.clear();
+      bytes = kHeader;
+    };
+    for (const RoomEntry& e : entries) {
+      std::size_t size = 5 + e.name.size() + 3;  // length, name, players, max players, flags
+      if (!m.entries.empty() && (m.entries.size() >= max_entries || bytes + size > settings_.max_message_bytes))
+        flush();
+      m.entries.push_back(e);
+      bytes += size;
     }
+    if (!m.entries.empty() || entries.empty()) flush();
   };
 
   if (full) {

@@ -13,6 +13,12 @@
 //
 // Before a peer's hello is accepted the server never sends more bytes than it received
 // from that peer, so it cannot be used to amplify traffic toward a forged address.
+//
+// Bounds: what is queued for one peer (replays and room lists included) is capped, and a
+// peer past the cap is dropped; what arrives is budgeted in messages and bytes, per peer
+// and per address; each player may fill only its share of the room's replay buffer, and
+// hears a Refused message past it. Every string from a peer is escaped before it is logged,
+// and refusal lines are throttled (the rest counted in a summary line).
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -24,6 +30,7 @@
 #include "net/log_categories.hpp"
 #include "net/transport.hpp"
 #include "net/wire.hpp"
+#include "services/log_throttle.hpp"
 #include "services/room_directory.hpp"
 #include "services/room_server_settings.hpp"
 #include "services/token_bucket.hpp"
@@ -35,6 +42,7 @@ struct RoomServerStats {
   std::uint64_t relayed_out = 0;  // copies delivered to receivers (one call to 3 peers counts 3)
   std::uint64_t refused = 0;      // requests refused without dropping the peer
   std::uint64_t dropped_peers = 0;
+  std::uint64_t send_failures = 0;  // messages the transport would not queue (each logged or summed up)
   std::size_t peers = 0;
   std::size_t rooms = 0;
 };
@@ -66,6 +74,9 @@ class RoomServer final : private net::ServerTransport::Handler {
     bool is_instantiation;
     net::Bytes encoded;  // the server->client message as replayed
   };
+  struct Share {  // what one player has in the room's buffer
+    std::size_t items = 0, bytes = 0;
+  };
   struct Room {
     std::string name;
     int max_players = 4;
@@ -76,19 +87,25 @@ class RoomServer final : private net::ServerTransport::Handler {
     std::int32_t level = -1;
     std::unordered_map<std::uint32_t, std::uint32_t> objects;  // instantiated view -> owner actor
     std::deque<BufferedItem> buffer;                           // replay order
-    std::vector<net::PeerId> peers_cache;                      // member peers, rebuilt on change
+    std::size_t buffer_bytes = 0;
+    std::unordered_map<std::uint32_t, Share> shares;  // actor -> its part of the buffer
+    std::vector<net::PeerId> peers_cache;             // member peers, rebuilt on change
   };
   struct Peer {
     std::string address;
     bool welcomed = false;
     bool dropping = false;
     double connected_s = 0;
+    double last_heard_s = 0;
+    bool full = false;  // arrived with the server full: told so at its hello
     std::size_t bytes_in_before_welcome = 0;
     std::string nickname;
     bool in_lobby = false;
     Room* room = nullptr;
     std::uint32_t actor = 0;
     TokenBucket bucket;
+    TokenBucket byte_bucket;
+    LogThrottle refusal_lines;
   };
 
   // transport events
@@ -111,10 +128,20 @@ class RoomServer final : private net::ServerTransport::Handler {
   void destroy_object(Room& room, std::uint32_t view_id, net::PeerId except);
   void fail(net::PeerId id, net::Op op, std::int16_t code, const std::string& message);
   void drop(net::PeerId id, Peer& p, std::int16_t code, const std::string& reason, std::size_t reply_budget = SIZE_MAX);
-  void refuse(const Peer& p, const std::string& what);
+  void refuse(Peer& p, const std::string& what);
+  void refuse_buffering(net::PeerId id, Peer& p, net::RefusedWhat what, std::uint32_t view, const std::string& why);
+  bool over_queue(net::PeerId id, Peer& p, std::size_t adding);
+  bool fits_share(const Room& room, std::uint32_t actor, std::size_t bytes) const;
+  void add_buffered(Room& room, BufferedItem item);
+  template <class Pred>
+  void remove_buffered(Room& room, Pred pred);
+  void note_send_failure(std::size_t count, const char* what);
+  void log_line(LogLevel level, const std::string& text);  // throttled server-wide
   void publish_room(const Room& room);
 
   void send(net::PeerId id, const net::ServerMessage& msg, std::uint8_t channel = net::kChannelControl);
+  void send_bytes(net::PeerId id, const net::Bytes& bytes, const char* what);
+  void send_to(std::span<const net::PeerId> peers, std::uint8_t channel, const net::Bytes& bytes, const char* what);
   void send_others(Room& room, net::PeerId except, const net::ServerMessage& msg,
                    std::uint8_t channel = net::kChannelControl);
   void rebuild_peers(Room& room);
@@ -138,6 +165,12 @@ class RoomServer final : private net::ServerTransport::Handler {
   std::unordered_map<net::PeerId, Peer> peers_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::unordered_map<std::string, TokenBucket> connects_by_address_;
+  std::unordered_map<std::string, TokenBucket> bytes_by_address_;
+  LogThrottle server_lines_;
+  std::uint64_t unsummed_send_failures_ = 0;
+  std::uint64_t refused_connects_seen_ = 0;
+  double next_summary_s_ = 0;
+  double next_queue_check_s_ = 0;
   std::map<std::string, net::RoomEntry> lobby_snapshot_;  // what lobby members were last sent
   std::vector<net::PeerId> scratch_peers_;
   net::Bytes scratch_;

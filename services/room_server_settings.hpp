@@ -13,7 +13,10 @@ struct RoomServerSettings {
   std::string app_version;          // empty: any version; else a hello must match it
 
   // Sizes, checked before anything is allocated for the message.
-  std::size_t max_message_bytes = 4096;  // one message (also ENet's packet cap)
+  std::size_t max_message_bytes = 4096;  // one message either way (also ENet's packet cap)
+  // Clients are told a limit this much smaller, so that a call or instantiation at their
+  // limit still fits once the server has added the sender.
+  std::size_t message_headroom_bytes = 16;
   std::size_t max_room_name_bytes = 32;
   std::size_t max_nickname_bytes = 32;
   std::size_t max_method_bytes = 64;         // remote-call method names
@@ -22,21 +25,40 @@ struct RoomServerSettings {
   std::size_t max_values = 24;               // arguments of one call, values of one stream
 
   // Counts.
-  std::size_t max_peers = 4096;  // connected clients
+  std::size_t max_peers = 4000;  // welcomed clients; one more hears "server full" (below ENet's 4095 slots)
   std::size_t max_rooms = 2048;
-  int max_players_per_room = 16;             // a create asking for more is refused
-  std::size_t max_buffered_per_room = 512;   // instantiations + buffered calls kept for late joiners
-  std::size_t max_objects_per_player = 999;  // the owner's view-id range
+  int max_players_per_room = 16;            // a create asking for more is refused
+  std::size_t max_buffered_per_room = 512;  // instantiations + buffered calls kept for late joiners
+  std::size_t max_buffered_bytes_per_room = 256 * 1024;
+  // Each player may fill 1/max_players of both (its share); past it, its instantiations
+  // are refused with an answer and its buffered calls go live only.
+  std::size_t max_queued_bytes_per_peer = 1024 * 1024;  // server->peer bytes not yet taken; past it the peer is dropped
+  std::size_t max_objects_per_player = 999;             // the owner's view-id range
 
   // Rates.
   double messages_per_s = 240;  // per peer, token bucket refill; streams and calls count
   double message_burst = 480;   // bucket size
+  // Bytes a second that arrive from one peer and from one address (all its peers). Honest
+  // play is far below: an avatar stream, a call every frame and voice come to some 6 KB/s.
+  double bytes_per_s = 16 * 1024;
+  double byte_burst = 64 * 1024;
+  double address_bytes_per_s = 64 * 1024;
+  double address_byte_burst = 256 * 1024;
   double connects_per_address_per_s = 10;
   double connect_burst_per_address = 20;
-  double hello_timeout_s = 5;  // a peer that says nothing useful in time is dropped
+  double hello_timeout_s = 5;   // a peer that says nothing useful in time is dropped
+  double idle_timeout_s = 120;  // a welcomed peer in no room and no lobby that sends nothing is dropped
+
+  // Log lines about one peer's refused requests, and about all refusals together; the rest
+  // are counted and summed up in one line every `log_summary_interval_s`.
+  double refusal_lines_per_s = 1;
+  double refusal_line_burst = 5;
+  double server_lines_per_s = 50;
+  double server_line_burst = 200;
+  double log_summary_interval_s = 10;
 
   double lobby_update_interval_s = 0.25;  // how often room-list deltas go to lobby members
-  std::size_t room_list_chunk = 200;      // entries per room-list message
+  std::size_t room_list_chunk = 200;      // entries per room-list message at most (also cut by bytes)
 };
 
 }  // namespace hw::services

@@ -46,6 +46,7 @@ std::vector<ServerMessage> server_samples() {
       DestroyedMsg{2005},
       RpcCallMsg{2, 2005, "Light", {}},
       StreamDataMsg{2, 2005, {1.0f, 2.0f}},
+      RefusedMsg{RefusedWhat::Instantiate, 2005, code::kBufferShareFull, "share used up"},
   };
 }
 

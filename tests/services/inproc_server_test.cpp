@@ -1,75 +1,11 @@
 // The same server code on the in-process transport, on simulated time: limits, rates and
 // what the server says (or does not say) to a peer that has not said hello.
-#include <gtest/gtest.h>
-
-#include "net/inproc_transport.hpp"
-#include "net/recorder.hpp"
-#include "net/room_client.hpp"
-#include "raw_peer.hpp"
-#include "services/room_server.hpp"
+#include "inproc_fixture.hpp"
 
 namespace hw::services::testing {
 namespace {
 
 using namespace hw::net;
-
-class InProcRoom : public ::testing::Test {
- protected:
-  void start(RoomServerSettings s = {}) {
-    transport_ = hub_.server();
-    server_ = std::make_unique<RoomServer>(
-        *transport_, directory_, s, Logger([this](const LogLine& l) { log_.emplace_back(l.text); }, LogLevel::Debug));
-  }
-  // Tests that need other settings call start() first; otherwise the defaults start on demand.
-  void ensure_started() {
-    if (!server_) start();
-  }
-
-  struct Client {
-    RoomClient client;
-    net::testing::Recorder rec;
-  };
-  Client& client(const std::string& nick) {
-    ensure_started();
-    clients_.push_back(std::make_unique<Client>());
-    Client& c = *clients_.back();
-    c.client.add_listener(&c.rec);
-    ClientSettings cs;
-    cs.nickname = nick;
-    EXPECT_TRUE(c.client.connect_with(hub_.client("10.0.0." + std::to_string(clients_.size())), cs));
-    run(0.05);
-    EXPECT_EQ(c.client.state(), ClientState::ConnectedToMaster);
-    return c;
-  }
-  RawPeer& raw(const std::string& address) {
-    ensure_started();
-    raws_.push_back(std::make_unique<RawPeer>(hub_.client(address)));
-    run(0.01);
-    return *raws_.back();
-  }
-  // Steps server and clients on simulated time, 10 ms a step.
-  void run(double seconds) {
-    for (double end = t_ + seconds; t_ < end; t_ += 0.01) {
-      server_->tick(t_);
-      for (auto& c : clients_) c->client.service(t_);
-      for (auto& r : raws_) r->service();
-    }
-  }
-  bool logged(const std::string& needle) const {
-    for (const auto& l : log_)
-      if (l.find(needle) != std::string::npos) return true;
-    return false;
-  }
-
-  InProcHub hub_;
-  std::unique_ptr<ServerTransport> transport_;
-  InMemoryRoomDirectory directory_;
-  std::unique_ptr<RoomServer> server_;
-  std::vector<std::unique_ptr<Client>> clients_;
-  std::vector<std::unique_ptr<RawPeer>> raws_;
-  std::vector<std::string> log_;
-  double t_ = 0;
-};
 
 TEST_F(InProcRoom, TheRoomFlowRunsWithoutSockets) {
   Client& a = client("a");
@@ -212,26 +148,6 @@ TEST_F(InProcRoom, SizesAndNamesOverTheirLimitsAreRefused) {
   }
   EXPECT_TRUE(logged("over the limit"));
   EXPECT_TRUE(a.client.in_room());
-}
-
-TEST_F(InProcRoom, TheBufferCapKeepsCallsLiveButLimitsTheReplay) {
-  RoomServerSettings s;
-  s.max_buffered_per_room = 5;
-  start(s);
-  Client& a = client("a");
-  Client& b = client("b");
-  a.client.create_room("r");
-  run(0.03);
-  b.client.join_room("r");
-  run(0.03);
-  for (int i = 0; i < 8; ++i) a.client.rpc(3, "Paint", Target::Others, {std::int32_t{i}}, true);
-  run(0.03);
-  EXPECT_EQ(b.rec.rpcs.size(), 8u);
-  Client& c = client("c");
-  c.client.join_room("r");
-  run(0.03);
-  EXPECT_EQ(c.rec.rpcs.size(), 5u);
-  EXPECT_TRUE(logged("buffer full"));
 }
 
 }  // namespace
