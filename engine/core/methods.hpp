@@ -9,7 +9,12 @@
 //
 // The world builds each class's table once (per world, never in a static) the first time
 // a component of that class is added. A call with an unknown name, or with arguments that
-// do not fit, is a logged configuration fault and does nothing.
+// do not fit, is a logged configuration fault and does nothing. Bindings (buttons, sliders,
+// animation events) are checked against the table when they are made (check_binding), so a
+// misspelt name is refused at once with the class and method named.
+//
+// Each entry is a Method: its call and what is known of it. add() returns the entry, so a
+// declaration can mark more about a method as the registry grows.
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,34 +31,65 @@ class Component;
 
 using MethodFn = std::function<bool(Component&, const CallArgs&)>;
 
+// Any number of arguments: a raw entry that checks its own.
+inline constexpr std::size_t kAnyArity = static_cast<std::size_t>(-1);
+
+struct Method {
+  MethodFn call;
+  std::size_t arity = kAnyArity;  // how many arguments it takes
+};
+
 class MethodTable {
  public:
   explicit MethodTable(std::string class_name) : class_name_(std::move(class_name)) {}
 
   const std::string& class_name() const { return class_name_; }
 
-  void add_raw(std::string name, MethodFn fn) { methods_[std::move(name)] = std::move(fn); }
+  Method& add_raw(std::string name, MethodFn fn, std::size_t arity = kAnyArity) {
+    Method& m = methods_[std::move(name)];
+    m.call = std::move(fn);
+    m.arity = arity;
+    return m;
+  }
 
   // Binds a member function; its parameters are filled from CallArgs by position.
   template <class T, class... P>
-  void add(std::string name, void (T::*m)(P...)) {
-    add_raw(std::move(name), [m](Component& c, const CallArgs& args) -> bool {
-      if (args.size() != sizeof...(P)) return false;
-      T& self = static_cast<T&>(c);
-      return call_with<T, std::decay_t<P>...>(self, m, args, std::index_sequence_for<P...>{});
-    });
+  Method& add(std::string name, void (T::*m)(P...)) {
+    return add_raw(
+        std::move(name),
+        [m](Component& c, const CallArgs& args) -> bool {
+          if (args.size() != sizeof...(P)) return false;
+          T& self = static_cast<T&>(c);
+          return call_with<T, std::decay_t<P>...>(self, m, args, std::index_sequence_for<P...>{});
+        },
+        sizeof...(P));
   }
 
-  const MethodFn* find(std::string_view name) const {
+  const Method* method(std::string_view name) const {
     auto it = methods_.find(name);
     return it == methods_.end() ? nullptr : &it->second;
+  }
+  const MethodFn* find(std::string_view name) const {
+    const Method* m = method(name);
+    return m ? &m->call : nullptr;
   }
   // The table's own copy of a method name (stable for the table's life), or nullptr.
   const std::string* key_of(std::string_view name) const {
     auto it = methods_.find(name);
     return it == methods_.end() ? nullptr : &it->first;
   }
-  bool has(std::string_view name) const { return find(name) != nullptr; }
+  bool has(std::string_view name) const { return method(name) != nullptr; }
+
+  // Why a binding to `name` with `arity` arguments cannot work, naming the class and the
+  // method ("Launcher declares no method Button3"); empty when it can.
+  std::string check_binding(std::string_view name, std::size_t arity) const {
+    const Method* m = method(name);
+    if (!m) return class_name_ + " declares no method " + std::string(name);
+    if (m->arity != kAnyArity && m->arity != arity)
+      return class_name_ + "." + std::string(name) + " takes " + std::to_string(m->arity) + " argument(s), not " +
+             std::to_string(arity);
+    return {};
+  }
 
  private:
   template <class T, class... D, class M, std::size_t... I>
@@ -70,7 +106,7 @@ class MethodTable {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::string class_name_;
-  std::unordered_map<std::string, MethodFn, Hash, std::equal_to<>> methods_;
+  std::unordered_map<std::string, Method, Hash, std::equal_to<>> methods_;
 };
 
 class MethodRegistry {
