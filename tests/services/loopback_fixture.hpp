@@ -51,6 +51,16 @@ class LoopbackRoom : public ::testing::Test {
     return cs;
   }
 
+  // A phone connecting from `bind_address` (127.x.y.z), not waited for.
+  Phone& phone_from(const std::string& nick, const std::string& bind_address) {
+    phones_.push_back(std::make_unique<Phone>());
+    Phone& p = *phones_.back();
+    auto cs = client_settings(nick);
+    cs.bind_address = bind_address;
+    EXPECT_TRUE(p.client.connect(cs));
+    return p;
+  }
+
   // A connected phone (welcome received).
   Phone& phone(const std::string& nick) {
     phones_.push_back(std::make_unique<Phone>());
