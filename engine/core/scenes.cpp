@@ -6,34 +6,66 @@
 
 namespace hw::engine {
 
+void SceneManager::add(SceneInfo info, SceneBuilder builder) {
+  std::erase_if(scenes_, [&](const Entry& e) { return e.info.build_index == info.build_index; });
+  scenes_.push_back({std::move(info), std::move(builder)});
+  std::sort(scenes_.begin(), scenes_.end(),
+            [](const Entry& a, const Entry& b) { return a.info.build_index < b.info.build_index; });
+}
+
 void SceneManager::add(int build_index, std::string name, SceneBuilder builder) {
-  std::erase_if(scenes_, [&](const Entry& e) { return e.index == build_index; });
-  scenes_.push_back({build_index, std::move(name), std::move(builder)});
+  add(SceneInfo{build_index, std::move(name), {}}, std::move(builder));
 }
 
 const SceneManager::Entry* SceneManager::find(int index) const {
   for (auto& e : scenes_)
-    if (e.index == index) return &e;
+    if (e.info.build_index == index) return &e;
   return nullptr;
 }
 
 bool SceneManager::has(int build_index) const { return find(build_index) != nullptr; }
 
 int SceneManager::index_of(std::string_view name) const {
-  for (auto& e : scenes_)
-    if (e.name == name) return e.index;
-  return -1;
+  const SceneInfo* i = info(name);
+  return i ? i->build_index : -1;
 }
 
 std::string SceneManager::name_of(int build_index) const {
   const Entry* e = find(build_index);
-  return e ? e->name : std::string();
+  return e ? e->info.name : std::string();
+}
+
+const SceneInfo* SceneManager::info(int build_index) const {
+  const Entry* e = find(build_index);
+  return e ? &e->info : nullptr;
+}
+
+const SceneInfo* SceneManager::info(std::string_view name) const {
+  for (auto& e : scenes_)
+    if (e.info.name == name) return &e.info;
+  return nullptr;
+}
+
+std::vector<SceneInfo> SceneManager::table() const {
+  std::vector<SceneInfo> out;
+  for (auto& e : scenes_) out.push_back(e.info);
+  return out;
+}
+
+std::string SceneManager::describe_table() const {
+  if (scenes_.empty()) return "no scenes";
+  std::string out;
+  for (auto& e : scenes_) {
+    if (!out.empty()) out += ", ";
+    out += std::to_string(e.info.build_index) + " " + e.info.name;
+  }
+  return out;
 }
 
 bool SceneManager::load(int build_index) {
   if (!find(build_index)) {
-    world_.log().error(logcat::scenes,
-                       "Scene with build index " + std::to_string(build_index) + " is not in the build");
+    world_.log().error(logcat::scenes, "Scene with build index " + std::to_string(build_index) +
+                                           " is not in the build (" + describe_table() + ")");
     return false;
   }
   pending_index_ = build_index;
@@ -43,7 +75,8 @@ bool SceneManager::load(int build_index) {
 bool SceneManager::load(std::string_view name) {
   int index = index_of(name);
   if (index < 0) {
-    world_.log().error(logcat::scenes, "Scene '" + std::string(name) + "' is not in the build");
+    world_.log().error(logcat::scenes,
+                       "Scene '" + std::string(name) + "' is not in the build (" + describe_table() + ")");
     return false;
   }
   return load(index);
@@ -52,8 +85,8 @@ bool SceneManager::load(std::string_view name) {
 std::shared_ptr<AsyncOperation> SceneManager::load_async(int build_index) {
   auto op = std::make_shared<AsyncOperation>();
   if (!find(build_index)) {
-    world_.log().error(logcat::scenes,
-                       "Scene with build index " + std::to_string(build_index) + " is not in the build");
+    world_.log().error(logcat::scenes, "Scene with build index " + std::to_string(build_index) +
+                                           " is not in the build (" + describe_table() + ")");
     op->finish("unknown scene");
     return op;
   }
@@ -66,7 +99,8 @@ std::shared_ptr<AsyncOperation> SceneManager::load_async(int build_index) {
 std::shared_ptr<AsyncOperation> SceneManager::load_async(std::string_view name) {
   int index = index_of(name);
   if (index < 0) {
-    world_.log().error(logcat::scenes, "Scene '" + std::string(name) + "' is not in the build");
+    world_.log().error(logcat::scenes,
+                       "Scene '" + std::string(name) + "' is not in the build (" + describe_table() + ")");
     auto op = std::make_shared<AsyncOperation>();
     op->finish("unknown scene");
     return op;

@@ -7,6 +7,10 @@
 // on_scene_loaded and the scene_loaded signal fires with the build index. Asynchronous
 // loads asked for while one is running wait their turn; asking again for the scene that
 // waits last joins its load.
+//
+// The game hands its scene table over as data (SceneInfo rows with their builders), so the
+// engine's tools (the automation console) can list and load scenes by name without knowing
+// the game.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,14 +27,30 @@ class World;
 
 using SceneBuilder = std::function<void(World&)>;
 
+// One row of the build's scene table, as the engine sees it.
+struct SceneInfo {
+  int build_index = -1;
+  std::string name;
+  std::string content_file;  // the file the builder reads its content from, relative to the assets folder
+};
+
 class SceneManager {
  public:
   explicit SceneManager(World& world) : world_(world) {}
 
+  // Adding a build index again replaces its row.
+  void add(SceneInfo info, SceneBuilder builder);
   void add(int build_index, std::string name, SceneBuilder builder);
   bool has(int build_index) const;
   int index_of(std::string_view name) const;  // -1 when unknown
   std::string name_of(int build_index) const;
+  // The row of a build index or name; nullptr when it is not in the build.
+  const SceneInfo* info(int build_index) const;
+  const SceneInfo* info(std::string_view name) const;
+  // Every row, by build index.
+  std::vector<SceneInfo> table() const;
+  // "0 Menu, 1 Lobby, ..." for messages that name what the build holds.
+  std::string describe_table() const;
 
   // Both return false (and log) when the scene is unknown.
   bool load(int build_index);
@@ -52,8 +72,7 @@ class SceneManager {
 
  private:
   struct Entry {
-    int index;
-    std::string name;
+    SceneInfo info;
     SceneBuilder builder;
   };
   const Entry* find(int index) const;

@@ -30,23 +30,23 @@ Expected<Bundle, std::string> Bundle::parse(std::string_view text, const BundleL
   for (auto it = assets->begin(); it != assets->end(); ++it) {
     if (it.key().empty() || it.key().size() > limits.objects.max_string)
       return Err("an asset name is empty or too long");
-    auto d = parse_object_description(it.value(), limits.objects, "assets." + it.key());
+    auto d = scenes::parse_object_description(it.value(), limits.objects, "assets." + it.key());
     if (!d) return Err(d.error());
     b.assets_.emplace(it.key(), std::move(*d));
   }
   return b;
 }
 
-const ObjectDescription* Bundle::find(std::string_view asset) const {
+const scenes::ObjectDescription* Bundle::find(std::string_view asset) const {
   auto it = assets_.find(asset);
   return it == assets_.end() ? nullptr : &it->second;
 }
 
 engine::GameObject* Bundle::instantiate(engine::World& world, std::string_view asset) const {
-  const ObjectDescription* d = find(asset);
+  const scenes::ObjectDescription* d = find(asset);
   if (!d) return nullptr;
   engine::GameObject* made = nullptr;
-  world.build([&] { made = &build_object(world, *d); });
+  world.build([&] { made = &scenes::build_object(world, *d); });
   return made;
 }
 

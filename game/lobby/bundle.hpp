@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/expected.hpp"
-#include "game/lobby/object_description.hpp"
+#include "game/scenes/object_description.hpp"
 
 namespace hw::game {
 
@@ -18,7 +18,7 @@ inline constexpr int kBundleVersion = 1;
 struct BundleLimits {
   std::size_t max_bytes = 4 * 1024 * 1024;
   std::size_t max_assets = 64;
-  DescriptionLimits objects;
+  scenes::DescriptionLimits objects;
 };
 
 class Bundle {
@@ -26,14 +26,14 @@ class Bundle {
   static Expected<Bundle, std::string> parse(std::string_view text, const BundleLimits& limits = {});
 
   bool has(std::string_view asset) const { return assets_.find(asset) != assets_.end(); }
-  const ObjectDescription* find(std::string_view asset) const;
+  const scenes::ObjectDescription* find(std::string_view asset) const;
   std::size_t size() const { return assets_.size(); }
 
   // Builds a copy of the asset as a root object; nullptr for an unknown asset.
   engine::GameObject* instantiate(engine::World& world, std::string_view asset) const;
 
  private:
-  std::map<std::string, ObjectDescription, std::less<>> assets_;
+  std::map<std::string, scenes::ObjectDescription, std::less<>> assets_;
 };
 
 }  // namespace hw::game

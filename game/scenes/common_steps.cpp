@@ -12,17 +12,6 @@ namespace hw::game::scenes {
 using engine::GameObject;
 namespace ui = engine::ui;
 
-const char* level_file_of(int build_index) {
-  switch (build_index) {
-    case 0: return "menu";
-    case 1: return "lobby";
-    case 2: return "match";
-    case 3: return "match_loading";
-    case 4: return "return_loading";
-    default: return "unknown";
-  }
-}
-
 namespace {
 void index_objects(SceneContext& ctx, GameObject& o) {
   ctx.level_objects.emplace(o.name(), &o);

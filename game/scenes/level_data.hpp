@@ -2,7 +2,7 @@
 // Level files (assets/levels/NAME.json): the geometry and placements of one scene.
 //
 //   { "format": "hushwood-level", "version": 1, "name": "match",
-//     "objects": [ object descriptions (see game/lobby/object_description.hpp) ],
+//     "objects": [ object descriptions (see game/scenes/object_description.hpp) ],
 //     "spawn_points": { "SpawnManager": [ {"position": [...], "euler": [...]} ... ], ... },
 //     "spawners": [ { "kind": "SpawnG", "name": "Spawner", "templates": ["..."], "i": 0,
 //                     "position": [...] } ] }
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/expected.hpp"
-#include "game/lobby/object_description.hpp"
+#include "game/scenes/object_description.hpp"
 
 namespace hw::game::scenes {
 

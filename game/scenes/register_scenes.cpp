@@ -1,7 +1,5 @@
 #include "game/scenes/register_scenes.hpp"
 
-#include <filesystem>
-
 #include "engine/core/world.hpp"
 #include "engine/network/network_view.hpp"
 #include "engine/ui/graphic.hpp"
@@ -12,11 +10,10 @@
 #include "game/lobby/player_manager.hpp"
 #include "game/lobby/room_list_item.hpp"
 #include "game/lobby/room_manager.hpp"
-#include "game/lobby/scene_indices.hpp"
 #include "game/scenes/placeholder_avatar.hpp"
 #include "game/scenes/scene_builders.hpp"
+#include "game/scenes/scene_table.hpp"
 #include "game/scenes/ui_builders.hpp"
-#include "game/scenes/workshop_scene.hpp"
 #include "game/shop/shop_scene_steps.hpp"
 
 namespace hw::game {
@@ -27,35 +24,24 @@ using engine::GameObject;
 using engine::World;
 namespace ui = engine::ui;
 
-struct SceneEntry {
-  int index;
-  const char* name;
-  void (*build)(scenes::SceneContext&);
-};
-
-constexpr SceneEntry kScenes[] = {
-    {scene_index::kMenu, "Menu", &scenes::build_menu_scene},
-    {scene_index::kLobby, "Lobby", &scenes::build_lobby_scene},
-    {scene_index::kMatch, "Match", &scenes::build_match_scene},
-    {scene_index::kMatchLoading, "MatchLoading", &scenes::build_match_loading_scene},
-    {scene_index::kReturnLoading, "ReturnLoading", &scenes::build_return_loading_scene},
-};
-
-void build_scene(World& world, const scenes::ScenesSettings& settings, const SceneEntry& entry) {
-  std::string path = (std::filesystem::path(settings.assets_dir) / "levels" /
-                      (std::string(scenes::level_file_of(entry.index)) + ".json"))
-                         .string();
+void build_scene(World& world, const scenes::ScenesSettings& settings, const scenes::SceneRow& row,
+                 const std::string& content_path) {
   scenes::LevelData level;
-  if (auto loaded = scenes::load_level_file(path)) level = std::move(*loaded);
-  else
-    // A scene without its level still gets its interface and logic.
-    world.log().error(logcat::scenes, "Scene " + std::string(entry.name) + ": " + loaded.error());
-  scenes::SceneContext ctx{world, settings, entry.index, std::move(level)};
-  scenes::build_level_objects(ctx);
-  ctx.canvas = &scenes::make_canvas(world, "Canvas");
-  entry.build(ctx);
+  if (row.content == scenes::SceneContent::Level) {
+    if (auto loaded = scenes::load_level_file(content_path)) level = std::move(*loaded);
+    else
+      // A scene without its level still gets its interface and logic.
+      world.log().error(logcat::scenes, "Scene " + std::string(row.name) + ": " + loaded.error());
+  }
+  scenes::SceneContext ctx{world, settings, row.build_index, std::move(level)};
+  ctx.content_path = content_path;
+  if (row.content == scenes::SceneContent::Level) {
+    scenes::build_level_objects(ctx);
+    ctx.canvas = &scenes::make_canvas(world, "Canvas");
+  }
+  row.build(ctx);
   // Copy: an extension may add more extensions for later builds.
-  std::vector<scenes::SceneStep> extra = world.shared<scenes::SceneExtensions>().by_scene[entry.index];
+  std::vector<scenes::SceneStep> extra = world.shared<scenes::SceneExtensions>().by_scene[row.build_index];
   for (auto& step : extra) step(ctx);
 }
 
@@ -63,14 +49,21 @@ void build_scene(World& world, const scenes::ScenesSettings& settings, const Sce
 
 void register_scenes(World& world, const scenes::ScenesSettings& settings) {
   scenes::register_templates(world);
-  for (const SceneEntry& e : kScenes)
-    world.scenes().add(e.index, e.name, [settings, e](World& w) { build_scene(w, settings, e); });
-  register_workshop_scene(world, settings.assets_dir + "/workshop/garage.json");
+  for (const scenes::SceneRow& row : scenes::scene_table())
+    scenes::register_scene_row(world, settings, row,
+                               scenes::content_path_of(world, settings.assets_dir, row.build_index));
   // Every client adds the same extensions in the same order, so scene view ids agree.
   add_shop_to_scenes(world);
 }
 
 namespace scenes {
+
+void register_scene_row(World& world, const ScenesSettings& settings, const SceneRow& row, std::string content_path) {
+  engine::SceneInfo info{row.build_index, std::string(row.name), std::string(row.content_file)};
+  world.scenes().add(std::move(info), [settings, row, path = std::move(content_path)](World& w) {
+    build_scene(w, settings, row, path);
+  });
+}
 
 void register_templates(World& world) {
   world.templates().add(kPlayerManagerTemplate, [](World& w) -> GameObject& {

@@ -1,5 +1,6 @@
 #pragma once
-// The five scenes and the steps they are made of. Other subsystems put their screens
+// The scenes' builders and the steps they are made of (the table of scenes that names
+// them is scene_table.hpp). Other subsystems put their screens
 // into a scene with one call: a line at the end of the builder (their own helper taking
 // the SceneContext), or add_scene_extension() (scene_context.hpp).
 //
@@ -9,6 +10,7 @@
 //   build_match_scene           2 "Match": level, spawn-point holders, spawners
 //   build_match_loading_scene   3 "MatchLoading": the room's level load with its bar
 //   build_return_loading_scene  4 "ReturnLoading": back to the main menu
+//   build_workshop_scene        5 "Workshop": the garage from its content file
 #include "engine/core/game_object.hpp"
 #include "game/scenes/scene_context.hpp"
 #include "game/scenes/ui_builders.hpp"
@@ -39,9 +41,7 @@ void build_lobby_scene(SceneContext& ctx);
 void build_match_scene(SceneContext& ctx);
 void build_match_loading_scene(SceneContext& ctx);
 void build_return_loading_scene(SceneContext& ctx);
-
-// Level file name (without folder and extension) of each build index.
-const char* level_file_of(int build_index);
+void build_workshop_scene(SceneContext& ctx);
 
 // The lobby's Launcher of this scene build, for steps added after it.
 Launcher* lobby_launcher(SceneContext& ctx);

@@ -32,6 +32,8 @@ struct SceneContext {
   engine::World& world;
   const ScenesSettings& settings;
   int build_index;
+  // The file the scene's content comes from (its level file, or the row's own file).
+  std::string content_path;
   LevelData level;
   // The scene's screen-space interface root (every scene has one).
   engine::GameObject* canvas = nullptr;

@@ -57,7 +57,7 @@ TEST(Scenes, PlainLoadSwitchesAtFrameEndAndKeepsPersistentObjects) {
   EXPECT_EQ(phone->find("spawn")->scene_index(), 2);
 
   EXPECT_FALSE(phone->scenes().load(7));
-  EXPECT_TRUE(phone.log().contains("Scene with build index 7 is not in the build"));
+  EXPECT_TRUE(phone.log().contains("Scene with build index 7 is not in the build (0 Menu, 2 Game)"));
 }
 
 TEST(Scenes, AsyncLoadReportsProgressToNinetyPercentThenDone) {

@@ -26,7 +26,7 @@ class World;
 class GameObject;
 }  // namespace hw::engine
 
-namespace hw::game {
+namespace hw::game::scenes {
 
 struct ObjectDescription {
   std::string name;
@@ -64,4 +64,4 @@ Expected<ObjectDescription, std::string> parse_pose(const nlohmann::json& node, 
 engine::GameObject& build_object(engine::World& world, const ObjectDescription& d,
                                  engine::GameObject* parent = nullptr);
 
-}  // namespace hw::game
+}  // namespace hw::game::scenes

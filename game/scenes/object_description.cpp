@@ -1,4 +1,4 @@
-#include "game/lobby/object_description.hpp"
+#include "game/scenes/object_description.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -9,7 +9,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/world_text.hpp"
 
-namespace hw::game {
+namespace hw::game::scenes {
 
 namespace {
 
@@ -164,4 +164,4 @@ engine::GameObject& build_object(engine::World& world, const ObjectDescription& 
   return o;
 }
 
-}  // namespace hw::game
+}  // namespace hw::game::scenes
