@@ -51,6 +51,7 @@ int paint_gui(World& world, ImDrawList* list, const Fonts& fonts, const TextureL
     float size = st.font_size > 0 ? static_cast<float>(st.font_size) : kDefaultFontPx;
     ImFont* font = st.bold ? fonts.bold : fonts.regular;
     Color text_color = st.text_color * tint;
+    bool image_shown = false;
     switch (d.kind) {
       case gui::DrawKind::Box:
         list->AddRectFilled(a, b, to_imgui_color(Color(0.1f, 0.1f, 0.12f, 0.75f) * tint), 3);
@@ -62,6 +63,13 @@ int paint_gui(World& world, ImDrawList* list, const Fonts& fonts, const TextureL
                                : Color(0.22f, 0.22f, 0.25f, 0.85f);
         list->AddRectFilled(a, b, to_imgui_color(fill * tint), 4);
         list->AddRect(a, b, to_imgui_color(Color(0.6f, 0.6f, 0.65f, 0.9f) * tint), 4);
+        // An image button shows its image; its text then only names it (for automation and
+        // for when the image is missing).
+        if (unsigned tex = d.texture.empty() ? 0u : textures(d.texture)) {
+          list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), ImVec2(a.x + 3, a.y + 3),
+                         ImVec2(b.x - 3, b.y - 3), ImVec2(0, 0), ImVec2(1, 1), to_imgui_color(tint));
+          image_shown = true;
+        }
         break;
       }
       case gui::DrawKind::Toggle: {
@@ -85,7 +93,7 @@ int paint_gui(World& world, ImDrawList* list, const Fonts& fonts, const TextureL
       case gui::DrawKind::ScrollView: list->AddRect(a, b, to_imgui_color(Color(1, 1, 1, 0.15f) * tint)); break;
       case gui::DrawKind::Label: break;
     }
-    if (d.kind != gui::DrawKind::Texture && d.kind != gui::DrawKind::ScrollView)
+    if (d.kind != gui::DrawKind::Texture && d.kind != gui::DrawKind::ScrollView && !image_shown)
       draw_text(list, font, size, box, text_color, d.text);
     if (d.rotation_deg != 0)
       rotate_vertices(list, first_vertex, d.rotation_deg, ImVec2(d.rotation_pivot.x, d.rotation_pivot.y));

@@ -2,9 +2,8 @@
 // AnimatedCarParts: makes the mounted parts follow the simulated wheels (hub travel and
 // steering, arms, brake disks, absorbers, the rear axle, drive shafts, spinning engine
 // parts, the steering wheel). The mount rules refill SpinningParts after every engine
-// check; the switches are scene settings.
-//
-// Only the data lives here so far; the per-step animation is not built yet.
+// check; the switches are scene settings. It runs every physics step in both modes, on
+// the samples ParametersKeeper took earlier in the same step.
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -14,6 +13,7 @@
 namespace hw::game::workshop {
 
 class CarPart;
+class CarController;
 class ParametersKeeper;
 
 class AnimatedCarParts : public eng::Component {
@@ -22,7 +22,7 @@ class AnimatedCarParts : public eng::Component {
   eng::Vec3 HubHeight{0, 0, 0};
   eng::Vec3 Temp{0, 0, 0};
   std::vector<eng::Ref<CarPart>> SpinningParts;
-  ObjectRef CarControl;  // the car's controller object (not read)
+  eng::Ref<CarController> CarControl;  // not read
   bool HubTravelUpDown = true;
   bool HubTurningDueToSteering = true;
   bool BrakeDiskRotation = true;
@@ -32,6 +32,10 @@ class AnimatedCarParts : public eng::Component {
   bool DriveshaftLookAtHub = true;
   bool SpinningEngineParts = true;
   bool SteeringWheelSpinning = true;
+
+ protected:
+  void on_first_active() override;
+  void fixed_update() override;
 };
 
 }  // namespace hw::game::workshop

@@ -1,10 +1,10 @@
 #pragma once
-// CamControl: the workshop camera's settings and its current type. The garage component
-// chooses the type (and disables the camera while the shop is open); the camera's motion
-// per type (orbit, follow, driver seat) is stepped by this component.
-//
-// Only the data lives here so far: the garage mode and its camera switches need the type
-// and the fields; the motion itself is not built yet.
+// CamControl: moves the workshop's main camera. In the garage it orbits the car, one wheel
+// or the engine (dragged with the secondary button, the whole-car view zoomed with the
+// wheel); while driving it follows the car at a distance that grows with speed, or sits
+// at the driver's eye point. The garage component chooses the type (and disables the
+// camera while the shop is open); this component only carries out the type it is given,
+// every physics step, with the step time.
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "game/workshop/car_records.hpp"
@@ -46,6 +46,13 @@ class CamControl : public eng::Component {
   float WheelViewCameraDistance = 1;
   float BodyMinDistance = 3, BodyMaxDistance = 4;
   float EngineCamDistance = 1.2f;
+
+ protected:
+  void on_first_active() override;
+  void fixed_update() override;
+
+ private:
+  void free_orbit(float dt);
 };
 
 std::string_view name_of(CamControl::CamType v);

@@ -10,6 +10,10 @@
 //                     pass, placement, click colliders, tips
 //   garage_mode.cpp   start, frame loop, construction and race start, car choice,
 //                     buying, shop preview, camera switches
+//   garage_gui.cpp    the four immediate-mode screens (car choice, garage, shop, driving
+//                     overlay) and the tip box, drawn in every interface pass
+//   garage_interaction.cpp   pointer selection and clicks, highlight, pointer image,
+//                     opening and closing, painting, group visibility
 //
 // Car parts are held by weak handles everywhere (lists, slots, scratch): a part destroyed
 // in the middle of a sequence reads as absent instead of dangling. Slot flags say "a part
@@ -20,6 +24,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/gui/gui_style.hpp"
 #include "engine/physics/raycast_hit.hpp"
 #include "game/workshop/car_part.hpp"
 #include "game/workshop/car_records.hpp"
@@ -104,6 +109,10 @@ class CarConstructorCore : public eng::Component {
   std::vector<std::string> BodyColorsIcons;
   // The paintable materials, recognised by name.
   std::string CarPaintMaterial, RimPaintMaterial;
+  // Styles of the screens: the first three are scene styles of the shop; the last three
+  // are taken from the interface skin at the start of every pass.
+  eng::gui::GuiStyle BoxStyleForParts, LabelStyleForDescription, BoxStyleForBackground;
+  eng::gui::GuiStyle CustomButton, CustomBoxStyle1, CustomLabelStyle;
 
   // ---- mount and unmount rules ----
   void MountPart(CarPart& part, bool withSound, int listIndex);
@@ -140,6 +149,20 @@ class CarConstructorCore : public eng::Component {
   void ChangeCamera(int camType);
   void CloseOpenedParts();
 
+  // ---- pointer interaction ----
+  void RayCasting();
+  void Hightlight(eng::GameObject& object);
+  void UnHightlight(eng::GameObject& object);
+  // Pointer image by texture name, hot spot at its top-left; empty restores the system's.
+  void SetCursor(const std::string& image);
+  const std::string& cursor() const { return cursor_; }
+  void OpenClosePart(eng::GameObject& object);
+  void OpenCloseParts();
+  void PaintPart(eng::GameObject& object);
+  void HideShowRoots();
+  // A livery button: its texture on every car paint surface of the car.
+  void ApplyVinyl(const std::string& texture);
+
   // ---- reading the slot flags (the garage list colours its rows by them) ----
   bool body_flag(CarPart::BodyPartType k) const;
   bool suspension_flag(CarPart::SuspensionPartType k, CarPart::Location loc) const;
@@ -152,6 +175,7 @@ class CarConstructorCore : public eng::Component {
  protected:
   void on_first_active() override;
   void update() override;
+  void on_gui() override;
 
  private:
   // Plays a sound, or logs the warning naming the unset source.
@@ -163,6 +187,14 @@ class CarConstructorCore : public eng::Component {
   bool flag_of(const CarPart& p) const;
   void set_brake_torque_all(float torque);
   void place_car_at(const ObjectRef& point, bool garage);
+  // The screens of the interface pass.
+  void car_choice_screen(float W, float H);
+  void shop_screen(float W, float H);
+  void garage_screen(float W, float H);
+  void driving_overlay(float W, float H);
+  bool list_row_refused(const CarPart& part) const;
+
+  std::string cursor_;
 };
 
 }  // namespace hw::game::workshop

@@ -217,6 +217,9 @@ void CarConstructorCore::update() {
     PreviewPartDummy->transform().rotate(eng::vec::up, 1.0f, eng::Space::Self);
   }
   if (gameMode == GameMode::Garage) {
+    if (!Shop && !ChooseCar) RayCasting();
+    HideShowRoots();
+    OpenCloseParts();
     if (!ConstructionModeInitialized) ConstructionModeInitialize();
     set_brake_torque_all(10000);
   } else {

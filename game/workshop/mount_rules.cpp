@@ -444,9 +444,16 @@ void CarConstructorCore::UnMountPart(CarPart& part, bool withSound, bool changeP
       }
     }
   }
-  // 3. A block still carrying engine parts (one child object is allowed).
+  // 3. A block still carrying engine parts (one is allowed). Only parts count: a block's
+  //    model may have plain child objects of its own, and they are no reason to refuse.
   if (part.parttype == PartType::EnginePart && part.engineparttype == EngKind::EngineBlock && ParamsKeeper) {
-    if (auto& blk = ParamsKeeper->Engine.EngineBlock; blk && blk->transform().child_count() >= 2) {
+    auto parts_on = [](const eng::GameObject& block) {
+      int n = 0;
+      for (eng::Transform* c : block.transform().children())
+        if (c->game_object().get_component<CarPart>()) ++n;
+      return n;
+    };
+    if (auto& blk = ParamsKeeper->Engine.EngineBlock; blk && parts_on(*blk) >= 2) {
       ShowTip(tips::unmount_engine_parts_first());
       play_error();
       return;

@@ -7,10 +7,12 @@
 #include <sstream>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/templates.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/wheel_collider.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/camera.hpp"
@@ -18,7 +20,10 @@
 #include "game/workshop/animated_car_parts.hpp"
 #include "game/workshop/cam_control.hpp"
 #include "game/workshop/car_constructor_core.hpp"
+#include "game/workshop/car_controller.hpp"
+#include "game/workshop/paint_material.hpp"
 #include "game/workshop/parameters_keeper.hpp"
+#include "game/workshop/particle_effect.hpp"
 #include "game/workshop/sound_source.hpp"
 #include "game/workshop/workshop_names.hpp"
 
@@ -92,8 +97,9 @@ Pose pose(const json& j, const std::string& path) {
 
 // ---- parts -----------------------------------------------------------------------------
 
-const std::set<std::string, std::less<>> kObjectKeys{"id",        "name",  "position", "rotation", "scale",
-                                                     "primitive", "color", "children", "DependsOn"};
+const std::set<std::string, std::less<>> kObjectKeys{"id",        "name",      "position",   "rotation",
+                                                     "scale",     "primitive", "color",      "children",
+                                                     "DependsOn", "material",  "EngineSound"};
 
 bool is_part_entry(const json& j) { return j.is_object() && j.contains("parttype"); }
 
@@ -201,10 +207,19 @@ class Builder {
         eng::Material m;
         m.color = col;
         eng::add_primitive(o, *prim, m);
+        // The paint rules find the paintable surfaces by their material's name.
+        if (j.contains("material")) o.add_component<PaintMaterial>().name = text(j["material"], path + ".material");
       }
       if (part) {
         auto& cp = o.add_component<CarPart>();
         cp.copy_fields_from(staged);
+        if (j.contains("EngineSound")) {
+          auto& src = o.add_component<SoundSource>();
+          src.clip = eng::audio::make_clip(text(j["EngineSound"], path + ".EngineSound"), 1.0f);
+          src.loop = true;
+          src.play_on_awake = false;
+          cp.EngineSound = src.ref<SoundSource>();
+        }
         if (!deps.empty()) pending_deps_.push_back({cp.ref<CarPart>(), deps, path});
       }
       if (!id.empty()) {
@@ -275,6 +290,84 @@ eng::GameObject& point(eng::World& w, const std::string& name, const Pose& p, en
 
 // ---- cars ------------------------------------------------------------------------------
 
+// A small lamp: a light and a glowing lens, switched off until the controller lights it.
+eng::GameObject& lamp(eng::World& w, const std::string& name, const eng::Vec3& at, const eng::Vec4& colour,
+                      eng::GameObject& car) {
+  eng::GameObject& o = point(w, name, Pose{at, {}}, &car);
+  o.transform().set_local_scale({0.18f, 0.08f, 0.02f});
+  eng::Material m;
+  m.color = colour;
+  m.emission_color = colour;
+  eng::add_primitive(o, eng::PrimitiveType::Cube, m).shadow_casting = eng::ShadowCasting::Off;
+  auto& l = o.add_component<eng::Light>();
+  l.type = eng::LightType::Point;
+  l.color = {colour.r, colour.g, colour.b};
+  l.intensity = 1.5f;
+  l.range = 4;
+  o.set_active(false);
+  return o;
+}
+
+// Grey puffs that show while the effect plays.
+eng::GameObject& puffs(eng::World& w, const std::string& name, eng::GameObject* parent, float size) {
+  eng::GameObject& o = w.create_object(name, parent);
+  eng::Material m;
+  m.color = {0.55f, 0.55f, 0.55f, 0.6f};
+  for (int i = 0; i < 3; ++i) {
+    auto& puff = w.create_object(name + " puff", &o);
+    puff.transform().set_local_position({0.15f * static_cast<float>(i - 1), 0.1f * static_cast<float>(i), 0});
+    puff.transform().set_local_scale(eng::Vec3(size * (1.0f + 0.3f * static_cast<float>(i))));
+    eng::add_primitive(puff, eng::PrimitiveType::Sphere, m).shadow_casting = eng::ShadowCasting::Off;
+  }
+  o.add_component<ParticleEffect>();
+  return o;
+}
+
+void car_controller(Builder& b, const json& j, eng::GameObject& o, const std::string& path) {
+  eng::World& w = b.world();
+  auto& cc = o.add_component<CarController>();
+  if (j.contains("controller")) {
+    const json& c = j["controller"];
+    std::string cp = path + ".controller";
+    for (auto [field, key] : {std::pair{&cc.Speedometer, "Speedometer"},
+                              {&cc.Tahometer, "Tahometer"},
+                              {&cc.Pointer, "Pointer"},
+                              {&cc.SkidParticles, "SkidParticles"}})
+      if (c.contains(key)) *field = text(c[key], cp + "." + key);
+    for (auto [field, key] : {std::pair{&cc.MaxSteeringAngle, "MaxSteeringAngle"},
+                              {&cc.AirResistanceCoefficient, "AirResistanceCoefficient"},
+                              {&cc.HandbrakeSidewaysFriction, "HandbrakeSidewaysFriction"},
+                              {&cc.AntirollBarForce, "AntirollBarForce"},
+                              {&cc.IdleRpm, "IdleRpm"},
+                              {&cc.MaxRpm, "MaxRpm"},
+                              {&cc.IncreaseGearRpm, "IncreaseGearRpm"},
+                              {&cc.DecreaseGearRpm, "DecreaseGearRpm"}})
+      if (c.contains(key)) *field = number(c[key], cp + "." + key);
+    if (c.contains("skidSound")) {
+      auto& src = w.create_object("Skid sound", &o).add_component<SoundSource>();
+      src.clip = eng::audio::make_clip(text(c["skidSound"], cp + ".skidSound"), 1.0f);
+      src.loop = true;
+      src.play_on_awake = false;
+      cc.skidSound = src.ref<SoundSource>();
+    }
+    if (c.contains("exhaust"))
+      cc.ExhaustParticle = puffs(w, "Exhaust", &o, 0.12f).get_component<ParticleEffect>()->ref<ParticleEffect>(),
+      cc.ExhaustParticle->transform().set_local_position(vec3(c["exhaust"], cp + ".exhaust"));
+  }
+  if (j.contains("lights")) {
+    const json& l = j["lights"];
+    std::string lp = path + ".lights";
+    eng::Vec4 red{1, 0.05f, 0.05f, 1}, white{1, 1, 0.95f, 1};
+    cc.LeftStoplight = lamp(w, "LeftStoplight", vec3(l.value("stop_left", json()), lp + ".stop_left"), red, o).ref();
+    cc.RightStoplight =
+        lamp(w, "RightStoplight", vec3(l.value("stop_right", json()), lp + ".stop_right"), red, o).ref();
+    cc.LeftReverselight =
+        lamp(w, "LeftReverselight", vec3(l.value("reverse_left", json()), lp + ".reverse_left"), white, o).ref();
+    cc.RightReverselight =
+        lamp(w, "RightReverselight", vec3(l.value("reverse_right", json()), lp + ".reverse_right"), white, o).ref();
+  }
+}
+
 eng::GameObject* car(Builder& b, const json& j, eng::GameObject& container, const std::string& path) {
   eng::World& w = b.world();
   try {
@@ -326,7 +419,7 @@ eng::GameObject* car(Builder& b, const json& j, eng::GameObject& container, cons
       Pose hub = wj.contains("hub_dummy") ? pose(wj["hub_dummy"], wp + ".hub_dummy") : Pose{mount, {}};
       wh.HubDummy = point(w, "HubDummy " + loc, hub, &o).ref();
       if (wj.contains("arm_dummy"))
-        wh.ArmDummy = point(w, "ArmDummy " + loc, pose(wj["arm_dummy"], wp + ".arm_dummy"), &o).ref();
+        wh.ArmDummy = point(w, "ArmDummy " + loc, pose(wj["arm_dummy"], wp + ".arm_dummy"), &susp_root).ref();
       wh.WCRotationHolder = point(w, "WCRotationHolder " + loc, Pose{mount, {}}, &o).ref();
       keeper.Wheels.push_back(wh);
     }
@@ -337,16 +430,20 @@ eng::GameObject* car(Builder& b, const json& j, eng::GameObject& container, cons
     if (j.contains("driveshaft_dummies")) {
       const json& d = j["driveshaft_dummies"];
       std::string dp = path + ".driveshaft_dummies";
-      if (d.contains("L")) e.DriveshaftLDummy = point(w, "DriveshaftLDummy", pose(d["L"], dp + ".L"), &o).ref();
-      if (d.contains("R")) e.DriveshaftRDummy = point(w, "DriveshaftRDummy", pose(d["R"], dp + ".R"), &o).ref();
+      // Under the Engine root, not the block: the group scans see the shafts hung on them,
+      // and the block's own children stay its parts.
+      eng::GameObject* er = &engine_root;
+      if (d.contains("L")) e.DriveshaftLDummy = point(w, "DriveshaftLDummy", pose(d["L"], dp + ".L"), er).ref();
+      if (d.contains("R")) e.DriveshaftRDummy = point(w, "DriveshaftRDummy", pose(d["R"], dp + ".R"), er).ref();
       if (d.contains("RWD"))
-        e.DriveshaftRWDDummy = point(w, "DriveshaftRWDDummy", pose(d["RWD"], dp + ".RWD"), &o).ref();
+        e.DriveshaftRWDDummy = point(w, "DriveshaftRWDDummy", pose(d["RWD"], dp + ".RWD"), er).ref();
     }
     if (j.contains("steering_wheel_dummy"))
       keeper.Body.SteeringWheelDummy =
           point(w, "SteeringWheelDummy", pose(j["steering_wheel_dummy"], path + ".steering_wheel_dummy"), &o).ref();
     if (j.contains("beam_axle_dummy"))
-      keeper.BeamAxleDummy = point(w, "BeamAxleDummy", pose(j["beam_axle_dummy"], path + ".beam_axle_dummy"), &o).ref();
+      keeper.BeamAxleDummy =
+          point(w, "BeamAxleDummy", pose(j["beam_axle_dummy"], path + ".beam_axle_dummy"), &susp_root).ref();
     if (j.contains("camera_driver_position"))
       keeper.CameraDriverPosition =
           point(w, "CameraDriverPosition", pose(j["camera_driver_position"], path + ".camera_driver_position"), &o)
@@ -374,6 +471,8 @@ eng::GameObject* car(Builder& b, const json& j, eng::GameObject& container, cons
           b.entry((*it)[i], root, pp + "." + std::string(key) + "[" + std::to_string(i) + "]");
       }
     }
+    car_controller(b, j, o, path);
+
     // The wheel slots the scene would carry for the parts it ships mounted: the hub's
     // pose captured at creation needs its hub before the first check runs.
     for (CarPart* p : susp_root.get_components_in_children<CarPart>(true)) {
@@ -395,6 +494,30 @@ eng::GameObject* car(Builder& b, const json& j, eng::GameObject& container, cons
   } catch (const json::exception& e) {
     b.skip(path + ": " + e.what());
     return nullptr;
+  }
+}
+
+// The track: solid boxes (road, bends, ramps, kerbs) with their look; a broken entry is
+// a fault of the whole document, like the points.
+void track(eng::World& w, const json& doc) {
+  auto it = doc.find("track");
+  if (it == doc.end()) return;
+  if (!it->is_array()) throw Fault{"track: expected a list"};
+  eng::GameObject& root = w.create_object("Track");
+  for (std::size_t i = 0; i < it->size(); ++i) {
+    const json& t = (*it)[i];
+    std::string tp = "track[" + std::to_string(i) + "]";
+    if (!t.is_object()) throw Fault{tp + ": expected an object"};
+    eng::GameObject& o = w.create_object(t.contains("name") ? text(t["name"], tp + ".name") : "Road", &root);
+    o.transform().set_local_position(vec3(t.value("position", json()), tp + ".position"));
+    if (t.contains("rotation")) o.transform().set_local_euler_angles(vec3(t["rotation"], tp + ".rotation"));
+    eng::Vec3 size = vec3(t.value("size", json()), tp + ".size");
+    o.add_component<eng::BoxCollider>().size = size;
+    eng::GameObject& look = w.create_object("Surface", &o);
+    look.transform().set_local_scale(size);
+    eng::Material m;
+    m.color = t.contains("color") ? color(t["color"], tp + ".color") : eng::Vec4(0.25f, 0.25f, 0.27f, 1);
+    eng::add_primitive(look, eng::PrimitiveType::Cube, m).shadow_casting = eng::ShadowCasting::Off;
   }
 }
 
@@ -434,8 +557,24 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
       Pose floor_pose = doc.contains("ground") ? pose(doc["ground"], "ground") : Pose{};
       eng::GameObject& ground = point(world, "Ground", floor_pose, nullptr);
       auto& floor = ground.add_component<eng::BoxCollider>();
-      floor.size = {200, 1, 200};
+      float extent = doc.contains("ground_size") ? number(doc["ground_size"], "ground_size") : 200.0f;
+      floor.size = {extent, 1, extent};
       floor.center = {0, -0.5f, 0};
+      if (doc.contains("ground_color")) {
+        eng::GameObject& look = world.create_object("Ground surface", &ground);
+        look.transform().set_local_position({0, -0.5f, 0});
+        look.transform().set_local_scale({extent, 1, extent});
+        eng::Material m;
+        m.color = color(doc["ground_color"], "ground_color");
+        eng::add_primitive(look, eng::PrimitiveType::Cube, m).shadow_casting = eng::ShadowCasting::Off;
+      }
+      track(world, doc);
+      // Each skidding wheel gets a copy of this effect.
+      world.templates().add("SkidSmoke", [](eng::World& w) -> eng::GameObject& {
+        eng::GameObject& fx = puffs(w, "SkidSmoke", nullptr, 0.25f);
+        fx.get_component<ParticleEffect>()->stop();
+        return fx;
+      });
       eng::GameObject& garage_point =
           point(world, "GaragePoint", doc.contains("garage_point") ? pose(doc["garage_point"], "garage_point") : Pose{},
                 nullptr);

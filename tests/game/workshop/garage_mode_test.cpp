@@ -244,9 +244,11 @@ TEST_F(GarageMode, PreviewShowsTheTemplatesDescriptionInTheInterfacePass) {
 
   phone.frame();
 
-  const eng::gui::DrawCommand* label = eng::gui::of(w).find_drawn("A light hood.");
+  // The shop screen shows the preview's description too; this is the preview's own label.
+  const eng::gui::DrawCommand* label = nullptr;
+  for (auto& d : eng::gui::of(w).drawn())
+    if (d.text == "A light hood." && d.rect.x == 400) label = &d;
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->rect.x, 400);
   EXPECT_EQ(label->rect.y, 300);
   EXPECT_EQ(label->rect.width, 600);
   EXPECT_EQ(label->rect.height, 200);
