@@ -538,7 +538,7 @@ void RoomClient::dispatch_object_event(ServerMessage& msg) {
   std::visit(
       Overloaded{[&](InstantiatedMsg& m) {
                    int view = static_cast<int>(m.view_id), owner = static_cast<int>(m.owner);
-                   if (view / kViewIdsPerActor != owner || view % kViewIdsPerActor == 0) {
+                   if (!is_actor_view_id(view, owner)) {
                      log_.warning(logcat::room_client, "instantiation with view " + std::to_string(view) +
                                                            " outside its owner's range ignored");
                      return;

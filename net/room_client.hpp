@@ -42,8 +42,8 @@
 // Networked objects. instantiate(template, pos, rot, data) returns the new view id and
 // delivers on_instantiate for the caller's copy at once; every other client of the room,
 // later joiners too, gets it. The caller owns it. Ids come from the owner's range
-// (actor * 1000 + 1 .. 999). Scene objects use ids 1 .. 999 given by the scene builder in
-// a fixed order; they belong to the current master. destroy(view) works for the owner
+// (actor * 1000 + 1 .. 999, net/view_ids.hpp). Scene objects use ids 1 .. 999 given by the
+// scene builder in a fixed order; they belong to the current master. destroy(view) works for the owner
 // only. A leaver's objects are destroyed everywhere (on_destroy).
 //
 // Remote calls. rpc(view, method, target, args, buffered): All runs on the sender at once
@@ -69,11 +69,9 @@
 #include "net/regions.hpp"
 #include "net/room_listener.hpp"
 #include "net/transport.hpp"
+#include "net/view_ids.hpp"
 
 namespace hw::net {
-
-inline constexpr int kViewIdsPerActor = 1000;  // ids actor*1000+1 .. actor*1000+999
-inline constexpr int kMaxSceneViewId = kViewIdsPerActor - 1;
 
 struct ClientSettings {
   std::string app_id = "hushwood";
@@ -166,7 +164,7 @@ class RoomClient : private ClientTransport::Handler {
   bool destroy(int view_id);
   int owner_of(int view_id) const;  // 0 if unknown; scene views answer the master
   bool is_mine(int view_id) const { return my_actor_ != 0 && owner_of(view_id) == my_actor_; }
-  static bool is_scene_view(int view_id) { return view_id >= 1 && view_id <= kMaxSceneViewId; }
+  static bool is_scene_view(int view_id) { return is_scene_view_id(view_id); }
 
   // ---- remote calls ----
   bool rpc(int view_id, const std::string& method, Target target, Values args = {}, bool buffered = false);
