@@ -198,8 +198,12 @@ class EnetServer final : public ServerTransport {
       ENetPeer* p = &host_->peers[i];
       if (in_handshake(*p)) {
         auto [it, fresh] = handshake_since_.try_emplace(p, now);
-        if (!fresh &&
-            ENET_TIME_DIFFERENCE(now, it->second) > static_cast<enet_uint32>(settings_.handshake_timeout_ms)) {
+        // Under pressure (the table half full) a slow handshake makes room; otherwise only a
+        // stale one does, so that an honest client on a lossy line is not cut off mid-way.
+        enet_uint32 age = ENET_TIME_DIFFERENCE(now, it->second);
+        auto limit = static_cast<enet_uint32>(settings_.handshake_timeout_ms);
+        bool pressed = 2 * handshakes_ >= settings_.max_handshakes;
+        if (!fresh && (age > 4 * limit || (pressed && age > limit))) {
           enet_peer_reset(p);  // silently: the peer never reached the application
           handshake_since_.erase(it);
           ++extra_.handshake_resets;

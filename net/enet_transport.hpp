@@ -7,8 +7,9 @@
 // (net/connect_cookie.hpp) and sends it in the connect's data; the server's intercept hook
 // turns away, before a slot is given, a connect without a valid cookie or one that finds
 // `max_handshakes` handshakes already in progress, and resets a handshake that has not
-// finished within `handshake_timeout_ms`. So forged sources cannot fill the slots, and the
-// slots beyond the handshake reserve stay for peers that finished theirs.
+// finished within `handshake_timeout_ms` while the table is half full (four times that
+// otherwise, so a lossy line's slow handshake is not cut off when nothing presses). So forged sources cannot fill the
+// slots, and the slots beyond the handshake reserve stay for peers that finished theirs.
 //
 // Session. Once connected, ENet's connect-phase timeouts no longer apply: a link is lost
 // only when nothing at all has been acknowledged for `link_timeout_ms`, and one datagram's

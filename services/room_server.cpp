@@ -53,6 +53,8 @@ RoomServerStats RoomServer::stats() const {
   RoomServerStats s = stats_;
   s.peers = peers_.size();
   s.rooms = rooms_.size();
+  for (const auto& [name, room] : rooms_) s.buffered_bytes += room->buffer_bytes;
+  for (const auto& [id, p] : peers_) s.queued_bytes += transport_.queued_bytes(id);
   return s;
 }
 

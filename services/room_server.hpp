@@ -45,6 +45,8 @@ struct RoomServerStats {
   std::uint64_t send_failures = 0;  // messages the transport would not queue (each logged or summed up)
   std::size_t peers = 0;
   std::size_t rooms = 0;
+  std::size_t buffered_bytes = 0;  // replay buffers of every room
+  std::size_t queued_bytes = 0;    // what the transport holds for all peers (walks them: not per frame)
 };
 
 class RoomServer final : private net::ServerTransport::Handler {

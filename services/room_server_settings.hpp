@@ -46,7 +46,7 @@ struct RoomServerSettings {
   double address_byte_burst = 256 * 1024;
   double connects_per_address_per_s = 10;
   double connect_burst_per_address = 20;
-  double hello_timeout_s = 5;   // a peer that says nothing useful in time is dropped
+  double hello_timeout_s = 10;  // a peer that says nothing useful in time is dropped (a lossy line needs tries)
   double idle_timeout_s = 120;  // a welcomed peer in no room and no lobby that sends nothing is dropped
 
   // Log lines about one peer's refused requests, and about all refusals together; the rest
