@@ -1,8 +1,8 @@
 #include "game/lobby/bundle_web_loader.hpp"
 
+#include "engine/bundles/web_request.hpp"
 #include "engine/core/world.hpp"
 #include "game/lobby/bundle.hpp"
-#include "game/lobby/web_request.hpp"
 
 namespace hw::game {
 
@@ -17,10 +17,10 @@ void BundleWebLoader::on_first_active() {
 
 engine::Routine BundleWebLoader::run() {
   show_indicator(true);
-  std::shared_ptr<WebRequest> request = WebRequest::get(bundleUrl);
+  std::shared_ptr<engine::bundles::WebRequest> request = engine::bundles::WebRequest::get(bundleUrl);
   // The frame owns the request; the predicate only runs while the frame is suspended.
   // (A capture by value in a co_await operand is destroyed twice by GCC 12.)
-  WebRequest* pending = request.get();
+  engine::bundles::WebRequest* pending = request.get();
   co_await engine::wait_until([pending] { return pending->poll(); });
   if (!request->error().empty()) {
     world().log().warning(logcat::game, "BundleWebLoader: could not fetch " + bundleUrl + ": " + request->error());

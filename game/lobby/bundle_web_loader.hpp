@@ -2,6 +2,7 @@
 // BundleWebLoader: fetches one bundle when it starts and instantiates one named asset from
 // it, showing a busy indicator meanwhile. A fetch that fails, or a bundle that does not
 // parse or lacks the asset, is logged and leaves the indicator shown; nothing is made.
+// The fetch is the engine's web request (engine/bundles); the bundle format is the game's.
 #include <memory>
 #include <string>
 
@@ -13,8 +14,6 @@ namespace hw::game {
 
 // The local test address; a real one is a setting of the scene that uses the loader.
 inline constexpr const char* kDefaultBundleUrl = "http://127.0.0.1:8000/assetbundles/testbundle";
-
-class WebRequest;
 
 class BundleWebLoader : public engine::Component {
  public:

@@ -1,11 +1,11 @@
 #include "game/lobby/bundle.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <thread>
 
+#include "engine/bundles/loopback_web_server.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "game/lobby/bundle_web_loader.hpp"
 #include "support/phone.hpp"
@@ -14,6 +14,7 @@ namespace hw::game {
 namespace {
 
 using engine::GameObject;
+using engine::bundles::LoopbackWebServer;
 
 const char* kGoodBundle = R"({
   "format": "hushwood-bundle", "version": 1,
@@ -24,35 +25,6 @@ const char* kGoodBundle = R"({
     "Other": { "name": "Crate", "primitive": "cube" }
   }
 })";
-
-// A web server on loopback, serving what the test puts in `routes`.
-class TestServer {
- public:
-  TestServer() {
-    server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-      auto it = routes.find(req.path);
-      if (it == routes.end()) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(it->second, "application/octet-stream");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 1000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~TestServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  std::map<std::string, std::string> routes;
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
 
 struct LoaderScene {
   test::Phone phone;
@@ -85,8 +57,8 @@ struct LoaderScene {
 };
 
 TEST(Bundles, ALoaderFetchesOverLoopbackAndInstantiatesTheNamedAsset) {
-  TestServer server;
-  server.routes["/assetbundles/testbundle"] = kGoodBundle;
+  LoopbackWebServer server;
+  server.serve("/assetbundles/testbundle", kGoodBundle);
   LoaderScene s(server.url("/assetbundles/testbundle"));
   EXPECT_TRUE(s.busy->active_self()) << "shown while the request runs";
   s.run_until_settled();
@@ -102,13 +74,14 @@ TEST(Bundles, ALoaderFetchesOverLoopbackAndInstantiatesTheNamedAsset) {
 }
 
 TEST(Bundles, FailedFetchesAndBadBundlesLeaveTheIndicatorShownAndMakeNothing) {
-  TestServer server;
-  server.routes["/assetbundles/garbage"] =
-      "\x7f"
-      "ELF not a bundle";
-  server.routes["/assetbundles/script"] =
-      R"({"format":"hushwood-bundle","version":1,"assets":{"BundledObject":{"name":"x","script":"rm -rf /"}}})";
-  server.routes["/assetbundles/other"] = R"({"format":"hushwood-bundle","version":1,"assets":{"Other":{"name":"x"}}})";
+  LoopbackWebServer server;
+  server.serve("/assetbundles/garbage",
+               "\x7f"
+               "ELF not a bundle");
+  server.serve(
+      "/assetbundles/script",
+      R"({"format":"hushwood-bundle","version":1,"assets":{"BundledObject":{"name":"x","script":"rm -rf /"}}})");
+  server.serve("/assetbundles/other", R"({"format":"hushwood-bundle","version":1,"assets":{"Other":{"name":"x"}}})");
   struct Case {
     std::string url;
     std::string line;  // start of the log line

@@ -1,8 +1,8 @@
-#include "game/lobby/web_request.hpp"
+#include "engine/bundles/web_request.hpp"
 
 #include <curl/curl.h>
 
-namespace hw::game {
+namespace hw::engine::bundles {
 
 namespace {
 bool has_web_scheme(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
@@ -93,4 +93,4 @@ bool WebRequest::poll() {
   return false;
 }
 
-}  // namespace hw::game
+}  // namespace hw::engine::bundles

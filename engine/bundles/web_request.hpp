@@ -1,17 +1,22 @@
 #pragma once
 // WebRequest: one HTTP GET on libcurl's multi interface, driven from the main thread.
 // poll() advances the transfer without blocking and says when it is over, so a routine
-// waits for it like for any other operation and no thread ever touches the world.
+// waits for it like for any other operation and no thread ever touches the world:
+//
+//   auto request = bundles::WebRequest::get(url);
+//   WebRequest* pending = request.get();
+//   co_await wait_until([pending] { return pending->poll(); });
 //
 // The body is capped (max_bytes) and the whole request has a deadline; anything but a
-// 2xx answer is an error. Only http and https addresses are fetched.
+// 2xx answer is an error. Only http and https addresses are fetched. Headless worlds and
+// tests fetch from a LoopbackWebServer (loopback_web_server.hpp) through this same class.
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "engine/core/async_operation.hpp"
 
-namespace hw::game {
+namespace hw::engine::bundles {
 
 struct WebRequestSettings {
   std::size_t max_bytes = 4 * 1024 * 1024;
@@ -19,7 +24,7 @@ struct WebRequestSettings {
   long connect_timeout_ms = 3000;
 };
 
-class WebRequest : public engine::AsyncOperation {
+class WebRequest : public AsyncOperation {
  public:
   static std::shared_ptr<WebRequest> get(const std::string& url, WebRequestSettings settings = {});
   ~WebRequest() override;
@@ -47,4 +52,4 @@ class WebRequest : public engine::AsyncOperation {
   bool curl_inited_ = false;
 };
 
-}  // namespace hw::game
+}  // namespace hw::engine::bundles
