@@ -1,4 +1,5 @@
 # Shared helpers: one way to declare a layer library and one way to declare a test binary.
+include(GoogleTest)
 
 set(HW_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 set(HW_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -40,9 +41,12 @@ function(hw_add_layer name)
 endfunction()
 
 # hw_add_test(<module> DEPS <targets...>): one GoogleTest binary per module from every
-# .cpp under tests/<module>/, registered with ctest under a per-test timeout.
+# .cpp under tests/<module>/. ctest lists each case on its own ("game.SceneTable.Unknown..."),
+# so a failure names the case; the cases are read from the binary when ctest runs, not at
+# build time, so a build never runs a sanitizer binary. TIMEOUT is per case; PROCESSORS
+# tells ctest how many cores one case keeps busy (cases that run the real programs).
 function(hw_add_test module)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;PROCESSORS" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
   if(NOT sources)
     return()
@@ -55,7 +59,22 @@ function(hw_add_test module)
   target_link_libraries(${bin} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${bin} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   hw_apply_common(${bin})
-  add_test(NAME ${module} COMMAND ${bin} --gtest_brief=1)
-  set_tests_properties(${module} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "HW_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
+  gtest_discover_tests(${bin}
+    TEST_PREFIX "${module}."
+    EXTRA_ARGS --gtest_brief=1
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${ARG_PROCESSORS} LABELS ${module})
+  # The environment is a list, which the discovery's own PROPERTIES would split apart: set it
+  # on the discovered cases from a script ctest reads after the discovery's.
+  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${bin}_environment.cmake)
+  file(WRITE ${env_script}
+    "if(${bin}_TESTS)\n"
+    "  set_tests_properties(\${${bin}_TESTS} PROPERTIES ENVIRONMENT\n"
+    "    \"HW_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()

@@ -1,5 +1,7 @@
 #include "support/room.hpp"
 
+#include "support/gather.hpp"
+
 namespace hw::test {
 
 RoomFixture::RoomFixture(float frame_time_s) : frame_time_(frame_time_s) {
@@ -57,6 +59,14 @@ bool RoomFixture::run_until(const std::function<bool()>& done, double max_second
     frame();
   }
   return done();
+}
+
+bool RoomFixture::gather(std::initializer_list<Phone*> phones, const std::string& room,
+                         const net::RoomOptions& options) {
+  std::vector<net::RoomClient*> clients;
+  for (Phone* p : phones) clients.push_back(&client(*p));
+  return gather_in_room(
+      clients, room, [this](const std::function<bool()>& done) { return run_until(done); }, options);
 }
 
 }  // namespace hw::test

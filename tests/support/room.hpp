@@ -3,6 +3,7 @@
 // runs in-process (no sockets) on the same thread, so every run is exact and repeatable;
 // the loopback ENet tests in tests/services cover the real transport.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class RoomFixture {
   void run(double seconds);
   // Frames until `done` holds; false after `max_seconds` of stepped time.
   bool run_until(const std::function<bool()>& done, double max_seconds = 5.0);
+  // The first phone creates `room`, the others join it in turn (support/gather.hpp);
+  // false, with the failure reported, when one does not get in.
+  bool gather(std::initializer_list<Phone*> phones, const std::string& room, const net::RoomOptions& options = {});
 
   std::vector<std::unique_ptr<Phone>>& phones() { return phones_; }
   // For clients that connect on their own (a game component choosing its settings).

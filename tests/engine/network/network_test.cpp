@@ -56,10 +56,7 @@ TEST(Network, InstantiationRemoteCallsAndStreamsReachEveryClient) {
   Phone& b = room.add_phone("bob");
   add_templates(a.world());
   add_templates(b.world());
-  room.client(a).create_room("12345");
-  ASSERT_TRUE(room.run_until([&] { return room.client(a).in_room(); }));
-  room.client(b).join_room("12345");
-  ASSERT_TRUE(room.run_until([&] { return room.client(b).in_room(); }));
+  ASSERT_TRUE(room.gather({&a, &b}, "12345"));
 
   GameObject* mine = room.net(a).instantiate("Beacon", Vec3(1, 0, 2), quat_identity());
   ASSERT_NE(mine, nullptr);
@@ -98,8 +95,7 @@ TEST(Network, LateJoinerReplaysBufferedCallsAndTheMasterMovesTheRoom) {
   Phone& a = room.add_phone("alice");
   add_templates(a.world());
   a->scenes().load(0);
-  room.client(a).create_room("55555");
-  ASSERT_TRUE(room.run_until([&] { return room.client(a).in_room(); }));
+  ASSERT_TRUE(room.gather({&a}, "55555"));
   GameObject* mine = room.net(a).instantiate("Beacon", Vec3(0), quat_identity());
   int id = mine->get_component<NetworkView>()->view_id;
   auto* v = mine->get_component<NetworkView>();

@@ -32,10 +32,7 @@ TEST(SceneSync, OwnAndRoomRequestsForOneSceneBuildItOnce) {
     Phone& b = room.add_phone("bob");
     add_scenes(a.world());
     add_scenes(b.world());
-    room.client(a).create_room("30303");
-    ASSERT_TRUE(room.run_until([&] { return room.client(a).in_room(); }));
-    room.client(b).join_room("30303");
-    ASSERT_TRUE(room.run_until([&] { return room.client(b).in_room(); }));
+    ASSERT_TRUE(room.gather({&a, &b}, "30303"));
 
     if (own_first) {
       room.client(b).load_level(2);  // off the master: loads locally

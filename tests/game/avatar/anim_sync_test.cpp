@@ -61,10 +61,7 @@ struct MonsterRoom {
         o.add_component<weepersyncanimation>();
         return o;
       });
-    room.client(a).create_room("40002");
-    room.run_until([&] { return room.client(a).in_room(); });
-    room.client(b).join_room("40002");
-    room.run_until([&] { return room.client(b).in_room(); });
+    EXPECT_TRUE(room.gather({&a, &b}, "40002"));
   }
 };
 

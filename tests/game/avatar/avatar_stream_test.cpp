@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "game/avatar/avatar_root_sync.hpp"
 #include "services/embedded_server.hpp"
+#include "support/gather.hpp"
 #include "support/room.hpp"
 
 using namespace hw::engine;
@@ -39,6 +40,12 @@ class RealTimeRoom {
     return p;
   }
   hw::net::RoomClient& client(Phone& p) { return NetworkSystem::of(p.world()).client(); }
+  bool gather(std::initializer_list<Phone*> phones, const std::string& room) {
+    std::vector<hw::net::RoomClient*> clients;
+    for (Phone* p : phones) clients.push_back(&client(*p));
+    return hw::test::gather_in_room(clients, room,
+                                    [this](const std::function<bool()>& done) { return run_until(done); });
+  }
   bool run_until(const std::function<bool()>& done, double timeout_s = 5.0) {
     auto end = Clock::now() + std::chrono::duration<double>(timeout_s);
     while (Clock::now() < end) {
@@ -75,10 +82,7 @@ TEST(AvatarStream, EightValuesAppliedOnTheCopyInOrderOverTheRealServer) {
     return room.client(a).state() == hw::net::ClientState::ConnectedToMaster &&
            room.client(b).state() == hw::net::ClientState::ConnectedToMaster;
   }));
-  room.client(a).create_room("40003");
-  ASSERT_TRUE(room.run_until([&] { return room.client(a).in_room(); }));
-  room.client(b).join_room("40003");
-  ASSERT_TRUE(room.run_until([&] { return room.client(b).in_room(); }));
+  ASSERT_TRUE(room.gather({&a, &b}, "40003"));
 
   AvatarView own(NetworkSystem::of(a.world()).instantiate(std::string(avatar_names::kAvatarTemplate), Vec3(2, 0, 3),
                                                           quat_identity()));
@@ -124,10 +128,7 @@ TEST(AvatarRootSync, CopyGlidesToEachDeliveredPoseAndSnapsOnTeleport) {
   Phone& b = room.add_phone("bob");
   register_avatar_templates(a.world());
   register_avatar_templates(b.world());
-  room.client(a).create_room("40004");
-  ASSERT_TRUE(room.run_until([&] { return room.client(a).in_room(); }));
-  room.client(b).join_room("40004");
-  ASSERT_TRUE(room.run_until([&] { return room.client(b).in_room(); }));
+  ASSERT_TRUE(room.gather({&a, &b}, "40004"));
   GameObject* own = room.net(a).instantiate(std::string(avatar_names::kAvatarTemplate), Vec3(0), quat_identity());
   own->get_component<Rigidbody>()->set_kinematic(true);
   int id = own->get_component<NetworkView>()->view_id;

@@ -33,10 +33,7 @@ TEST(CustomCharacterController, CopyLosesBodyListenerAndCameraAndSkipsItsSteps) 
   auto& b = room.add_phone("bob");
   register_avatar_templates(a.world());
   register_avatar_templates(b.world());
-  room.client(a).create_room("40001");
-  ASSERT_TRUE(room.run_until([&] { return room.client(a).in_room(); }));
-  room.client(b).join_room("40001");
-  ASSERT_TRUE(room.run_until([&] { return room.client(b).in_room(); }));
+  ASSERT_TRUE(room.gather({&a, &b}, "40001"));
 
   AvatarView own(room.net(a).instantiate(std::string(avatar_names::kAvatarTemplate), Vec3(0), quat_identity()));
   int id = own.root->get_component<NetworkView>()->view_id;

@@ -187,10 +187,7 @@ TEST(Spawning, TheMasterAloneCreatesEachSpawnersObjectOnce) {
     add_crate_template(p->world());
     (*p)->scenes().add(7, "Spawners", &build_spawner_scene);
   }
-  room.client(a).create_room("40404");
-  ASSERT_TRUE(room.run_until([&] { return room.client(a).in_room(); }));
-  room.client(b).join_room("40404");
-  ASSERT_TRUE(room.run_until([&] { return room.client(b).in_room(); }));
+  ASSERT_TRUE(room.gather({&a, &b}, "40404"));
   // bob's spawner starts first: not the master, it sends nothing.
   b->scenes().load(7);
   room.run(0.5);

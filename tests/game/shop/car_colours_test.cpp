@@ -9,6 +9,7 @@
 #include "game/core/pref_keys.hpp"
 #include "game/shop/shop_screens.hpp"
 #include "services/embedded_server.hpp"
+#include "support/gather.hpp"
 #include "support/phone.hpp"
 #include "support/room.hpp"
 
@@ -106,10 +107,7 @@ TEST(ColourCarNet, MasterWithoutAColourKeySendsNothing) {
   keys::set_flag(other.prefs(), keys::kSetColorRed);  // only the master's store counts
   add_match_scene(master.world());
   add_match_scene(other.world());
-  room.client(master).create_room("40001");
-  ASSERT_TRUE(room.run_until([&] { return room.client(master).in_room(); }));
-  room.client(other).join_room("40001");
-  ASSERT_TRUE(room.run_until([&] { return room.client(other).in_room(); }));
+  ASSERT_TRUE(room.gather({&master, &other}, "40001"));
   room.client(master).load_level(2);
   ASSERT_TRUE(room.run_until([&] { return net_car(master.world()) && net_car(other.world()); }));
   room.run(1.0);
@@ -156,8 +154,7 @@ TEST(ColourCarNet, LateJoinerGetsTheMastersBufferedColourOverTheRealServer) {
   };
 
   ASSERT_TRUE(connect(master, "master"));
-  ASSERT_TRUE(client(master).create_room("40002"));
-  ASSERT_TRUE(run_until([&] { return client(master).in_room(); }));
+  ASSERT_TRUE(test::gather_in_room({&client(master)}, "40002", run_until));
   client(master).load_level(2);
   ASSERT_TRUE(run_until([&] { return net_car(master.world()) && net_car(master.world())->started(); }));
   EXPECT_EQ(net_colour(master.world()), car_colour(CarColourId::Red).rgba()) << "the sender paints at once";
