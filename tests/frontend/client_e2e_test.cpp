@@ -31,9 +31,10 @@ TEST(ClientE2E, TwoHeadlessClientsMeetInOneRoomAndReachTheMatch) {
         "print Players\nwait 10\nscene\nfind PlayerManager\nwait 10\nquit\n");
 
   Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--log-level", "warning"},
+                "--log-level", "info"},
                dir.path(), "server");
   ASSERT_TRUE(server.started());
+  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
   // No embedded server: the standalone one must be what both clients use.
   auto client = [&](const char* name) {
     return std::make_unique<Child>(
@@ -43,7 +44,9 @@ TEST(ClientE2E, TwoHeadlessClientsMeetInOneRoomAndReachTheMatch) {
         dir.path(), name);
   };
   auto host = client("host");
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  // The guest's script is timed from its start to find the host's room: start it once the
+  // host's script runs.
+  ASSERT_TRUE(host->wait_for_output("> click StartButton: ok", 60)) << host->out() << host->err();
   auto guest = client("guest");
 
   auto host_code = host->wait(90);
@@ -92,7 +95,9 @@ TEST(ClientE2E, FirstClientHostsTheEmbeddedServerAndASecondJoinsIt) {
         dir.path(), name);
   };
   auto first = client("first");
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  // The second must find the port taken: start it once the first hosts.
+  ASSERT_TRUE(first->wait_for_output("hosting rooms on 127.0.0.1:" + std::to_string(port), 60, true))
+      << first->out() << first->err();
   auto second = client("second");
   auto c1 = first->wait(60), c2 = second->wait(30);
   std::string a = first->out(), b = second->out();
@@ -138,7 +143,8 @@ TEST(ClientE2E, SecondInstanceOnTheSameDataFolderExplainsAndExits) {
                                     script};
   };
   Child first(args("idle.txt"), dir.path(), "first");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Its script runs once it holds the data folder.
+  ASSERT_TRUE(first.wait_for_output("> wait 20: ok", 60)) << first.err();
   Child second(args("quick.txt"), dir.path(), "second");
   auto code = second.wait(30);
   ASSERT_TRUE(code);

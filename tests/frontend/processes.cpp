@@ -66,6 +66,17 @@ std::optional<int> Child::wait(double timeout_s) {
   return std::nullopt;
 }
 
+bool Child::wait_for_output(const std::string& needle, double timeout_s, bool in_errors) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  for (;;) {
+    if ((in_errors ? err() : out()).find(needle) != std::string::npos) return true;
+    // One more look after an exit: the line may have been its last words.
+    if (code_ || wait(0)) return (in_errors ? err() : out()).find(needle) != std::string::npos;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 void Child::stop() {
   if (pid_ <= 0 || code_) return;
   ::kill(pid_, SIGTERM);

@@ -27,6 +27,9 @@ class Child {
   bool started() const { return pid_ > 0; }
   // Waits up to timeout_s; the exit code, or nothing when it is still running.
   std::optional<int> wait(double timeout_s);
+  // Readiness: waits up to timeout_s until `needle` shows in its standard output (or, with
+  // `in_errors`, its standard error); false once it has exited without printing it.
+  bool wait_for_output(const std::string& needle, double timeout_s, bool in_errors = false);
   void stop();
   std::string out() const;
   std::string err() const;
