@@ -6,6 +6,7 @@
 // click ray), and the group toggles hide whole groups the same way.
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
+#include "engine/gui/gui.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -29,6 +30,19 @@ bool named(const eng::GameObject& o, const std::string& material) {
   return pm && (pm->name == material || pm->name == material + " (Instance)");
 }
 
+bool over_interface(eng::World& world) {
+  auto* system = world.system<eng::gui::GuiSystem>();
+  if (!system) return false;
+  const eng::gui::Gui& g = system->gui();
+  eng::Vec2 p = g.to_gui(world.input().mouse_position());
+  for (const eng::gui::DrawCommand& d : g.drawn()) {
+    if (d.kind == eng::gui::DrawKind::Label || d.kind == eng::gui::DrawKind::Texture) continue;
+    const eng::Rect& r = d.rect;
+    if (p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CarConstructorCore::RayCasting() {
@@ -39,6 +53,8 @@ void CarConstructorCore::RayCasting() {
   eng::Ray ray = camera->screen_point_to_ray({m.x, m.y, 0});
   if (!objectHit) SetCursor({});
   auto found = eng::PhysicsWorld::of(world()).raycast(ray, eng::kInfinity, ~eng::layer_bit(kUnclickable));
+  // A pointer over a button or box of the screens works that control, not the part behind.
+  if (over_interface(world())) found.reset();
   if (found) hit = *found;
   CarPart* old = objectHit ? objectHit->get_component<CarPart>() : nullptr;
   if (!found || !found->collider) {
