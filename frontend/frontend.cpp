@@ -10,6 +10,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/graphic.hpp"
 #include "frontend/gui_painter.hpp"
 #include "frontend/imgui_layer.hpp"
 #include "frontend/openal_audio.hpp"
@@ -115,6 +116,15 @@ FrameStats Frontend::draw(World& world, float dt_s) {
   stats.gui_commands = paint_gui(world, ui_list, fonts, sprite);
   imgui_->end_frame_and_draw();
   return stats;
+}
+
+Vec2 Frontend::measure_text(const ui::Text& text, const Rect& box_px, float font_px) const {
+  const Fonts& fonts = imgui_->fonts();
+  TextBox box;
+  box.rect = box_px;
+  box.max_lines = text.max_visible_lines;
+  return frontend::measure_text(text.bold ? fonts.bold : fonts.regular, font_px, box,
+                                text.kind == ui::TextKind::Rich ? text.visible_text() : text.text());
 }
 
 FrameStats Frontend::present(World& world, float dt_s) {

@@ -10,12 +10,16 @@
 
 #include "base/expected.hpp"
 #include "base/log.hpp"
+#include "engine/ui/rect.hpp"
 #include "frontend/input_mapper.hpp"
 #include "frontend/scene_renderer.hpp"
 #include "frontend/window.hpp"
 
 namespace hw::engine {
 class World;
+namespace ui {
+class Text;
+}
 }  // namespace hw::engine
 
 namespace hw::frontend {
@@ -52,6 +56,9 @@ class Frontend {
   FrameStats present(engine::World& world, float dt_s);
   // Draws the world's current state again and writes it to a PNG file.
   hw::Expected<void, std::string> capture(engine::World& world, const std::string& png_path);
+
+  // The size in pixels of an interface text as the painter lays it out in `box_px`.
+  engine::Vec2 measure_text(const engine::ui::Text& text, const engine::Rect& box_px, float font_px) const;
 
   Window& window() { return *window_; }
 

@@ -71,6 +71,7 @@ WindowAction InputMapper::handle(const SDL_Event& e, engine::Input& input) {
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return WindowAction::None;
       input.feed_mouse_position(to_screen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      input.feed_mouse_motion(Vec2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)));
       input.feed_axis_delta("Mouse X", static_cast<float>(e.motion.xrel) * kMouseAxisPerPixel);
       input.feed_axis_delta("Mouse Y", -static_cast<float>(e.motion.yrel) * kMouseAxisPerPixel);
       return WindowAction::None;

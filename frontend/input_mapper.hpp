@@ -4,7 +4,8 @@
 //     model's touch simulation); the buttons are 0 left, 1 right, 2 middle, and also the
 //     named buttons "Fire1" (left) and "Fire2" (right);
 //   - the wheel is "Mouse ScrollWheel"; motion is "Mouse X" / "Mouse Y" at 0.1 per pixel
-//     (up is positive), so look code tuned for the usual engines feels the same;
+//     (up is positive), so look code tuned for the usual engines feels the same, and the
+//     input's mouse motion in whole pixels (which a locked pointer still reports);
 //   - keys by lower-case name ("w", "space", "left shift", "escape", "return", "[1]");
 //   - real touch events become touches with small finger ids, lowest free first.
 // Positions turn from SDL's top-left window points into drawable pixels with the origin

@@ -21,8 +21,6 @@ void al_vec(ALenum what, unsigned source, const Vec3& p) { alSource3f(source, wh
 
 }  // namespace
 
-float OpenAlAudio::decibels_to_gain(float db) { return std::min(1.0f, std::pow(10.0f, db / 20.0f)); }
-
 OpenAlAudio::OpenAlAudio(std::string clip_dir, Logger& log) : clip_dir_(std::move(clip_dir)), log_(&log) {
   ALCdevice* dev = alcOpenDevice(nullptr);
   if (!dev) {
@@ -83,17 +81,9 @@ unsigned OpenAlAudio::buffer_for(const std::string& clip) {
   return buffer;
 }
 
-float OpenAlAudio::mixer_gain(const std::string& mixer) const {
-  auto it = mixers_.find(mixer);
-  if (it == mixers_.end()) return 1.0f;
-  float g = 1.0f;
-  for (auto& [name, db] : it->second) g *= decibels_to_gain(db);
-  return g;
-}
-
 void OpenAlAudio::apply(Playing& p) {
   const Voice& v = p.voice;
-  alSourcef(p.source, AL_GAIN, std::max(0.0f, v.volume) * mixer_gain(v.mixer));
+  alSourcef(p.source, AL_GAIN, std::max(0.0f, v.volume) * std::clamp(v.mix_gain, 0.0f, 1.0f));
   alSourcef(p.source, AL_PITCH, std::clamp(v.pitch, 0.01f, 4.0f));
   if (v.spatial_blend > 0.0f) {
     alSourcei(p.source, AL_SOURCE_RELATIVE, AL_FALSE);
@@ -161,13 +151,16 @@ void OpenAlAudio::set_listener(const Vec3& position, const Quat& rotation) {
   alListenerfv(AL_ORIENTATION, orientation);
 }
 
-void OpenAlAudio::set_mixer_parameter(const std::string& mixer, const std::string& name, float value) {
-  mixers_[mixer][name] = value;
-  if (!context_) return;
-  for (auto& [id, p] : sources_)
-    if (p.voice.mixer == mixer) apply(p);
-  for (auto& p : one_shots_)
-    if (p.voice.mixer == mixer) apply(p);
+// Gains come with every voice: the engine's mixer works them out and re-sends the playing
+// sources when a parameter moves, so nothing is left to do here.
+void OpenAlAudio::set_mixer_parameter(const std::string&, const std::string&, float) {}
+
+float OpenAlAudio::source_gain(engine::audio::SourceId source) const {
+  auto it = sources_.find(source);
+  if (!context_ || it == sources_.end()) return -1.0f;
+  ALfloat g = -1.0f;
+  alGetSourcef(it->second.source, AL_GAIN, &g);
+  return g;
 }
 
 void OpenAlAudio::collect() {

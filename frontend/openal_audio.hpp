@@ -1,12 +1,11 @@
 #pragma once
 // The audio back end on OpenAL Soft: one AL source per playing engine source (3D at its
 // object when its spatial blend is above 0, flat otherwise), the listener at the active
-// audio listener, and mixer parameters as gains of every voice routed through that mixer.
+// audio listener, and each voice's gain as its volume times the gain of the mixer groups it
+// plays through (worked out by the engine's mixer and sent with the voice).
 //
 // Clips load by name from `clip_dir`/NAME.wav (converted to mono 16 bit so OpenAL can
-// place them); a missing clip is logged once and plays silence. Mixer parameters are
-// volumes in decibels, as sound mixers expose them: 0 is full volume, -80 silence; values
-// above 0 do not amplify.
+// place them); a missing clip is logged once and plays silence.
 //
 // Without a sound device the back end opens silent: everything is accepted, nothing
 // plays, one info line says so.
@@ -36,7 +35,8 @@ class OpenAlAudio : public engine::audio::AudioBackend {
 
   // Frees the sources of finished one-shots; call once a frame.
   void collect();
-  static float decibels_to_gain(float db);
+  // The gain OpenAL holds for a playing source (tests read it back); -1 when none plays.
+  float source_gain(engine::audio::SourceId source) const;
 
  private:
   struct Playing {
@@ -45,7 +45,6 @@ class OpenAlAudio : public engine::audio::AudioBackend {
   };
   unsigned buffer_for(const std::string& clip);
   void apply(Playing& p);
-  float mixer_gain(const std::string& mixer) const;
 
   std::string clip_dir_;
   Logger* log_;
@@ -54,7 +53,6 @@ class OpenAlAudio : public engine::audio::AudioBackend {
   std::map<std::string, unsigned> buffers_;  // 0: could not load
   std::map<engine::audio::SourceId, Playing> sources_;
   std::vector<Playing> one_shots_;
-  std::map<std::string, std::map<std::string, float>> mixers_;
 };
 
 }  // namespace hw::frontend

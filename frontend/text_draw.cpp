@@ -14,9 +14,15 @@ unsigned to_imgui_color(engine::Color c) {
                                                std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f)));
 }
 
-void draw_text(ImDrawList* list, ImFont* font, float size, const TextBox& box, engine::Color color,
-               std::string_view text) {
-  if (text.empty() || color.a <= 0.0f || size <= 0.5f) return;
+namespace {
+
+struct Layout {
+  std::vector<std::pair<std::string, float>> lines;  // text and width
+  float height = 0;
+};
+
+Layout lay_out(ImFont* font, float size, const TextBox& box, std::string_view text) {
+  Layout out;
   std::string shown(text);
   if (box.max_lines >= 0) {
     std::size_t pos = 0;
@@ -29,11 +35,9 @@ void draw_text(ImDrawList* list, ImFont* font, float size, const TextBox& box, e
   }
   float wrap = box.wrap && box.rect.width > 0 ? box.rect.width : 0.0f;
   // Lines are laid out one by one so each can be aligned on its own.
-  std::vector<std::pair<std::string, float>> lines;
   const char* begin = shown.c_str();
   const char* end = begin + shown.size();
-  float height = 0;
-  while (begin < end || lines.empty()) {
+  while (begin < end || out.lines.empty()) {
     const char* line_end = begin;
     while (line_end < end && *line_end != '\n') ++line_end;
     const char* s = begin;
@@ -41,14 +45,33 @@ void draw_text(ImDrawList* list, ImFont* font, float size, const TextBox& box, e
       const char* stop = wrap > 0 ? font->CalcWordWrapPositionA(size / font->FontSize, s, line_end, wrap) : line_end;
       if (stop == s && s < line_end) ++stop;  // a word wider than the box still advances
       ImVec2 sz = font->CalcTextSizeA(size, FLT_MAX, 0, s, stop);
-      lines.emplace_back(std::string(s, stop), sz.x);
-      height += size;
+      out.lines.emplace_back(std::string(s, stop), sz.x);
+      out.height += size;
       s = stop;
       while (s < line_end && *s == ' ') ++s;
     } while (s < line_end);
     begin = line_end < end ? line_end + 1 : end;
     if (line_end == end) break;
   }
+  return out;
+}
+
+}  // namespace
+
+engine::Vec2 measure_text(ImFont* font, float size, const TextBox& box, std::string_view text) {
+  if (text.empty() || size <= 0.5f) return {0, 0};
+  Layout l = lay_out(font, size, box, text);
+  float w = 0;
+  for (auto& line : l.lines) w = std::max(w, line.second);
+  return {w, l.height};
+}
+
+void draw_text(ImDrawList* list, ImFont* font, float size, const TextBox& box, engine::Color color,
+               std::string_view text) {
+  if (text.empty() || color.a <= 0.0f || size <= 0.5f) return;
+  Layout layout = lay_out(font, size, box, text);
+  auto& lines = layout.lines;
+  float height = layout.height;
   const engine::Rect& r = box.rect;
   float y = r.y;
   if (box.v_align == 1) y = r.y + (r.height - height) * 0.5f;

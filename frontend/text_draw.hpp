@@ -22,6 +22,9 @@ struct TextBox {
 void draw_text(ImDrawList* list, ImFont* font, float size_px, const TextBox& box, engine::Color color,
                std::string_view text);
 
+// The size of the text as draw_text lays it out in the box (widest line, lines x size).
+engine::Vec2 measure_text(ImFont* font, float size_px, const TextBox& box, std::string_view text);
+
 unsigned to_imgui_color(engine::Color c);
 
 }  // namespace hw::frontend

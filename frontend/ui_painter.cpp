@@ -7,7 +7,9 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
+#include "engine/touch/fixed_joystick.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/canvas_scaler.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -42,20 +44,73 @@ struct Painter {
     v = i / 3;
   }
 
-  void image(const Image& img, const Rect& r, float alpha) {
+  float screen_w = 0;
+
+  // An image with no picture is a panel: rounded, with a rim and a lighter top, so a
+  // button reads as a button. Plain white (the colour of an image that was never
+  // styled) would hide a white caption: it draws in the interface's panel colour.
+  void panel(Rect shown, Color c, bool control) {
+    bool full_screen = shown.width >= screen_w * 0.9f && shown.height >= screen_h * 0.9f;
+    if (c.r >= 0.99f && c.g >= 0.99f && c.b >= 0.99f) c = Color(0.16f, 0.17f, 0.21f, c.a);
+    float round = full_screen ? 0.0f : std::min(10.0f, std::min(shown.width, shown.height) * 0.25f);
+    ImVec2 a = tl(shown), b = br(shown);
+    if (control) {
+      list->AddRectFilled(a, b, to_imgui_color(c), round);
+      // A lighter upper half: the lit face of the button.
+      list->AddRectFilled(a, ImVec2(b.x, a.y + (b.y - a.y) * 0.5f), to_imgui_color(Color(1, 1, 1, c.a * 0.07f)), round,
+                          ImDrawFlags_RoundCornersTop);
+      list->AddRect(a, b, to_imgui_color(Color(0.75f, 0.78f, 0.85f, c.a * 0.55f)), round, 0, 1.5f);
+    } else {
+      list->AddRectFilled(a, b, to_imgui_color(c), round);
+      if (!full_screen && c.a > 0.3f) list->AddRect(a, b, to_imgui_color(Color(1, 1, 1, c.a * 0.12f)), round);
+    }
+  }
+
+  // The on-screen stick: a ring where the stick lies, a knob where it points.
+  void joystick_ring(const Rect& r, float alpha) {
+    ImVec2 c(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    float radius = std::min(r.width, r.height) * 0.5f;
+    list->AddCircleFilled(c, radius, to_imgui_color({0.05f, 0.05f, 0.08f, 0.35f * alpha}), 48);
+    list->AddCircle(c, radius - 2, to_imgui_color({0.85f, 0.88f, 0.95f, 0.7f * alpha}), 48, 3.0f);
+  }
+  void joystick_knob(const Rect& r, float alpha) {
+    ImVec2 c(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    float radius = std::min(r.width, r.height) * 0.5f;
+    list->AddCircleFilled(c, radius, to_imgui_color({0.85f, 0.88f, 0.95f, 0.75f * alpha}), 32);
+    list->AddCircle(c, radius, to_imgui_color({1, 1, 1, 0.9f * alpha}), 32, 2.0f);
+  }
+
+  // Pictures the interface draws itself (sprite names starting "icon:").
+  bool icon(const std::string& name, const Rect& r, float alpha) {
+    if (name != "icon:coin") return false;
+    ImVec2 c(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    float radius = std::min(r.width, r.height) * 0.5f;
+    list->AddCircleFilled(c, radius, to_imgui_color({0.72f, 0.5f, 0.08f, alpha}), 32);
+    list->AddCircleFilled(c, radius * 0.84f, to_imgui_color({0.98f, 0.78f, 0.2f, alpha}), 32);
+    list->AddCircle(c, radius * 0.6f, to_imgui_color({0.8f, 0.56f, 0.1f, alpha}), 32, std::max(1.5f, radius * 0.1f));
+    list->AddCircleFilled(ImVec2(c.x - radius * 0.3f, c.y - radius * 0.3f), radius * 0.14f,
+                          to_imgui_color({1, 0.95f, 0.7f, alpha * 0.9f}), 12);
+    return true;
+  }
+
+  void image(const Image& img, const Rect& r, float alpha, bool control) {
     Color c = img.color;
     c.a *= alpha;
     if (c.a <= 0.0f) return;
     Rect shown = r;
     if (img.fill == ImageFill::Filled) shown.width = r.width * std::clamp(img.fill_amount, 0.0f, 1.0f);
     if (shown.width <= 0 || shown.height <= 0) return;
+    if (img.sprite.rfind("icon:", 0) == 0 && icon(img.sprite, shown, alpha)) {
+      ++stats.images;
+      return;
+    }
     unsigned tex = img.sprite.empty() ? 0u : sprites(img.sprite);
     if (tex) {
       float u = shown.width / std::max(r.width, 1e-3f);
       list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), tl(shown), br(shown),
                      ImVec2(0, 0), ImVec2(u, 1), to_imgui_color(c));
     } else if (img.sprite.empty()) {
-      list->AddRectFilled(tl(shown), br(shown), to_imgui_color(c));
+      panel(shown, c, control);
     } else {
       // A sprite whose picture is missing shows as a faint panel rather than a solid
       // block over the scene (the loader has logged the missing file).
@@ -65,14 +120,14 @@ struct Painter {
     ++stats.images;
   }
 
-  void text(const Text& t, const Rect& r, float alpha) {
+  void text(const Text& t, const Rect& r, float alpha, float scale) {
     Color c = t.color;
     c.a *= alpha;
     TextBox box;
     box.rect = r;
     align_of(t.alignment, box.h_align, box.v_align);
     box.max_lines = t.max_visible_lines;
-    draw_text(list, t.bold ? fonts.bold : fonts.regular, static_cast<float>(t.font_size), box, c,
+    draw_text(list, t.bold ? fonts.bold : fonts.regular, static_cast<float>(t.font_size) * scale, box, c,
               t.kind == TextKind::Rich ? t.visible_text() : t.text());
     ++stats.texts;
   }
@@ -111,10 +166,18 @@ struct Painter {
     bool clipped = false;
     if (rt) {
       Rect r = flip(rt->rect());
-      for (auto* img : o.get_components<Image>())
-        if (img->enabled()) image(*img, r, alpha);
+      auto* stick = o.get_component<touch::FixedJoystick>();
+      GameObject* parent = o.parent();
+      auto* parent_stick = parent ? parent->get_component<touch::FixedJoystick>() : nullptr;
+      bool control = !o.get_components<Selectable>().empty();
+      if (stick && stick->enabled()) joystick_ring(r, alpha);
+      else if (parent_stick && parent_stick->handle.get() == &o) joystick_knob(r, alpha);
+      else
+        for (auto* img : o.get_components<Image>())
+          if (img->enabled()) image(*img, r, alpha, control);
+      float scale = ui_scale(o).y;
       for (auto* t : o.get_components<Text>())
-        if (t->enabled()) text(*t, r, alpha);
+        if (t->enabled()) text(*t, r, alpha, scale);
       if (auto* f = o.get_component<InputField>(); f && f->enabled()) input_field(*f, r, alpha);
       if (auto* s = o.get_component<Slider>(); s && s->enabled() && !o.get_component_in_children<Image>())
         slider(*s, r, alpha);
@@ -140,6 +203,7 @@ UiPaintStats paint_ui(World& world, ImDrawList* list, const Fonts& fonts, const 
     if (c->is_active_and_enabled() && canvas_of(c->game_object()) == c) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
   Painter p{list, fonts, sprites, screen_height, {}};
+  p.screen_w = static_cast<float>(world.app().screen_width);
   for (Canvas* c : roots) {
     p.walk(c->game_object(), 1.0f);
     ++p.stats.canvases;

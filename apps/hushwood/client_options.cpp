@@ -25,8 +25,7 @@ const char* client_usage() {
          "  --quit-after-script      windowed: exit when the script ends (headless always does)\n"
          "  --no-embedded-server     never start the room server inside the client\n"
          "  --embedded-bind ADDRESS  where the embedded server listens (default 127.0.0.1; 0.0.0.0 for LAN)\n"
-         "  --bundle-url URL         where the main menu fetches its asset bundle (\"\" for none;\n"
-         "                           default: the menu's local test address)\n"
+         "  --bundle-url URL         where the main menu fetches its asset bundle (default and \"\": none)\n"
          "  --report-startup         print the time from start to the first main-menu frame\n"
          "  --verbose                print information lines of the log too\n";
 }
@@ -68,7 +67,8 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
       auto v = value();
       if (!v) return hw::Unexpected(v.error());
       std::string s(*v);
-      if (s.empty()) return hw::Unexpected(std::string(a) + " needs a value");
+      // An empty bundle address is how the player says "no bundle".
+      if (s.empty() && a != "--bundle-url") return hw::Unexpected(std::string(a) + " needs a value");
       if (a == "--data-dir") o.data_dir = s;
       else if (a == "--assets") o.assets_dir = s;
       else if (a == "--region-config") o.region_config = s;

@@ -22,7 +22,7 @@ struct ClientOptions {
   std::string embedded_bind = "127.0.0.1";
   // The main menu's downloadable bundle; none by default (nothing serves one locally).
   std::string bundle_url;
-  bool bundle_url_set = false;  // else the main menu's own default address
+  bool bundle_url_set = false;  // else no bundle is fetched
   bool report_startup = false;
   bool verbose = false;
 };

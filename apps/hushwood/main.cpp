@@ -130,7 +130,9 @@ int run_client(int argc, char** argv, bool& used_window) {
   game::scenes::ScenesSettings scenes;
   scenes.assets_dir = opt.assets_dir;
   scenes.server.regions = regions;
-  if (opt.bundle_url_set) scenes.bundle_url = opt.bundle_url;
+  // A bundle is fetched only from an address the player gave; without one the menu shows
+  // no bundle indicator.
+  scenes.bundle_url = opt.bundle_url_set ? opt.bundle_url : std::string();
   game::register_scenes(world, scenes);
   if (!world.scenes().has(0)) {
     std::fprintf(stderr, "hushwood: no scene 0 (main menu) is registered\n");
@@ -153,7 +155,12 @@ int run_client(int argc, char** argv, bool& used_window) {
     }
     fe = std::move(*opened);
     used_window = true;
-    if (runner) runner->screenshot = [&](const std::string& path) { return fe->capture(world, path); };
+    if (runner) {
+      runner->screenshot = [&](const std::string& path) { return fe->capture(world, path); };
+      runner->measure_text = [&](const engine::ui::Text& t, const engine::Rect& box, float font_px) {
+        return fe->measure_text(t, box, font_px);
+      };
+    }
   }
 
   world.scenes().load(0);

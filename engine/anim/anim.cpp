@@ -10,6 +10,13 @@ namespace hw::engine::anim {
 
 namespace detail {
 
+void remember(std::vector<std::string>& history, const std::string& name) {
+  // A state replayed every frame (a button showing its look) must not grow without end.
+  constexpr std::size_t kKept = 256;
+  if (history.size() >= kKept) history.erase(history.begin(), history.begin() + kKept / 2);
+  history.push_back(name);
+}
+
 namespace {
 void fire_one(Component& owner, const AnimationEvent& ev) {
   GameObject& o = owner.game_object();
@@ -111,7 +118,7 @@ void Animator::play(std::string_view state, float normalized_time) {
   clip_ = std::move(clip);
   time_s_ = normalized_time * clip_->length_s;
   just_started_ = true;
-  history_.push_back(state_);
+  detail::remember(history_, state_);
 }
 
 float Animator::normalized_time() const {
@@ -119,7 +126,27 @@ float Animator::normalized_time() const {
   return time_s_ / clip_->length_s;
 }
 
+void Animator::on_first_active() {
+  if (controller && !controller->default_state.empty() && state_.empty()) play(controller->default_state);
+}
+
+void Animator::follow_transitions() {
+  if (!controller) return;
+  for (const AnimatorTransition& t : controller->transitions) {
+    if (t.to == state_ || (!t.from.empty() && t.from != state_)) continue;
+    auto it = params_.find(t.parameter);
+    if (it == params_.end()) continue;
+    Param& p = it->second;
+    bool holds = p.type == ParameterType::Trigger ? p.b : p.type == ParameterType::Bool && p.b == t.when;
+    if (!holds) continue;
+    if (p.type == ParameterType::Trigger) p.b = false;
+    play(t.to);
+    return;
+  }
+}
+
 void Animator::update() {
+  follow_transitions();
   if (!clip_) return;
   float dt = world().time().delta_time() * speed;
   if (dt <= 0 && !just_started_) return;
@@ -129,6 +156,7 @@ void Animator::update() {
   just_started_ = false;
   ClipRef keep = clip_;  // an event may play another state
   time_s_ = to;
+  detail::apply_curves(*this, *keep, to, reported_);
   detail::fire_events(*this, *keep, from, to);
 }
 
@@ -141,7 +169,7 @@ bool Animation::play(std::string_view name) {
       playing_ = c.get();
       time_s_ = 0;
       just_started_ = true;
-      history_.push_back(c->name);
+      detail::remember(history_, c->name);
       return true;
     }
   if (clip && clip->name == name) {
@@ -149,7 +177,7 @@ bool Animation::play(std::string_view name) {
     playing_ = clip.get();
     time_s_ = 0;
     just_started_ = true;
-    history_.push_back(clip->name);
+    detail::remember(history_, clip->name);
     return true;
   }
   world().log().error(logcat::anim, "Animation on " + game_object().name() + ": no clip '" + std::string(name) + "'");
@@ -184,6 +212,7 @@ void Animation::update() {
   if (ends) to = keep->length_s;
   just_started_ = false;
   time_s_ = to;
+  detail::apply_curves(*this, *keep, to, reported_);
   detail::fire_events(*this, *keep, from, to);
   if (ends && playing_ == keep.get() && time_s_ >= keep->length_s) stop();
 }

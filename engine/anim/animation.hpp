@@ -2,6 +2,7 @@
 // Animation: the legacy player. A list of clips by name; play() starts one (stopping the
 // others), it advances by frame time times speed, fires its events, and stops at its end
 // unless it loops. play_automatically starts the default clip when the object starts.
+// While a clip plays its curves set what they animate; the last frame stays after it ends.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ class Animation : public Component {
   float time_s_ = 0;
   bool just_started_ = false;
   std::vector<std::string> history_;
+  std::vector<std::string> reported_;
 };
 
 }  // namespace hw::engine::anim

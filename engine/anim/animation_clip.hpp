@@ -1,10 +1,13 @@
 #pragma once
 // What the animation components know of an animation asset: its name, length, whether
-// it loops, and the events along it. Poses are the renderer's business.
+// it loops, the events along it and the curves that move the animated object and its
+// children (canvas group alpha, positions, scales, colours, active flags). Skeletal
+// poses are the renderer's business.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/anim/animation_curve.hpp"
 #include "engine/core/call_args.hpp"
 
 namespace hw::engine::anim {
@@ -22,11 +25,12 @@ struct AnimationClip {
   float length_s = 1.0f;
   bool loop = false;
   std::vector<AnimationEvent> events;
+  std::vector<AnimationCurve> curves;
 };
 using ClipRef = std::shared_ptr<const AnimationClip>;
 
 inline ClipRef make_clip(std::string name, float length_s, bool loop = false, std::vector<AnimationEvent> events = {}) {
-  return std::make_shared<const AnimationClip>(AnimationClip{std::move(name), length_s, loop, std::move(events)});
+  return std::make_shared<const AnimationClip>(AnimationClip{std::move(name), length_s, loop, std::move(events), {}});
 }
 
 }  // namespace hw::engine::anim

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -13,8 +14,35 @@ bool AudioMixer::set_float(std::string_view param, float value) {
   auto it = params_.find(param);
   if (it == params_.end()) return false;
   it->second = value;
-  if (system_) system_->backend().set_mixer_parameter(name_, it->first, value);
+  if (system_) {
+    system_->backend().set_mixer_parameter(name_, it->first, value);
+    system_->refresh_sources();
+  }
   return true;
+}
+
+void AudioMixer::bind(std::string_view param, std::string group) {
+  if (std::find(groups_.begin(), groups_.end(), group) == groups_.end()) groups_.push_back(group);
+  bindings_[std::string(param)] = std::move(group);
+  if (system_) system_->refresh_sources();
+}
+
+float AudioMixer::gain(std::string_view group) const {
+  const std::string master = groups_.empty() ? std::string() : groups_.front();
+  bool known = !group.empty() && std::find(groups_.begin(), groups_.end(), group) != groups_.end();
+  std::string_view own = known ? group : std::string_view(master);
+  float g = 1.0f;
+  for (const auto& [param, db] : params_) {
+    auto b = bindings_.find(param);
+    std::string_view bound = b == bindings_.end() ? std::string_view(master) : std::string_view(b->second);
+    if (bound == own || bound == master) g *= decibels_to_gain(db);
+  }
+  return g;
+}
+
+float decibels_to_gain(float db) {
+  if (std::isnan(db) || db <= -80.0f) return 0.0f;
+  return std::min(1.0f, std::pow(10.0f, db / 20.0f));
 }
 
 bool AudioMixer::get_float(std::string_view param, float& out) const {
@@ -62,6 +90,17 @@ MixerRef AudioSystem::create_mixer(std::string name, std::vector<std::string> gr
   return m;
 }
 
+float AudioSystem::mix_gain(const AudioMixer* mixer, std::string_view group) const {
+  if (mixer) return mixer->gain(group);
+  if (auto d = default_mixer_.lock()) return d->gain({});
+  return 1.0f;
+}
+
+void AudioSystem::refresh_sources() {
+  for (AudioSource* s : world_->find_objects_of_type<AudioSource>())
+    if (s->is_playing() && s->is_active_and_enabled()) backend_->update_source(s->make_voice(s->clip, s->volume));
+}
+
 void AudioSystem::frame_late(World& world) {
   if (auto* l = world.find_object_of_type<AudioListener>())
     backend_->set_listener(l->transform().position(), l->transform().rotation());
@@ -83,6 +122,7 @@ Voice AudioSource::make_voice(const ClipRef& c, float vol) const {
   v.spatial_blend = spatial_blend;
   if (output_mixer) v.mixer = output_mixer->name();
   v.group = output_group;
+  v.mix_gain = AudioSystem::of(world()).mix_gain(output_mixer.get(), output_group);
   return v;
 }
 

@@ -28,6 +28,7 @@ struct Voice {
   float spatial_blend = 0.0f;  // 0 flat, 1 fully 3D
   std::string mixer;           // mixer and group it is routed through, or empty
   std::string group;
+  float mix_gain = 1.0f;  // linear gain of the mixer groups it plays through (multiply volume)
   bool one_shot = false;
   bool at_point = false;
 };

@@ -2,6 +2,12 @@
 // A sound mixer: named groups sources route through, and exposed float parameters
 // ("music", "volume") that settings set. Setting an unexposed name does nothing and
 // returns false, as the design's engine does; the value reaches the back end at once.
+//
+// Parameters are volumes in decibels (0 full, -80 silence; above 0 does not amplify).
+// Each scales one group: bind("music", "Music"). The first group is the master: every
+// other group plays through it, and a parameter bound to no group scales the master. A
+// voice's gain through the mixer is the product of its group's and the master's
+// parameters (gain()); the audio system hands it to the back end with every voice.
 #include <map>
 #include <memory>
 #include <string>
@@ -24,13 +30,22 @@ class AudioMixer {
   bool get_float(std::string_view param, float& out) const;
   float value(std::string_view param) const;
 
+  // The parameter scales this group from now on (a group the mixer lacks is added).
+  void bind(std::string_view param, std::string group);
+  // Linear gain of a voice routed to `group` (the master when empty or unknown).
+  float gain(std::string_view group) const;
+
  private:
   friend class AudioSystem;
   std::string name_;
   std::vector<std::string> groups_;
   std::map<std::string, float, std::less<>> params_;
-  AudioSystem* system_ = nullptr;  // set when the system makes it; cleared when it goes
+  std::map<std::string, std::string, std::less<>> bindings_;  // parameter -> group
+  AudioSystem* system_ = nullptr;                             // set when the system makes it; cleared when it goes
 };
 using MixerRef = std::shared_ptr<AudioMixer>;
+
+// 0 dB is 1, -20 dB is 0.1, -80 dB and below is silence; above 0 stays 1.
+float decibels_to_gain(float db);
 
 }  // namespace hw::engine::audio

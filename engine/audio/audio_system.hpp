@@ -4,6 +4,7 @@
 // the windowed client calls set_backend with its device back end before the first frame.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio_backend.hpp"
@@ -30,6 +31,11 @@ class AudioSystem : public WorldSystem {
   // A mixer with its groups and exposed parameters (at their start values, which reach
   // the back end at once).
   MixerRef create_mixer(std::string name, std::vector<std::string> groups, std::map<std::string, float> exposed);
+  // Sources routed to no mixer play through this one's master group (the game's overall
+  // volume); none by default. Held weakly.
+  void set_default_mixer(const MixerRef& mixer) { default_mixer_ = mixer; }
+  // The gain through `mixer`'s `group`, or through the default mixer's master without one.
+  float mix_gain(const AudioMixer* mixer, std::string_view group) const;
 
   void frame_late(World& world) override;
 
@@ -37,7 +43,10 @@ class AudioSystem : public WorldSystem {
   friend class AudioMixer;
   World* world_;
   std::unique_ptr<AudioBackend> backend_;
+  // A mixer parameter changed: playing sources hear it at once.
+  void refresh_sources();
   std::vector<std::weak_ptr<AudioMixer>> mixers_;
+  std::weak_ptr<AudioMixer> default_mixer_;
 };
 
 }  // namespace hw::engine::audio

@@ -82,9 +82,10 @@ std::vector<std::string> split_words(std::string_view line, std::size_t rest_fro
 hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view text) {
   // name -> (fewest words after the name, most words, words before the free text)
   const std::map<std::string, Shape, std::less<>> shape = {
-      {"wait", {1, 1, 0}},  {"frames", {1, 1, 0}}, {"tap", {2, 2, 0}},   {"click", {1, 1, 0}},      {"type", {2, 2, 1}},
-      {"key", {2, 2, 0}},   {"axis", {2, 2, 0}},   {"prefs", {2, 4, 0}}, {"print", {1, 1, 0}},      {"find", {1, 1, 0}},
-      {"call", {2, 64, 0}}, {"scene", {0, 0, 0}},  {"log", {0, 0, 0}},   {"screenshot", {1, 1, 0}}, {"quit", {0, 0, 0}},
+      {"wait", {1, 1, 0}},  {"frames", {1, 1, 0}},   {"tap", {2, 2, 0}},        {"click", {1, 1, 0}},
+      {"type", {2, 2, 1}},  {"key", {2, 2, 0}},      {"axis", {2, 2, 0}},       {"prefs", {2, 4, 0}},
+      {"print", {1, 1, 0}}, {"find", {1, 1, 0}},     {"call", {2, 64, 0}},      {"scene", {0, 0, 0}},
+      {"log", {0, 0, 0}},   {"elements", {0, 0, 0}}, {"screenshot", {1, 1, 0}}, {"quit", {0, 0, 0}},
   };
   std::vector<Command> out;
   std::istringstream in{std::string(text)};

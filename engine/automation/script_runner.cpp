@@ -258,6 +258,18 @@ void ScriptRunner::run(World& world, const Command& c) {
     for (std::size_t i = log_seen_; i < lines.size(); ++i)
       say(c, std::string("[") + to_string(lines[i].level) + "] " + lines[i].category + ": " + lines[i].text);
     log_seen_ = lines.size();
+  } else if (c.name == "elements") {
+    auto targets = ui::tap_targets(world, measure_text);
+    if (targets.empty()) say(c, "(none)");
+    auto box = [](const Rect& r) {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "%.0f,%.0f,%.0f,%.0f", static_cast<double>(r.x), static_cast<double>(r.y),
+                    static_cast<double>(r.width), static_cast<double>(r.height));
+      return std::string(buf);
+    };
+    for (const ui::TapTarget& t : targets)
+      say(c, quote(t.name) + " rect=" + box(t.rect) +
+                 (t.has_caption ? " caption=" + box(t.caption_rect) + " " + quote(t.caption) : " caption=none"));
   } else if (c.name == "screenshot") {
     if (!screenshot) {
       fail(c, "no window to take a picture of (headless)");

@@ -14,6 +14,7 @@
 
 #include "base/expected.hpp"
 #include "engine/automation/script.hpp"
+#include "engine/ui/tap_targets.hpp"
 
 namespace hw::engine {
 class World;
@@ -29,6 +30,8 @@ class ScriptRunner {
   std::function<void(const std::string&)> output;
   // Writes a picture of the window; empty when there is none (headless).
   std::function<hw::Expected<void, std::string>(const std::string& path)> screenshot;
+  // Measures captions for `elements` with the drawn font; empty: an estimate (headless).
+  ui::TextMeasure measure_text;
 
   // Runs due commands; call before each world step.
   void advance(World& world);

@@ -11,8 +11,8 @@ const Touch* Input::touch_by_finger(int finger_id) const {
 }
 
 namespace {
-float key_axis(const std::set<std::string>& held, const char* neg, const char* neg2, const char* pos,
-               const char* pos2) {
+float keys_to_axis(const std::set<std::string>& held, const char* neg, const char* neg2, const char* pos,
+                   const char* pos2) {
   float v = 0;
   if (held.count(neg) || held.count(neg2)) v -= 1;
   if (held.count(pos) || held.count(pos2)) v += 1;
@@ -20,15 +20,18 @@ float key_axis(const std::set<std::string>& held, const char* neg, const char* n
 }
 }  // namespace
 
+float Input::key_axis(std::string_view name) const {
+  if (name == "Horizontal") return keys_to_axis(held_keys_, "a", "left", "d", "right");
+  if (name == "Vertical") return keys_to_axis(held_keys_, "s", "down", "w", "up");
+  return 0.0f;
+}
+
 float Input::axis(std::string_view name) const {
   if (auto it = virtual_axes_.find(name); it != virtual_axes_.end()) return it->second;
   float v = 0;
   if (auto it = axes_.find(name); it != axes_.end()) v += it->second;
   if (auto it = frame_axes_.find(name); it != frame_axes_.end()) v += it->second;
-  if (v == 0) {
-    if (name == "Horizontal") v = key_axis(held_keys_, "a", "left", "d", "right");
-    else if (name == "Vertical") v = key_axis(held_keys_, "s", "down", "w", "up");
-  }
+  if (v == 0) v = key_axis(name);
   return std::clamp(v, -1e6f, 1e6f);
 }
 
@@ -70,6 +73,7 @@ void Input::feed_mouse_button(int button, bool down) {
   e.id = button;
   e.down = down;
 }
+void Input::feed_mouse_motion(Vec2 delta_px) { queue(Event::MouseMotion).pos = delta_px; }
 void Input::feed_scroll(float amount) { queue(Event::Scroll).value = amount; }
 void Input::feed_key(std::string_view name, bool down) {
   Event& e = queue(Event::Key);
@@ -134,6 +138,20 @@ void Input::apply_touch(const Event& e) {
   }
 }
 
+void Input::touch_event(const Event& e, std::set<int>& landed, std::set<int>& held_back, std::vector<Event>& later) {
+  // A press and release inside one frame (a quick click, a fast tap) would otherwise leave
+  // only the release, and nothing would ever see the finger land.
+  bool lifts = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled;
+  if (held_back.count(e.id) || (lifts && landed.count(e.id))) {
+    held_back.insert(e.id);
+    later.push_back(e);
+    later.back().kind = Event::TouchEv;
+    return;
+  }
+  if (e.phase == TouchPhase::Began) landed.insert(e.id);
+  apply_touch(e);
+}
+
 void Input::sample() {
   // Last frame's edges and lifted touches end here.
   std::erase_if(touches_,
@@ -152,18 +170,21 @@ void Input::sample() {
   vup_.clear();
   frame_axes_.clear();
   scroll_ = 0;
+  mouse_motion_ = {0, 0};
   Vec2 before = mouse_position_;
+  std::set<int> landed, held_back;
+  std::vector<Event> later;
 
   for (const Event& e : queue_) {
     switch (e.kind) {
-      case Event::TouchEv: apply_touch(e); break;
+      case Event::TouchEv: touch_event(e, landed, held_back, later); break;
       case Event::MousePos:
         mouse_position_ = e.pos;
         if (simulate_touch_with_mouse && held_buttons_.count(0)) {
           Event m = e;
           m.id = 0;
           m.phase = TouchPhase::Moved;
-          apply_touch(m);
+          touch_event(m, landed, held_back, later);
         }
         break;
       case Event::MouseButton: {
@@ -180,10 +201,11 @@ void Input::sample() {
           m.id = 0;
           m.pos = mouse_position_;
           m.phase = e.down ? TouchPhase::Began : TouchPhase::Ended;
-          apply_touch(m);
+          touch_event(m, landed, held_back, later);
         }
         break;
       }
+      case Event::MouseMotion: mouse_motion_ += e.pos; break;
       case Event::Scroll: scroll_ += e.value; break;
       case Event::Key: edge(held_keys_, down_keys_, up_keys_, e.name, e.down); break;
       case Event::Axis: axes_[e.name] = e.value; break;
@@ -191,7 +213,7 @@ void Input::sample() {
       case Event::Button: edge(held_named_, down_named_, up_named_, e.name, e.down); break;
     }
   }
-  queue_.clear();
+  queue_ = std::move(later);
   mouse_delta_ = mouse_position_ - before;
   if (scroll_ != 0) frame_axes_["Mouse ScrollWheel"] += scroll_;
 }

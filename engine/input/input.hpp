@@ -40,6 +40,9 @@ class Input {
   bool mouse_button_up(int b) const { return up_buttons_.count(b) > 0; }
   Vec2 mouse_position() const { return mouse_position_; }
   Vec2 mouse_delta() const { return mouse_delta_; }
+  // This frame's relative motion of the mouse in pixels (up is positive). Unlike
+  // mouse_delta() it keeps counting while the pointer is locked and does not move.
+  Vec2 mouse_motion() const { return mouse_motion_; }
   float mouse_scroll() const { return scroll_; }
 
   bool key(std::string_view name) const { return held_keys_.count(std::string(name)) > 0; }
@@ -55,6 +58,9 @@ class Input {
   // "Horizontal" / "Vertical" also read the a/d and w/s (and arrow) keys when nothing
   // else sets them.
   float axis(std::string_view name) const;
+  // "Horizontal" / "Vertical" from the keyboard alone (a/d, w/s and the arrow keys), -1..1,
+  // whatever virtual axis is set; 0 for other names.
+  float key_axis(std::string_view name) const;
   // Named buttons ("Fire1", "Fire2", "Jump"): virtual buttons set by code, else fed ones.
   bool button(std::string_view name) const;
   bool button_down(std::string_view name) const;
@@ -76,6 +82,7 @@ class Input {
   void feed_touch(int finger_id, TouchPhase phase, Vec2 position);
   void feed_mouse_position(Vec2 position);
   void feed_mouse_button(int button, bool down);
+  void feed_mouse_motion(Vec2 delta_px);
   void feed_scroll(float amount);
   void feed_key(std::string_view name, bool down);
   void feed_axis(std::string_view name, float value);        // held until changed
@@ -86,7 +93,7 @@ class Input {
 
  private:
   struct Event {
-    enum Kind { TouchEv, MousePos, MouseButton, Scroll, Key, Axis, AxisDelta, Button } kind;
+    enum Kind { TouchEv, MousePos, MouseButton, MouseMotion, Scroll, Key, Axis, AxisDelta, Button } kind;
     int id = 0;
     TouchPhase phase = TouchPhase::Began;
     Vec2 pos{0, 0};
@@ -95,6 +102,9 @@ class Input {
     std::string name;
   };
   Event& queue(Event::Kind kind);  // a new event at the back of the queue
+  // Applies a touch event, or keeps it for the next sample when it would lift a finger
+  // that landed in this one (so every reader sees the landing for a whole frame).
+  void touch_event(const Event& e, std::set<int>& landed, std::set<int>& held_back, std::vector<Event>& later);
   void apply_touch(const Event& e);
   static void edge(std::set<std::string>& held, std::set<std::string>& down, std::set<std::string>& up,
                    const std::string& name, bool is_down);
@@ -109,6 +119,7 @@ class Input {
   std::map<std::string, float, std::less<>> axes_, frame_axes_, virtual_axes_;
   Vec2 mouse_position_{0, 0};
   Vec2 mouse_delta_{0, 0};
+  Vec2 mouse_motion_{0, 0};
   Vec2 last_mouse_position_{0, 0};
   float scroll_ = 0;
 };

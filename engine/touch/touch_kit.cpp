@@ -6,8 +6,10 @@
 #include "engine/input/input.hpp"
 #include "engine/touch/fixed_joystick.hpp"
 #include "engine/touch/pointer_tracking.hpp"
+#include "engine/touch/touch_button.hpp"
 #include "engine/touch/touch_field.hpp"
 #include "engine/touch/virtual_input.hpp"
+#include "engine/ui/canvas_scaler.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace hw::engine::touch {
@@ -64,7 +66,8 @@ void FixedJoystick::follow(Vec2 p) {
   else if (len > 1.0f) v /= len;
   value_ = v;
   if (GameObject* h = handle.get())
-    if (auto* hrt = h->get_component<ui::RectTransform>()) hrt->anchored_position = v * radius * handle_range;
+    if (auto* hrt = h->get_component<ui::RectTransform>())
+      hrt->anchored_position = v * radius * handle_range / ui::layout_scale(*h);
 }
 
 void FixedJoystick::release() {
@@ -107,6 +110,26 @@ void TouchField::update() {
 void TouchField::on_disabled() {
   pointer_id_.reset();
   TouchDist = {0, 0};
+}
+
+// ---- touch button ----------------------------------------------------------------------
+
+void TouchButton::on_pointer_down(const PointerEvent& e) {
+  if (pointer_id_) return;
+  pointer_id_ = e.pointer_id;
+  VirtualInput::of(world()).set_button(button_name, true);
+}
+
+void TouchButton::on_pointer_up(const PointerEvent& e) {
+  if (!pointer_id_ || *pointer_id_ != e.pointer_id) return;
+  pointer_id_.reset();
+  VirtualInput::of(world()).set_button(button_name, false);
+}
+
+void TouchButton::on_disabled() {
+  if (!pointer_id_) return;
+  pointer_id_.reset();
+  VirtualInput::of(world()).set_button(button_name, false);
 }
 
 // ---- virtual input ---------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -5,6 +6,7 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/bound_event.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/canvas_scaler.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/input_field.hpp"
@@ -38,10 +40,13 @@ Rect RectTransform::parent_rect() const {
 Rect RectTransform::rect() const {
   if (game_object().get_component<Canvas>() && !game_object().parent()) return parent_rect();
   Rect pr = parent_rect();
+  // Sizes and offsets are reference pixels; anchors are fractions and need no scaling.
+  Vec2 s = layout_scale(game_object());
+  Vec2 own{game_object().transform().local_scale()};
   Vec2 a_min = pr.min() + anchor_min * pr.size();
   Vec2 a_max = pr.min() + anchor_max * pr.size();
-  Vec2 size = (a_max - a_min) + size_delta;
-  Vec2 pivot_pos = a_min + (a_max - a_min) * pivot + anchored_position;
+  Vec2 size = ((a_max - a_min) + size_delta * s) * own;
+  Vec2 pivot_pos = a_min + (a_max - a_min) * pivot + anchored_position * s;
   Vec2 mn = pivot_pos - size * pivot;
   return {mn.x, mn.y, size.x, size.y};
 }
@@ -51,7 +56,9 @@ Vec2 RectTransform::world_position() const {
   return r.min() + r.size() * pivot;
 }
 
-void RectTransform::set_world_position(Vec2 p) { anchored_position += p - world_position(); }
+void RectTransform::set_world_position(Vec2 p) {
+  anchored_position += (p - world_position()) / layout_scale(game_object());
+}
 
 void RectTransform::set_fixed(Vec2 anchor, Vec2 size, Vec2 position) {
   anchor_min = anchor_max = anchor;
@@ -68,6 +75,48 @@ void RectTransform::set_stretch(float inset) {
 }
 
 // ---- canvas and groups ----
+
+float CanvasScaler::scale_for(Vec2 screen) const {
+  float s = 1.0f;
+  if (ui_scale_mode == ScaleMode::ConstantPixelSize) {
+    s = scale_factor;
+  } else if (reference_resolution.x > 0 && reference_resolution.y > 0 && screen.x > 0 && screen.y > 0) {
+    float rw = screen.x / reference_resolution.x, rh = screen.y / reference_resolution.y;
+    switch (screen_match_mode) {
+      case ScreenMatchMode::Expand: s = std::min(rw, rh); break;
+      case ScreenMatchMode::Shrink: s = std::max(rw, rh); break;
+      case ScreenMatchMode::MatchWidthOrHeight: {
+        float m = clamp01(match_width_or_height);
+        s = std::exp2(std::log2(rw) * (1.0f - m) + std::log2(rh) * m);
+        break;
+      }
+    }
+  }
+  return std::isfinite(s) && s > 1e-3f ? s : 1.0f;
+}
+
+float canvas_scale(const GameObject& object) {
+  const GameObject* root = nullptr;
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (o->get_component<Canvas>()) root = o;
+  if (!root) return 1.0f;
+  auto* scaler = root->get_component<CanvasScaler>();
+  if (!scaler || !scaler->enabled()) return 1.0f;
+  World& w = root->world();
+  return scaler->scale_for({static_cast<float>(w.app().screen_width), static_cast<float>(w.app().screen_height)});
+}
+
+Vec2 layout_scale(const GameObject& object) {
+  Vec2 s{canvas_scale(object)};
+  if (object.get_component<Canvas>()) return s;
+  for (const GameObject* o = object.parent(); o; o = o->parent()) {
+    if (o->get_component<Canvas>()) break;  // a canvas lays out against the screen
+    s *= Vec2(o->transform().local_scale());
+  }
+  return s;
+}
+
+Vec2 ui_scale(const GameObject& object) { return layout_scale(object) * Vec2(object.transform().local_scale()); }
 
 void Canvas::on_created() { EventSystem::ensure(world()); }
 
@@ -254,7 +303,7 @@ void ScrollRect::clamp_content() {
   };
   fix.x = axis(view.x, view.x_max(), r.x, r.x_max(), false);
   fix.y = axis(view.y, view.y_max(), r.y, r.y_max(), true);
-  c->anchored_position += fix;
+  c->anchored_position += fix / layout_scale(c->game_object());
 }
 
 void ScrollRect::scroll_by(Vec2 d) {
@@ -262,7 +311,7 @@ void ScrollRect::scroll_by(Vec2 d) {
   if (!c) return;
   if (!horizontal) d.x = 0;
   if (!vertical) d.y = 0;
-  c->anchored_position += d;
+  c->anchored_position += d / layout_scale(c->game_object());
   clamp_content();
 }
 
@@ -287,7 +336,7 @@ void ScrollRect::set_normalized_position(Vec2 p) {
   Rect view = view_rect(), r = c->rect();
   float tx = view.x - clamp01(p.x) * std::max(0.0f, r.width - view.width);
   float ty = view.y - clamp01(p.y) * std::max(0.0f, r.height - view.height);
-  c->anchored_position += Vec2{tx - r.x, ty - r.y};
+  c->anchored_position += Vec2{tx - r.x, ty - r.y} / layout_scale(c->game_object());
   clamp_content();
 }
 

@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/input/input.hpp"
 
 namespace hw::frontend {
@@ -126,8 +128,51 @@ TEST(InputMapper, MotionFeedsMouseAxesAndTheWheelTheScrollAxis) {
   EXPECT_FLOAT_EQ(m.input.axis("Mouse X"), 3.0f);
   EXPECT_FLOAT_EQ(m.input.axis("Mouse Y"), 2.0f);
   EXPECT_FLOAT_EQ(m.input.axis("Mouse ScrollWheel"), 0.2f);
+  EXPECT_EQ(m.input.mouse_motion(), Vec2(30, 20));  // whole pixels, for look code
   m.input.sample();
   EXPECT_FLOAT_EQ(m.input.axis("Mouse X"), 0.0f);  // a delta lasts one frame
+  EXPECT_EQ(m.input.mouse_motion(), Vec2(0, 0));
+}
+
+// W/A/S/D and the arrows are the movement axes; a virtual axis (the on-screen stick) wins
+// over them in axis(), and key_axis() reads the keys whatever the stick says.
+TEST(InputMapper, MovementKeysDriveTheHorizontalAndVerticalAxes) {
+  struct Case {
+    std::vector<SDL_Keycode> held;
+    float h, v;
+  };
+  for (const Case& c : {Case{{SDLK_w}, 0, 1}, Case{{SDLK_s}, 0, -1}, Case{{SDLK_a}, -1, 0}, Case{{SDLK_d}, 1, 0},
+                        Case{{SDLK_UP, SDLK_RIGHT}, 1, 1}, Case{{SDLK_DOWN, SDLK_LEFT}, -1, -1},
+                        Case{{SDLK_a, SDLK_d}, 0, 0}, Case{{SDLK_w, SDLK_LSHIFT}, 0, 1}}) {
+    Mapper m;
+    for (SDL_Keycode k : c.held) m.key(k, true);
+    m.input.sample();
+    EXPECT_FLOAT_EQ(m.input.axis("Horizontal"), c.h) << key_name(c.held[0]);
+    EXPECT_FLOAT_EQ(m.input.axis("Vertical"), c.v) << key_name(c.held[0]);
+    m.input.set_virtual_axis("Horizontal", 0.25f);
+    EXPECT_FLOAT_EQ(m.input.axis("Horizontal"), 0.25f);
+    EXPECT_FLOAT_EQ(m.input.key_axis("Horizontal"), c.h);
+    for (SDL_Keycode k : c.held) m.key(k, false);
+    m.input.sample();
+    EXPECT_FLOAT_EQ(m.input.key_axis("Vertical"), 0.0f);
+  }
+}
+
+// A click whose press and release SDL delivers in one frame still lands as a touch first.
+TEST(InputMapper, AClickInsideOneFrameIsPressThenRelease) {
+  Mapper m;
+  m.button(SDL_BUTTON_LEFT, true, 100, 50);
+  m.button(SDL_BUTTON_LEFT, false, 100, 50);
+  m.input.sample();
+  ASSERT_EQ(m.input.touch_count(), 1);
+  EXPECT_EQ(m.input.touch(0).phase, TouchPhase::Began);
+  EXPECT_EQ(m.input.touch(0).position, Vec2(200, 620));
+  EXPECT_TRUE(m.input.mouse_button_down(0));
+  m.input.sample();
+  ASSERT_EQ(m.input.touch_count(), 1);
+  EXPECT_EQ(m.input.touch(0).phase, TouchPhase::Ended);
+  m.input.sample();
+  EXPECT_EQ(m.input.touch_count(), 0);
 }
 
 TEST(InputMapper, EventsSynthesisedFromTheOtherDeviceAreIgnored) {

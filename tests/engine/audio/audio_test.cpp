@@ -83,3 +83,56 @@ TEST(Audio, MixersExposeOnlyTheirParametersAndReachTheBackEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Music and overall volume: each mixer parameter scales its group, the master scales every
+// voice, and a playing source hears a change at once.
+TEST(Audio, MixerGroupsScaleTheVoicesRoutedThroughThem) {
+  hw::test::Phone phone;
+  auto& sys = AudioSystem::of(phone.world());
+  RecordingBackend& rec = *sys.recorder();
+  MixerRef mixer = sys.create_mixer("Main", {"Master", "Music", "Effects"}, {{"music", 0.0f}, {"volume", 0.0f}});
+  mixer->bind("music", "Music");
+  sys.set_default_mixer(mixer);
+  AudioSource *music = nullptr, *door = nullptr, *routed_fx = nullptr;
+  phone->build([&] {
+    music = &phone->create_object("Music").add_component<AudioSource>();
+    music->clip = make_clip("theme", 60.0f);
+    music->loop = true;
+    music->output_mixer = mixer;
+    music->output_group = "Music";
+    door = &phone->create_object("Door").add_component<AudioSource>();  // routed nowhere
+    door->clip = make_clip("creak", 60.0f);
+    routed_fx = &phone->create_object("Fx").add_component<AudioSource>();
+    routed_fx->clip = make_clip("hit", 60.0f);
+    routed_fx->output_mixer = mixer;
+    routed_fx->output_group = "Effects";
+  });
+  phone.frame();
+  auto gain = [&](AudioSource* s) {
+    const Voice* v = rec.last_update(s->game_object().id());
+    return v ? v->mix_gain : -1.0f;
+  };
+  struct Case {
+    float music_db, volume_db;
+    float music, door, fx;
+  };
+  for (Case c : {Case{0, 0, 1, 1, 1}, Case{-80, 0, 0, 1, 1}, Case{-20, 0, 0.1f, 1, 1}, Case{0, -20, 0.1f, 0.1f, 0.1f},
+                 Case{-20, -20, 0.01f, 0.1f, 0.1f}, Case{0, -80, 0, 0, 0}, Case{6, 0, 1, 1, 1}}) {
+    ASSERT_TRUE(mixer->set_float("music", c.music_db));
+    ASSERT_TRUE(mixer->set_float("volume", c.volume_db));
+    // No frame has passed: the change reached the back end with the parameter.
+    EXPECT_NEAR(gain(music), c.music, 1e-4f) << c.music_db << " / " << c.volume_db;
+    EXPECT_NEAR(gain(door), c.door, 1e-4f) << c.music_db << " / " << c.volume_db;
+    EXPECT_NEAR(gain(routed_fx), c.fx, 1e-4f) << c.music_db << " / " << c.volume_db;
+  }
+  // A one-shot starts at the present gain.
+  mixer->set_float("volume", -20.0f);
+  door->play_one_shot(make_clip("slam", 1.0f));
+  ASSERT_NE(rec.last_played("slam"), nullptr);
+  EXPECT_NEAR(rec.last_played("slam")->voice.mix_gain, 0.1f, 1e-4f);
+  EXPECT_FLOAT_EQ(decibels_to_gain(-120.0f), 0.0f);
+}
+
+}  // namespace
