@@ -10,6 +10,7 @@
 #include "net/recorder.hpp"
 #include "net/room_client.hpp"
 #include "services/room_server.hpp"
+#include "support/gather.hpp"
 
 namespace hw::services::testing {
 namespace {
@@ -69,9 +70,10 @@ TEST(BadLine, EveryCallArrivesOnceAndInOrderAndStreamsCarryOn) {
       },
       20));
   Phone& a = *phones[0];
-  a.client.create_room("r");
-  ASSERT_TRUE(run_until([&] { return a.client.in_room(); }, 10));
-  for (int i = 1; i < 4; ++i) phones[i]->client.join_room("r");
+  std::vector<RoomClient*> clients;
+  for (auto& p : phones) clients.push_back(&p->client);
+  ASSERT_TRUE(
+      test::gather_in_room(clients, "r", [&](const std::function<bool()>& done) { return run_until(done, 10); }));
   ASSERT_TRUE(run_until(
       [&] {
         for (auto& p : phones)

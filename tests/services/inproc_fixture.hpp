@@ -3,11 +3,16 @@
 // from chosen addresses, stepped together 10 ms at a time.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
 #include "net/inproc_transport.hpp"
 #include "net/recorder.hpp"
 #include "net/room_client.hpp"
 #include "raw_peer.hpp"
 #include "services/room_server.hpp"
+#include "support/gather.hpp"
 
 namespace hw::services::testing {
 
@@ -55,6 +60,19 @@ class InProcRoom : public ::testing::Test {
       for (auto& c : clients_) c->client.service(t_);
       for (auto& r : raws_) r->service();
     }
+  }
+  // Steps until `done` holds, at most `max_seconds` of simulated time.
+  bool run_until(const std::function<bool()>& done, double max_seconds = 1.0) {
+    for (double end = t_ + max_seconds; t_ < end; run(0.01))
+      if (done()) return true;
+    return done();
+  }
+  // The first client creates `room`, the others join it (support/gather.hpp).
+  bool gather(std::initializer_list<Client*> clients, const std::string& room, const RoomOptions& options = {}) {
+    std::vector<RoomClient*> cs;
+    for (Client* c : clients) cs.push_back(&c->client);
+    return test::gather_in_room(
+        cs, room, [this](const std::function<bool()>& done) { return run_until(done); }, options);
   }
   bool logged(const std::string& needle) const { return logged_lines(needle) > 0; }
   int logged_lines(const std::string& needle) const {

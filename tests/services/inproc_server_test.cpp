@@ -10,10 +10,7 @@ using namespace hw::net;
 TEST_F(InProcRoom, TheRoomFlowRunsWithoutSockets) {
   Client& a = client("a");
   Client& b = client("b");
-  a.client.create_room("r");
-  run(0.05);
-  b.client.join_room("r");
-  run(0.05);
+  ASSERT_TRUE(gather({&a, &b}, "r"));
   ASSERT_TRUE(b.client.in_room());
   int view = a.client.instantiate("Avatar", {}, {});
   a.client.rpc(view, "Hello", Target::All, {std::string("hi")});
@@ -25,10 +22,7 @@ TEST_F(InProcRoom, TheRoomFlowRunsWithoutSockets) {
 TEST_F(InProcRoom, AFlooderIsDroppedAndItsRoomCarriesOn) {
   Client& a = client("a");
   Client& b = client("b");
-  a.client.create_room("r");
-  run(0.05);
-  b.client.join_room("r");
-  run(0.05);
+  ASSERT_TRUE(gather({&a, &b}, "r"));
   for (int i = 0; i < 1000; ++i) b.client.rpc(7, "Spam", Target::Others);
   run(0.05);
   EXPECT_EQ(b.rec.disconnect_cause, DisconnectCause::DroppedByServer);

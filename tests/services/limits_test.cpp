@@ -50,10 +50,7 @@ TEST_F(InProcRoom, OneMemberCannotFillTheReplayBufferAndHearsWhyItsObjectIsRefus
   start(s);
   Client& a = client("a");
   Client& b = client("b");
-  a.client.create_room("r", {.max_players = 4});
-  run(0.03);
-  b.client.join_room("r");
-  run(0.03);
+  ASSERT_TRUE(gather({&a, &b}, "r", RoomOptions{.max_players = 4}));
   int v1 = a.client.instantiate("Crate", {}, {});
   int v2 = a.client.instantiate("Crate", {}, {});
   int v3 = a.client.instantiate("Crate", {}, {});
@@ -100,10 +97,7 @@ TEST_F(InProcRoom, OneMemberCannotFillTheReplayBufferAndHearsWhyItsObjectIsRefus
 TEST_F(InProcRoom, BytesAreBudgetedPerPeerAndPerAddressWithRoomForHonestPlay) {
   Client& honest = client("honest", "10.5.0.1");
   Client& host = client("host", "10.5.0.2");
-  host.client.create_room("r", {.max_players = 16});
-  run(0.03);
-  honest.client.join_room("r");
-  run(0.03);
+  ASSERT_TRUE(gather({&host, &honest}, "r", RoomOptions{.max_players = 16}));
   int avatar = honest.client.instantiate("Avatar", {}, {});
   run(0.03);
 

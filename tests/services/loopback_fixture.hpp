@@ -12,6 +12,7 @@
 #include "net/recorder.hpp"
 #include "net/room_client.hpp"
 #include "services/embedded_server.hpp"
+#include "support/gather.hpp"
 
 namespace hw::services::testing {
 
@@ -94,9 +95,8 @@ class LoopbackRoom : public ::testing::Test {
 
   Phone& in_room(const std::string& nick, const std::string& room, bool create = false, net::RoomOptions o = {}) {
     Phone& p = phone(nick);
-    if (create) EXPECT_TRUE(p.client.create_room(room, o));
-    else EXPECT_TRUE(p.client.join_room(room));
-    EXPECT_TRUE(run_until([&] { return p.client.in_room(); })) << nick << " did not get into " << room;
+    auto step_until = [this](const std::function<bool()>& done) { return run_until(done); };
+    EXPECT_TRUE(test::gather_in_room({&p.client}, room, step_until, o, create)) << nick;
     return p;
   }
 

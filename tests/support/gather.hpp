@@ -1,6 +1,7 @@
 #pragma once
-// One way for every suite to put N clients in one room: the first creates it, the others
-// join it in turn, and each waits until it is in before the next asks. Header-only and on
+// One way for every suite to put N clients in one room: the first creates it (unless
+// `create` is false: the room is there already), the others join it in turn, and each
+// waits until it is in before the next asks. Header-only and on
 // net/ alone, so the net and services suites use it as well as the game's phones.
 //
 //   ASSERT_TRUE(test::gather_in_room({&client(a), &client(b)}, "40404", run_until));
@@ -20,8 +21,8 @@ namespace hw::test {
 
 template <class RunUntil>
 bool gather_in_room(std::span<net::RoomClient* const> clients, const std::string& room, RunUntil&& run_until,
-                    const net::RoomOptions& options = {}) {
-  bool first = true;
+                    const net::RoomOptions& options = {}, bool create = true) {
+  bool first = create;
   int n = 0;
   for (net::RoomClient* c : clients) {
     bool asked = first ? c->create_room(room, options) : c->join_room(room);
@@ -41,8 +42,9 @@ bool gather_in_room(std::span<net::RoomClient* const> clients, const std::string
 
 template <class RunUntil>
 bool gather_in_room(std::initializer_list<net::RoomClient*> clients, const std::string& room, RunUntil&& run_until,
-                    const net::RoomOptions& options = {}) {
-  return gather_in_room(std::span<net::RoomClient* const>(clients.begin(), clients.size()), room, run_until, options);
+                    const net::RoomOptions& options = {}, bool create = true) {
+  return gather_in_room(std::span<net::RoomClient* const>(clients.begin(), clients.size()), room, run_until, options,
+                        create);
 }
 
 }  // namespace hw::test
