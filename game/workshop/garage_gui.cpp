@@ -15,8 +15,10 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/gui/gui.hpp"
+#include "game/lobby/scene_indices.hpp"
 #include "game/workshop/car_constructor_core.hpp"
 #include "game/workshop/parameters_keeper.hpp"
+#include "game/workshop/workshop_door.hpp"
 
 namespace hw::game::workshop {
 
@@ -208,6 +210,12 @@ void CarConstructorCore::garage_screen(float W, float H) {
   }
   if (g.button(Rect(W - 170, 90, 150, 30), "Choose another car")) {
     ChooseCar = true;
+    return;
+  }
+  // The way back to the main menu, under the status box.
+  if (g.button(Rect(W - 170, 280, 150, 30), "Main menu")) {
+    if (auto* door = game_object().get_component<WorkshopDoor>()) door->BackToMenu();
+    else world().scenes().load(scene_index::kMenu);
     return;
   }
   gui::GuiStyle status = skin.label;

@@ -25,6 +25,7 @@
 #include "game/workshop/parameters_keeper.hpp"
 #include "game/workshop/particle_effect.hpp"
 #include "game/workshop/sound_source.hpp"
+#include "game/workshop/workshop_door.hpp"
 #include "game/workshop/workshop_names.hpp"
 
 namespace hw::game::workshop {
@@ -609,6 +610,7 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
       cam_obj.set_tag(std::string(eng::kMainCameraTag));
       cam_obj.add_component<eng::Camera>();
       cam_obj.add_component<CamControl>();
+      cam_obj.add_component<WorkshopDoor>();
       auto& core = cam_obj.add_component<CarConstructorCore>();
       core.ShopGO = shop.ref();
       core.GarageGO = garage.ref();
