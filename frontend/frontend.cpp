@@ -123,8 +123,9 @@ Vec2 Frontend::measure_text(const ui::Text& text, const Rect& box_px, float font
   TextBox box;
   box.rect = box_px;
   box.max_lines = text.max_visible_lines;
-  return frontend::measure_text(text.bold ? fonts.bold : fonts.regular, font_px, box,
-                                text.kind == ui::TextKind::Rich ? text.visible_text() : text.text());
+  ImFont* font = text.bold ? fonts.bold : fonts.regular;
+  const std::string shown = text.kind == ui::TextKind::Rich ? text.visible_text() : text.text();
+  return frontend::measure_text(font, fit_font_size(font, font_px, box, shown), box, shown);
 }
 
 FrameStats Frontend::present(World& world, float dt_s) {

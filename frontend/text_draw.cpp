@@ -58,6 +58,25 @@ Layout lay_out(ImFont* font, float size, const TextBox& box, std::string_view te
 
 }  // namespace
 
+float fit_font_size(ImFont* font, float size, const TextBox& box, std::string_view text, float min_fraction) {
+  if (text.empty() || size <= 0.5f || box.rect.width <= 0 || box.rect.height <= 0) return size;
+  float widest_word_at_1 = 0;  // the widest word at size 1 (widths scale with the size)
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t j = text.find_first_of(" \n", i);
+    if (j == std::string_view::npos) j = text.size();
+    if (j > i)
+      widest_word_at_1 =
+          std::max(widest_word_at_1, font->CalcTextSizeA(1.0f, FLT_MAX, 0, text.data() + i, text.data() + j).x);
+    i = j + 1;
+  }
+  float floor_size = size * min_fraction;
+  for (float s = size; s > floor_size; s *= 0.92f) {
+    if (widest_word_at_1 * s > box.rect.width) continue;
+    if (lay_out(font, s, box, text).height <= box.rect.height + 0.5f) return s;
+  }
+  return floor_size;
+}
+
 engine::Vec2 measure_text(ImFont* font, float size, const TextBox& box, std::string_view text) {
   if (text.empty() || size <= 0.5f) return {0, 0};
   Layout l = lay_out(font, size, box, text);

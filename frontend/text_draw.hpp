@@ -22,6 +22,11 @@ struct TextBox {
 void draw_text(ImDrawList* list, ImFont* font, float size_px, const TextBox& box, engine::Color color,
                std::string_view text);
 
+// The largest size, from size_px down to min_fraction of it, at which the text fits the box:
+// its lines stack within the box's height and no word is wider than the box. Captions that
+// are longer in one language than in another so shrink instead of spilling out.
+float fit_font_size(ImFont* font, float size_px, const TextBox& box, std::string_view text, float min_fraction = 0.5f);
+
 // The size of the text as draw_text lays it out in the box (widest line, lines x size).
 engine::Vec2 measure_text(ImFont* font, float size_px, const TextBox& box, std::string_view text);
 

@@ -127,8 +127,9 @@ struct Painter {
     box.rect = r;
     align_of(t.alignment, box.h_align, box.v_align);
     box.max_lines = t.max_visible_lines;
-    draw_text(list, t.bold ? fonts.bold : fonts.regular, static_cast<float>(t.font_size) * scale, box, c,
-              t.kind == TextKind::Rich ? t.visible_text() : t.text());
+    ImFont* font = t.bold ? fonts.bold : fonts.regular;
+    const std::string shown = t.kind == TextKind::Rich ? t.visible_text() : t.text();
+    draw_text(list, font, fit_font_size(font, static_cast<float>(t.font_size) * scale, box, shown), box, c, shown);
     ++stats.texts;
   }
 

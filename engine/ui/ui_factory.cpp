@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
+#include "engine/ui/canvas_scaler.hpp"
 
 namespace hw::engine::ui {
 
@@ -9,6 +10,7 @@ GameObject& make_canvas(World& world, std::string name, int sort_order) {
   GameObject& o = world.create_object(std::move(name));
   o.add_component<RectTransform>();
   o.add_component<Canvas>().sort_order = sort_order;
+  o.add_component<CanvasScaler>();
   return o;
 }
 

@@ -28,6 +28,7 @@ struct Placement {
   Vec2 offset{0, 0};
 };
 
+// A root canvas that scales its layout with the screen (a CanvasScaler for 1280x720).
 GameObject& make_canvas(World& world, std::string name, int sort_order = 0);
 // An object with a RectTransform that fills its parent (panels, variant groups).
 GameObject& make_panel(World& world, GameObject& parent, std::string name, bool with_image = false);

@@ -50,7 +50,7 @@ struct Menu {
   explicit Menu(bool scaled) {
     phone->build([&] {
       canvas = &make_canvas(phone.world(), "Canvas");
-      if (scaled) canvas->add_component<CanvasScaler>();
+      canvas->get_component<CanvasScaler>()->set_enabled(scaled);
       make_button(phone.world(), *canvas, "Left", {{0.5f, 0.5f}, {400, 100}, {-210, 0}}, "Left");
       make_button(phone.world(), *canvas, "Right", {{0.5f, 0.5f}, {400, 100}, {210, 0}}, "Right");
       make_button(phone.world(), *canvas, "Corner", {{1, 1}, {200, 60}, {-110, -40}}, "Menu");

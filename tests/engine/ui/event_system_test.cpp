@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/game_object.hpp"
+#include "engine/ui/canvas_scaler.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "support/phone.hpp"
 
@@ -274,6 +275,7 @@ TEST(RectTransform, AnchorsPivotAndStretch) {
   GameObject* corner = nullptr;
   phone->build([&] {
     GameObject& c = make_canvas(phone.world(), "C");
+    c.get_component<CanvasScaler>()->set_enabled(false);  // screen pixels, to read the anchors plainly
     panel = &make_panel(phone.world(), c, "Panel");
     panel->get_component<RectTransform>()->set_stretch(-50);  // 50 px in from every side
     corner = &make_rect(phone.world(), *panel, "Corner", {{1, 1}, {100, 40}, {-10, -10}});
