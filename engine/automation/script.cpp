@@ -82,10 +82,11 @@ std::vector<std::string> split_words(std::string_view line, std::size_t rest_fro
 hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view text) {
   // name -> (fewest words after the name, most words, words before the free text)
   const std::map<std::string, Shape, std::less<>> shape = {
-      {"wait", {1, 1, 0}},  {"frames", {1, 1, 0}},   {"tap", {2, 2, 0}},        {"click", {1, 1, 0}},
-      {"type", {2, 2, 1}},  {"key", {2, 2, 0}},      {"axis", {2, 2, 0}},       {"prefs", {2, 4, 0}},
-      {"print", {1, 1, 0}}, {"find", {1, 1, 0}},     {"call", {2, 64, 0}},      {"scene", {0, 0, 0}},
-      {"log", {0, 0, 0}},   {"elements", {0, 0, 0}}, {"screenshot", {1, 1, 0}}, {"quit", {0, 0, 0}},
+      {"wait", {1, 1, 0}},   {"frames", {1, 1, 0}}, {"tap", {2, 2, 0}},      {"click", {1, 1, 0}},
+      {"type", {2, 2, 1}},   {"key", {2, 2, 0}},    {"axis", {2, 2, 0}},     {"prefs", {2, 4, 0}},
+      {"print", {1, 1, 0}},  {"find", {1, 1, 0}},   {"call", {2, 64, 0}},    {"scene", {0, 1, 0}},
+      {"scenes", {0, 0, 0}}, {"log", {0, 0, 0}},    {"elements", {0, 0, 0}}, {"screenshot", {1, 1, 0}},
+      {"quit", {0, 0, 0}},
   };
   std::vector<Command> out;
   std::istringstream in{std::string(text)};
@@ -112,11 +113,13 @@ hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view te
     c.args.assign(words.begin() + 1, words.end());
     c.quoted.assign(quoted.begin() + 1, quoted.end());
     int n = static_cast<int>(c.args.size());
-    if (n < it->second.min_args || n > it->second.max_args)
-      return fail("\"" + c.name + "\" takes " +
-                  (it->second.min_args == it->second.max_args ? std::to_string(it->second.min_args)
-                                                              : std::to_string(it->second.min_args) + " or more") +
-                  " argument(s), got " + std::to_string(n));
+    if (n < it->second.min_args || n > it->second.max_args) {
+      const Shape& sh = it->second;
+      std::string count = sh.min_args == sh.max_args ? std::to_string(sh.min_args)
+                          : sh.max_args >= 64        ? std::to_string(sh.min_args) + " or more"
+                                              : std::to_string(sh.min_args) + " to " + std::to_string(sh.max_args);
+      return fail("\"" + c.name + "\" takes " + count + " argument(s), got " + std::to_string(n));
+    }
     if ((c.name == "wait" || c.name == "frames") &&
         (!is_number(c.args[0]) || std::strtod(c.args[0].c_str(), nullptr) < 0))
       return fail("\"" + c.name + "\" needs a number that is not negative");

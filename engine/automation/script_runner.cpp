@@ -248,9 +248,26 @@ void ScriptRunner::run(World& world, const Command& c) {
     }
     if (target->call_method(a[1], args)) say(c, "ok");
     else fail(c, a[0] + "." + a[1] + " could not be called (unknown method or arguments that do not fit; see log)");
-  } else if (c.name == "scene") {
+  } else if (c.name == "scene" && a.empty()) {
     int index = world.scenes().active_index();
     say(c, index < 0 ? "-1 (none)" : std::to_string(index) + " " + world.scenes().active_name());
+  } else if (c.name == "scene") {
+    const SceneInfo* row = is_int(a[0]) ? world.scenes().info(std::atoi(a[0].c_str())) : world.scenes().info(a[0]);
+    if (!row) {
+      fail(c, "no scene " + quote(a[0]) + " in the build (" + world.scenes().describe_table() + ")");
+      return;
+    }
+    world.scenes().load(row->build_index);
+    // The switch happens at the end of this frame; the next command sees the new scene.
+    pending_.push_back({1, [this, c](World&) { say(c, "ok"); }});
+  } else if (c.name == "scenes") {
+    std::string rows;
+    for (const SceneInfo& row : world.scenes().table()) {
+      if (!rows.empty()) rows += ", ";
+      rows += std::to_string(row.build_index) + " " + row.name;
+      if (!row.content_file.empty()) rows += " (" + row.content_file + ")";
+    }
+    say(c, rows.empty() ? "(none)" : rows);
   } else if (c.name == "log") {
     const auto& lines = world.log().captured();
     if (log_seen_ > lines.size()) log_seen_ = 0;  // someone else cleared the capture

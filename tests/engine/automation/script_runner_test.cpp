@@ -64,7 +64,7 @@ TEST(Script, ParseRejectsUnknownCommandsAndBadArgumentsByLine) {
        {Case{"wait 1\nclik Start", "line 2: unknown command \"clik\""}, Case{"frames 2.5", "whole number"},
         Case{"tap 10", "takes 2"}, Case{"key w sideways", "down, up or press"},
         Case{"prefs set K int x", "whole number"}, Case{"prefs set K bool 1", "int, float or string"},
-        Case{"prefs drop K", "get or set"}, Case{"wait -1", "not negative"}, Case{"scene now", "takes 0"}}) {
+        Case{"prefs drop K", "get or set"}, Case{"wait -1", "not negative"}, Case{"scene 1 2", "takes 0 to 1"}}) {
     auto r = parse_script(c.text);
     ASSERT_FALSE(r) << c.text;
     EXPECT_NE(r.error().find(c.says), std::string::npos) << r.error();
@@ -207,6 +207,22 @@ TEST(Script, SceneLogScreenshotAndQuit) {
   EXPECT_EQ(r.out.size(), 5u);  // nothing after quit
   EXPECT_TRUE(r.phone->app().quit_requested());
   EXPECT_EQ(errors, 1);
+}
+
+TEST(Script, SceneLoadsByNameOrIndexFromTheTableTheGameHandsOver) {
+  Runner r;
+  r.phone->scenes().add(SceneInfo{0, "Menu", "levels/menu.json"}, [](World& w) { w.create_object("menu"); });
+  r.phone->scenes().add(SceneInfo{5, "Garage", "garage.json"}, [](World& w) { w.create_object("garage"); });
+  int errors = r.go("scenes\nscene Garage\nscene\nscene 0\nscene\nscene 7\nscene Nowhere\n");
+  ASSERT_EQ(r.out.size(), 7u);
+  EXPECT_EQ(r.out[0], "> scenes: 0 Menu (levels/menu.json), 5 Garage (garage.json)");
+  EXPECT_EQ(r.out[1], "> scene Garage: ok");
+  EXPECT_EQ(r.out[2], "> scene: 5 Garage");
+  EXPECT_EQ(r.out[3], "> scene 0: ok");
+  EXPECT_EQ(r.out[4], "> scene: 0 Menu");
+  EXPECT_EQ(r.out[5], "> scene 7: error: no scene \"7\" in the build (0 Menu, 5 Garage)");
+  EXPECT_EQ(r.out[6], "> scene Nowhere: error: no scene \"Nowhere\" in the build (0 Menu, 5 Garage)");
+  EXPECT_EQ(errors, 2);
 }
 
 TEST(Script, LogHandsOutLinesSinceTheLastLog) {
