@@ -22,6 +22,8 @@ namespace {
 constexpr enet_uint32 kNoAttemptLimit = 1u << 16;
 constexpr enet_uint32 kCookieRetryMs = 250;
 constexpr enet_uint32 kSweepMs = 100;
+// The data of a client's own disconnect, so the server can tell it from a failed link.
+constexpr enet_uint32 kGoodbye = 0x4857;
 
 void ensure_enet() {
   // ENet's global init only sets up its clock base on Unix; it is never torn down, so
@@ -247,7 +249,7 @@ class EnetServer final : public ServerTransport {
         if (id != 0) {
           peers_.erase(id);
           std::erase(closing_, id);
-          handler.on_disconnect(id);
+          handler.on_disconnect(id, ev.data == kGoodbye);
         }
         break;
       }
@@ -357,7 +359,7 @@ class EnetClient final : public ClientTransport {
   void disconnect() override {
     if (peer_) {
       // Give the goodbye a moment to leave; a lost one ends by the server's timeout.
-      enet_peer_disconnect_now(peer_, 0);
+      enet_peer_disconnect_now(peer_, kGoodbye);
       peer_ = nullptr;
     }
     state_ = LinkState::Disconnected;
@@ -400,7 +402,7 @@ class EnetClient final : public ClientTransport {
   }
 
   void close_host() {
-    if (peer_) enet_peer_disconnect_now(peer_, 0);
+    if (peer_) enet_peer_disconnect_now(peer_, kGoodbye);
     peer_ = nullptr;
     if (host_) enet_host_destroy(host_);
     host_ = nullptr;

@@ -69,7 +69,7 @@ class InProcServer final : public ServerTransport {
         }
           handler.on_receive(ev.peer, ev.channel, ByteView(*ev.bytes));
           break;
-        case Kind::Disconnect: handler.on_disconnect(ev.peer); break;
+        case Kind::Disconnect: handler.on_disconnect(ev.peer, ev.channel == 1); break;
       }
     }
   }
@@ -187,7 +187,7 @@ class InProcClient final : public ClientTransport {
     std::lock_guard lock(s_->mu);
     if (s_->clients.erase(id_) > 0) {
       s_->addresses.erase(id_);
-      s_->server_inbox.push_back(Event{Kind::Disconnect, id_, 0, nullptr});
+      s_->server_inbox.push_back(Event{Kind::Disconnect, id_, 1, nullptr});  // channel 1: its own goodbye
       s_->server_cv.notify_one();
     }
     box_.reset();

@@ -112,6 +112,7 @@ UdpLinkProxy::~UdpLinkProxy() {
 
 LinkSimulator::Counters UdpLinkProxy::counters() const {
   LinkSimulator::Counters sum;
+  sum.in = sum.lost = cut_lost_;
   for (const auto& c : clients_)
     for (const LinkSimulator* s : {&c->up, &c->down}) {
       sum.in += s->counters().in;
@@ -131,6 +132,10 @@ void UdpLinkProxy::pump(double now_ms) {
     socklen_t len = sizeof from;
     ssize_t n = ::recvfrom(listen_fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
     if (n < 0) break;
+    if (cut_) {
+      ++cut_lost_;
+      continue;
+    }
     Client* c = nullptr;
     for (auto& cl : clients_)
       if (cl->address.sin_addr.s_addr == from.sin_addr.s_addr && cl->address.sin_port == from.sin_port) c = cl.get();
@@ -151,6 +156,10 @@ void UdpLinkProxy::pump(double now_ms) {
     for (;;) {
       ssize_t n = ::recv(c->upstream_fd, buf, sizeof buf, 0);
       if (n < 0) break;
+      if (cut_) {
+        ++cut_lost_;
+        continue;
+      }
       c->down.push(now_ms, ByteView(buf, static_cast<std::size_t>(n)));
     }
   }

@@ -77,6 +77,8 @@ class UdpLinkProxy {
   void pump(double now_ms);
   // Both directions of every client, summed.
   LinkSimulator::Counters counters() const;
+  // A cut line: while on, every datagram either way is lost (and counted so).
+  void set_cut(bool cut) { cut_ = cut; }
 
  private:
   UdpLinkProxy() = default;
@@ -87,6 +89,8 @@ class UdpLinkProxy {
   std::uint16_t server_port_ = 0;
   LinkConditions up_, down_;
   std::uint64_t seed_ = 1;
+  bool cut_ = false;
+  std::uint64_t cut_lost_ = 0;
   std::vector<std::unique_ptr<Client>> clients_;
 };
 

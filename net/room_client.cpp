@@ -63,6 +63,7 @@ const char* to_string(ClientState s) {
     case ClientState::Joining: return "joining";
     case ClientState::InRoom: return "in room";
     case ClientState::Leaving: return "leaving";
+    case ClientState::Reconnecting: return "reconnecting";
   }
   return "?";
 }
@@ -174,6 +175,7 @@ void RoomClient::service(double now_s) {
       hello_deadline_s_ = now_s + settings_.hello_timeout_s;
     if (state_ == ClientState::Connecting && hello_deadline_s_ >= 0 && now_s > hello_deadline_s_)
       drop_link(DisconnectCause::ConnectFailed, 0, "no welcome from the server");
+    if (state_ == ClientState::Reconnecting) reconnect_step(now_s);
   }
   while (!local_inbox_.empty()) {
     ServerMessage m = std::move(local_inbox_.front());
@@ -194,6 +196,14 @@ void RoomClient::on_connected() {
 
 void RoomClient::on_disconnected() {
   if (state_ == ClientState::Disconnected) return;
+  if (state_ == ClientState::Reconnecting) {
+    schedule_reconnect();
+    return;
+  }
+  if (state_ == ClientState::InRoom && can_rejoin()) {
+    begin_reconnect();
+    return;
+  }
   drop_link(state_ == ClientState::Connecting ? DisconnectCause::ConnectFailed : DisconnectCause::ConnectionLost, 0,
             "");
 }
@@ -354,10 +364,101 @@ void RoomClient::enter_room(const JoinedRoomMsg& m) {
   next_view_suffix_ = 1;
   state_ = ClientState::InRoom;
   in_lobby_ = false;
+  rejoin_token_ = m.rejoin_token;
+}
+
+// ---- rejoin ------------------------------------------------------------------------------------
+bool RoomClient::can_rejoin() const {
+  return settings_.rejoin && !offline_ && limits_.rejoin_ttl_s > 0 && !rejoin_token_.empty() && room_.has_value();
+}
+
+void RoomClient::begin_reconnect() {
+  state_ = ClientState::Reconnecting;
+  reconnect_attempt_ = 0;
+  reconnect_delay_s_ = std::max(0.1, settings_.reconnect_first_delay_s);
+  reconnect_deadline_s_ = now_s_ + limits_.rejoin_ttl_s;
+  next_reconnect_s_ = now_s_ + reconnect_delay_s_;
+  rejoin_syncing_ = false;
+  log_.warning(logcat::room_client, "link lost in room '" + room_->name + "'; reconnecting (the seat is kept " +
+                                        std::to_string(limits_.rejoin_ttl_s) + " s)");
+  each_listener([](RoomListener& l) { l.on_reconnecting(0); });
+}
+
+void RoomClient::schedule_reconnect() {
+  reconnect_delay_s_ = std::min(settings_.reconnect_max_delay_s, reconnect_delay_s_ * 2);
+  next_reconnect_s_ = now_s_ + reconnect_delay_s_;
+}
+
+void RoomClient::reconnect_step(double now_s) {
+  if (next_reconnect_s_ >= 0) {
+    if (now_s >= reconnect_deadline_s_) {
+      drop_link(DisconnectCause::ConnectionLost, 0, "could not get back into the room in time");
+      return;
+    }
+    if (now_s < next_reconnect_s_) return;
+    next_reconnect_s_ = -1;
+    ++reconnect_attempt_;
+    try_deadline_s_ = now_s + settings_.connect_timeout_ms / 1000.0 + settings_.hello_timeout_s;
+    log_.info(logcat::room_client, "reconnecting, try " + std::to_string(reconnect_attempt_));
+    if (!transport_->connect()) {
+      schedule_reconnect();
+      return;
+    }
+    int attempt = reconnect_attempt_;
+    each_listener([&](RoomListener& l) { l.on_reconnecting(attempt); });
+  } else if (now_s > try_deadline_s_) {
+    transport_->disconnect();
+    schedule_reconnect();
+  }
+}
+
+void RoomClient::rejoin_room(const JoinedRoomMsg& m) {
+  std::vector<PlayerInfo> before = std::move(players_);
+  int old_master = master_actor_;
+  room_ = RoomInfo{m.name, static_cast<int>(m.players.size()), m.max_players, m.visible, m.open};
+  my_actor_ = static_cast<int>(m.my_actor);
+  master_actor_ = static_cast<int>(m.master_actor);
+  players_.clear();
+  for (const PlayerRecord& p : m.players) {
+    int a = static_cast<int>(p.actor);
+    players_.push_back(PlayerInfo{a, a == my_actor_ ? nickname_ : p.nickname, a == master_actor_, a == my_actor_});
+  }
+  rejoin_token_ = m.rejoin_token;
+  state_ = ClientState::InRoom;
+  reconnect_attempt_ = 0;
+  rejoin_syncing_ = true;
+  rejoin_unseen_.clear();
+  for (const auto& [view, owner] : view_owner_) rejoin_unseen_.push_back(view);
+  for (const PlayerInfo& p : before)
+    if (!find_player(p.actor)) each_listener([&](RoomListener& l) { l.on_player_left(p); });
+  for (const PlayerInfo& p : players_)
+    if (std::none_of(before.begin(), before.end(), [&](const PlayerInfo& b) { return b.actor == p.actor; }))
+      each_listener([&](RoomListener& l) { l.on_player_entered(p); });
+  if (master_actor_ != old_master)
+    if (const PlayerInfo* mp = find_player(master_actor_)) {
+      PlayerInfo copy = *mp;
+      each_listener([&](RoomListener& l) { l.on_master_switched(copy); });
+    }
+  if (m.level != room_level_) {
+    room_level_ = m.level;
+    if (scene_sync_ && room_level_ >= 0) begin_level_load(room_level_);
+  }
+}
+
+void RoomClient::finish_rejoin() {
+  rejoin_syncing_ = false;
+  for (int view : rejoin_unseen_)
+    if (view_owner_.erase(view) > 0) each_listener([&](RoomListener& l) { l.on_destroy(view); });
+  rejoin_unseen_.clear();
+  log_.info(logcat::room_client, "rejoined room '" + room_->name + "' as actor " + std::to_string(my_actor_));
+  each_listener([](RoomListener& l) { l.on_rejoined(); });
 }
 
 void RoomClient::clear_room() {
   room_.reset();
+  rejoin_token_.clear();
+  rejoin_syncing_ = false;
+  rejoin_unseen_.clear();
   players_.clear();
   my_actor_ = 0;
   master_actor_ = 0;
@@ -531,7 +632,8 @@ bool RoomClient::send_stream(int view_id, Values values) {
 // ---- incoming ----------------------------------------------------------------------------------
 bool RoomClient::is_object_event(const ServerMessage& m) const {
   return std::holds_alternative<InstantiatedMsg>(m) || std::holds_alternative<DestroyedMsg>(m) ||
-         std::holds_alternative<RpcCallMsg>(m) || std::holds_alternative<StreamDataMsg>(m);
+         std::holds_alternative<RpcCallMsg>(m) || std::holds_alternative<StreamDataMsg>(m) ||
+         std::holds_alternative<RoomSyncedMsg>(m);
 }
 
 void RoomClient::dispatch_object_event(ServerMessage& msg) {
@@ -543,6 +645,12 @@ void RoomClient::dispatch_object_event(ServerMessage& msg) {
                                                            " outside its owner's range ignored");
                      return;
                    }
+                   // A rejoin's replay names the objects we kept: they are not made twice.
+                   if (rejoin_syncing_)
+                     if (auto it = view_owner_.find(view); it != view_owner_.end() && it->second == owner) {
+                       std::erase(rejoin_unseen_, view);
+                       return;
+                     }
                    view_owner_[view] = owner;
                    InstantiateEvent ev{
                        view, owner, std::move(m.template_name), m.pos, m.rot, std::move(m.data), owner == my_actor_};
@@ -562,6 +670,9 @@ void RoomClient::dispatch_object_event(ServerMessage& msg) {
                    StreamEvent ev{static_cast<int>(m.view_id), static_cast<int>(m.sender), m.values};
                    each_listener([&](RoomListener& l) { l.on_stream(ev); });
                  },
+                 [&](RoomSyncedMsg&) {
+                   if (rejoin_syncing_) finish_rejoin();
+                 },
                  [](auto&) {}},
       msg);
 }
@@ -578,6 +689,11 @@ void RoomClient::handle(ServerMessage& msg) {
   }
   std::visit(
       Overloaded{[&](WelcomeMsg& m) {
+                   if (state_ == ClientState::Reconnecting) {
+                     limits_ = m.limits;
+                     send(RejoinMsg{room_->name, static_cast<std::uint32_t>(my_actor_), rejoin_token_});
+                     return;
+                   }
                    if (state_ != ClientState::Connecting && !offline_) return;
                    limits_ = m.limits;
                    // Offline, a room may already be asked for before this welcome is delivered.
@@ -599,12 +715,21 @@ void RoomClient::handle(ServerMessage& msg) {
                    each_listener([&](RoomListener& l) { l.on_room_list_update(m.entries); });
                  },
                  [&](JoinedRoomMsg& m) {
+                   if (state_ == ClientState::Reconnecting) {
+                     rejoin_room(m);
+                     return;
+                   }
                    if (state_ != ClientState::Joining) return;
                    enter_room(m);
                    each_listener([](RoomListener& l) { l.on_joined_room(); });
                    if (scene_sync_ && room_level_ >= 0 && !is_master_client()) begin_level_load(room_level_);
                  },
                  [&](OpFailedMsg& m) {
+                   if (m.op == Op::Rejoin) {
+                     if (state_ == ClientState::Reconnecting)
+                       drop_link(DisconnectCause::ConnectionLost, m.code, "could not rejoin: " + m.message);
+                     return;
+                   }
                    // A leave sent while the join was pending ends here too: the server has no room
                    // to take us out of.
                    if (state_ == ClientState::Joining || state_ == ClientState::Leaving)
@@ -620,6 +745,7 @@ void RoomClient::handle(ServerMessage& msg) {
                      case Op::JoinRandom:
                        each_listener([&](RoomListener& l) { l.on_join_random_failed(code, m.message); });
                        break;
+                     case Op::Rejoin: break;
                    }
                  },
                  [&](LeftRoomMsg&) {
@@ -663,6 +789,20 @@ void RoomClient::handle(ServerMessage& msg) {
                    if (!in_room()) return;
                    room_level_ = m.level;
                    if (scene_sync_) begin_level_load(m.level);
+                 },
+                 [&](PlayerInactiveMsg& m) {
+                   PlayerInfo* p = in_room() ? find_player_mut(static_cast<int>(m.actor)) : nullptr;
+                   if (!p || p->is_local) return;
+                   p->inactive = true;
+                   PlayerInfo copy = *p;
+                   each_listener([&](RoomListener& l) { l.on_player_inactive(copy); });
+                 },
+                 [&](PlayerActiveMsg& m) {
+                   PlayerInfo* p = in_room() ? find_player_mut(static_cast<int>(m.actor)) : nullptr;
+                   if (!p || !p->inactive) return;
+                   p->inactive = false;
+                   PlayerInfo copy = *p;
+                   each_listener([&](RoomListener& l) { l.on_player_active(copy); });
                  },
                  [&](RefusedMsg& m) {
                    if (!in_room()) return;

@@ -55,6 +55,14 @@
 // values of every view you own with send_stream(view, values), always in the same order.
 // Other clients get on_stream with the values in that order. Rate: settings.stream_rate_hz.
 //
+// Rejoin. When the link drops while in a room and the server keeps seats (its welcome says
+// how long), the client keeps the room's state, reports on_reconnecting(0) and tries again
+// with back-off (1, 2, 4, 8 s ...) until the seat's time is up. Back in, it gets the same
+// actor number: objects it already has are not instantiated again, objects gone meanwhile
+// get on_destroy, the buffered calls it missed arrive, and on_rejoined follows. A dropped
+// master comes back as an ordinary player. Others see on_player_inactive /
+// on_player_active. Only when the seat is gone or refused does on_disconnected follow.
+//
 // Offline mode. set_offline_mode(true) needs no server: on_connected_to_master follows,
 // create/join/random-join make a room of one where this client is actor 1 and master,
 // instantiate and rpc act locally, streams go nowhere.
@@ -84,6 +92,9 @@ struct ClientSettings {
   double stream_rate_hz = 10;  // state streams per second
   double hello_timeout_s = 5;  // from transport up to the server's welcome
   int connect_timeout_ms = 5000;
+  bool rejoin = true;                  // reconnect into the room's seat after a dropped link
+  double reconnect_first_delay_s = 1;  // then doubled, up to reconnect_max_delay_s
+  double reconnect_max_delay_s = 8;
 };
 
 struct RoomOptions {
@@ -92,7 +103,7 @@ struct RoomOptions {
   bool open = true;
 };
 
-enum class ClientState { Disconnected, Connecting, ConnectedToMaster, Joining, InRoom, Leaving };
+enum class ClientState { Disconnected, Connecting, ConnectedToMaster, Joining, InRoom, Leaving, Reconnecting };
 const char* to_string(ClientState state);
 
 class RoomClient : private ClientTransport::Handler {
@@ -112,7 +123,12 @@ class RoomClient : private ClientTransport::Handler {
   void disconnect();
   void service(double now_s);
   ClientState state() const { return state_; }
-  bool is_connected() const { return state_ != ClientState::Disconnected && state_ != ClientState::Connecting; }
+  bool is_connected() const {
+    return state_ != ClientState::Disconnected && state_ != ClientState::Connecting &&
+           state_ != ClientState::Reconnecting;
+  }
+  bool reconnecting() const { return state_ == ClientState::Reconnecting; }
+  int reconnect_attempts() const { return reconnect_attempt_; }
   int ping_ms() const;
   const ClientSettings& settings() const { return settings_; }
   // The server's limits from its welcome (the format's caps before that and offline). Calls,
@@ -193,6 +209,12 @@ class RoomClient : private ClientTransport::Handler {
   void each_listener(F&& f);
   PlayerInfo* find_player_mut(int actor);
   void refresh_master_flags();
+  bool can_rejoin() const;
+  void begin_reconnect();
+  void schedule_reconnect();
+  void reconnect_step(double now_s);
+  void rejoin_room(const JoinedRoomMsg& msg);
+  void finish_rejoin();
 
   Logger log_;
   ClientSettings settings_;
@@ -224,6 +246,16 @@ class RoomClient : private ClientTransport::Handler {
 
   std::unordered_map<int, int> view_owner_;  // instantiated views -> owner actor
   int next_view_suffix_ = 1;
+
+  // rejoin
+  std::string rejoin_token_;
+  bool rejoin_syncing_ = false;      // between the rejoin's joined-room message and its end
+  std::vector<int> rejoin_unseen_;   // views we had that the rejoin's replay has not named yet
+  double reconnect_deadline_s_ = 0;  // the seat's time runs out
+  double next_reconnect_s_ = -1;     // next try; -1 while one is under way
+  double reconnect_delay_s_ = 1;
+  double try_deadline_s_ = 0;  // a try that got no welcome by then is given up
+  int reconnect_attempt_ = 0;
   double next_stream_s_ = -1;
 };
 

@@ -17,6 +17,7 @@ struct PlayerInfo {
   std::string nickname;
   bool is_master = false;
   bool is_local = false;
+  bool inactive = false;  // its link dropped; its seat waits for a rejoin (its avatar is frozen)
   friend bool operator==(const PlayerInfo&, const PlayerInfo&) = default;
 };
 
@@ -102,6 +103,12 @@ class RoomListener {
   virtual void on_rpc(const RpcEvent& ev) {}
   virtual void on_stream(const StreamEvent& ev) {}
   virtual void on_refused(const RefusedEvent& ev) {}
+  // Rejoin after a dropped link (see "Rejoin" in room_client.hpp). While reconnecting the
+  // room's state is kept; `attempt` counts the tries, 0 when the link has just gone.
+  virtual void on_reconnecting(int attempt) {}
+  virtual void on_rejoined() {}
+  virtual void on_player_inactive(const PlayerInfo& player) {}
+  virtual void on_player_active(const PlayerInfo& player) {}
 };
 
 }  // namespace hw::net

@@ -38,8 +38,9 @@ class ServerTransport {
     // per-address limits and logs.
     virtual void on_connect(PeerId peer, const std::string& address) = 0;
     virtual void on_receive(PeerId peer, std::uint8_t channel, ByteView bytes) = 0;
-    // Also sent after the server's own disconnect() has completed.
-    virtual void on_disconnect(PeerId peer) = 0;
+    // Also sent after the server's own disconnect() has completed. `goodbye`: the peer
+    // closed the link itself (ClientTransport::disconnect), rather than the link failing.
+    virtual void on_disconnect(PeerId peer, bool goodbye) = 0;
   };
 
   virtual ~ServerTransport() = default;

@@ -264,6 +264,11 @@ void put(Writer& w, const StreamMsg& m) {
   w.varu(m.view_id);
   w.values(m.values);
 }
+void put(Writer& w, const RejoinMsg& m) {
+  w.str(m.room);
+  w.varu(m.actor);
+  w.str(m.token);
+}
 
 void put(Writer& w, const WelcomeMsg& m) {
   const ServiceLimits& l = m.limits;
@@ -275,6 +280,7 @@ void put(Writer& w, const WelcomeMsg& m) {
   w.u8(l.max_template_bytes);
   w.u8(l.max_nickname_bytes);
   w.u8(l.max_room_name_bytes);
+  w.u16(l.rejoin_ttl_s);
 }
 void put(Writer& w, const DroppedMsg& m) {
   w.i16(m.code);
@@ -302,6 +308,7 @@ void put(Writer& w, const JoinedRoomMsg& m) {
     w.str(p.nickname);
   }
   w.vari(m.level);
+  w.str(m.rejoin_token);
 }
 void put(Writer& w, const OpFailedMsg& m) {
   w.u8(static_cast<std::uint8_t>(m.op));
@@ -340,6 +347,9 @@ void put(Writer& w, const StreamDataMsg& m) {
   w.varu(m.view_id);
   w.values(m.values);
 }
+void put(Writer& w, const PlayerInactiveMsg& m) { w.varu(m.actor); }
+void put(Writer& w, const PlayerActiveMsg& m) { w.varu(m.actor); }
+void put(Writer&, const RoomSyncedMsg&) {}
 void put(Writer& w, const RefusedMsg& m) {
   w.u8(static_cast<std::uint8_t>(m.what));
   w.varu(m.view_id);
@@ -382,6 +392,9 @@ bool get(Reader& r, RpcMsg& m) {
   return r.values(m.args, "Rpc.args");
 }
 bool get(Reader& r, StreamMsg& m) { return r.varu(m.view_id, "Stream.view_id") && r.values(m.values, "Stream.values"); }
+bool get(Reader& r, RejoinMsg& m) {
+  return r.str(m.room, "Rejoin.room") && r.varu(m.actor, "Rejoin.actor") && r.str(m.token, "Rejoin.token");
+}
 
 bool get(Reader& r, WelcomeMsg& m) {
   ServiceLimits& l = m.limits;
@@ -390,7 +403,7 @@ bool get(Reader& r, WelcomeMsg& m) {
          r.u8(l.max_values, "Welcome.max_values") && r.u8(l.max_method_bytes, "Welcome.max_method_bytes") &&
          r.u8(l.max_template_bytes, "Welcome.max_template_bytes") &&
          r.u8(l.max_nickname_bytes, "Welcome.max_nickname_bytes") &&
-         r.u8(l.max_room_name_bytes, "Welcome.max_room_name_bytes");
+         r.u8(l.max_room_name_bytes, "Welcome.max_room_name_bytes") && r.u16(l.rejoin_ttl_s, "Welcome.rejoin_ttl_s");
 }
 bool get(Reader& r, DroppedMsg& m) { return r.i16(m.code, "Dropped.code") && r.str(m.reason, "Dropped.reason"); }
 bool get(Reader&, LobbyJoinedMsg&) { return true; }
@@ -423,13 +436,13 @@ bool get(Reader& r, JoinedRoomMsg& m) {
   m.players.resize(n);
   for (PlayerRecord& p : m.players)
     if (!(r.varu(p.actor, "JoinedRoom.actor") && r.str(p.nickname, "JoinedRoom.nickname"))) return false;
-  return r.vari(m.level, "JoinedRoom.level");
+  return r.vari(m.level, "JoinedRoom.level") && r.str(m.rejoin_token, "JoinedRoom.rejoin_token");
 }
 bool get(Reader& r, OpFailedMsg& m) {
   std::uint8_t op;
   if (!(r.u8(op, "OpFailed.op") && r.i16(m.code, "OpFailed.code") && r.str(m.message, "OpFailed.message")))
     return false;
-  if (op < 1 || op > 3) return r.fail("OpFailed.op", "unknown operation");
+  if (op < 1 || op > 4) return r.fail("OpFailed.op", "unknown operation");
   m.op = static_cast<Op>(op);
   return true;
 }
@@ -457,6 +470,9 @@ bool get(Reader& r, StreamDataMsg& m) {
   return r.varu(m.sender, "StreamData.sender") && r.varu(m.view_id, "StreamData.view_id") &&
          r.values(m.values, "StreamData.values");
 }
+bool get(Reader& r, PlayerInactiveMsg& m) { return r.varu(m.actor, "PlayerInactive.actor"); }
+bool get(Reader& r, PlayerActiveMsg& m) { return r.varu(m.actor, "PlayerActive.actor"); }
+bool get(Reader&, RoomSyncedMsg&) { return true; }
 bool get(Reader& r, RefusedMsg& m) {
   std::uint8_t what;
   if (!(r.u8(what, "Refused.what") && r.varu(m.view_id, "Refused.view_id") && r.i16(m.code, "Refused.code") &&
@@ -505,8 +521,8 @@ Expected<Variant, DecodeError> decode_variant(ByteView bytes, std::uint8_t base)
   return out;
 }
 
-static_assert(static_cast<int>(MsgType::Stream) == 1 + std::variant_size_v<ClientMessage> - 1);
-static_assert(static_cast<int>(MsgType::Refused) == 64 + std::variant_size_v<ServerMessage> - 1);
+static_assert(static_cast<int>(MsgType::Rejoin) == 1 + std::variant_size_v<ClientMessage> - 1);
+static_assert(static_cast<int>(MsgType::RoomSynced) == 64 + std::variant_size_v<ServerMessage> - 1);
 
 }  // namespace
 

@@ -52,6 +52,7 @@ enum class MsgType : std::uint8_t {
   Destroy = 11,
   Rpc = 12,
   Stream = 13,
+  Rejoin = 14,
   // server -> client
   Welcome = 64,
   Dropped = 65,
@@ -70,10 +71,13 @@ enum class MsgType : std::uint8_t {
   RpcCall = 78,
   StreamData = 79,
   Refused = 80,
+  PlayerInactive = 81,
+  PlayerActive = 82,
+  RoomSynced = 83,
 };
 
 // Operation whose failure an OpFailed message reports.
-enum class Op : std::uint8_t { CreateRoom = 1, JoinRoom = 2, JoinRandom = 3 };
+enum class Op : std::uint8_t { CreateRoom = 1, JoinRoom = 2, JoinRandom = 3, Rejoin = 4 };
 
 // What a Refused message turns down.
 enum class RefusedWhat : std::uint8_t { Instantiate = 1, BufferedCall = 2 };
@@ -148,6 +152,12 @@ struct StreamMsg {
   std::uint32_t view_id = 0;
   Values values;
 };
+// Back into the seat a dropped link left, with the token the joined-room message gave.
+struct RejoinMsg {
+  std::string room;
+  std::uint32_t actor = 0;
+  std::string token;
+};
 
 // ---- server -> client -------------------------------------------------------------------
 // The server's limits, told to the client in its welcome so that the client refuses
@@ -161,6 +171,7 @@ struct ServiceLimits {
   std::uint8_t max_template_bytes = 255;
   std::uint8_t max_nickname_bytes = 255;
   std::uint8_t max_room_name_bytes = 255;
+  std::uint16_t rejoin_ttl_s = 0;  // how long a dropped player's seat is kept (0: not at all)
   friend bool operator==(const ServiceLimits&, const ServiceLimits&) = default;
 };
 struct WelcomeMsg {
@@ -193,6 +204,7 @@ struct JoinedRoomMsg {
   std::uint32_t my_actor = 0, master_actor = 0;
   std::vector<PlayerRecord> players;  // join order
   std::int32_t level = -1;            // -1: the master has loaded no level yet
+  std::string rejoin_token;           // proves the seat is ours on a rejoin; empty: no rejoin
 };
 struct OpFailedMsg {
   Op op = Op::JoinRoom;
@@ -240,6 +252,16 @@ struct StreamDataMsg {
 };
 // The server kept something of the sender's from the room: an instantiation (nobody else
 // got it) or a buffered call (it went live, but later joiners will not replay it).
+// A player's link dropped; its seat and objects are kept for the rejoin time. Its avatar
+// is frozen meanwhile.
+struct PlayerInactiveMsg {
+  std::uint32_t actor = 0;
+};
+struct PlayerActiveMsg {
+  std::uint32_t actor = 0;
+};
+// After a rejoin's replay: every object that is still there has been sent.
+struct RoomSyncedMsg {};
 struct RefusedMsg {
   RefusedWhat what = RefusedWhat::Instantiate;
   std::uint32_t view_id = 0;
@@ -249,10 +271,11 @@ struct RefusedMsg {
 
 using ClientMessage =
     std::variant<HelloMsg, JoinLobbyMsg, LeaveLobbyMsg, CreateRoomMsg, JoinRoomMsg, JoinRandomMsg, LeaveRoomMsg,
-                 SetNicknameMsg, LoadLevelMsg, InstantiateMsg, DestroyMsg, RpcMsg, StreamMsg>;
+                 SetNicknameMsg, LoadLevelMsg, InstantiateMsg, DestroyMsg, RpcMsg, StreamMsg, RejoinMsg>;
 using ServerMessage = std::variant<WelcomeMsg, DroppedMsg, LobbyJoinedMsg, RoomListMsg, JoinedRoomMsg, OpFailedMsg,
                                    LeftRoomMsg, PlayerEnteredMsg, PlayerLeftMsg, MasterChangedMsg, NicknameChangedMsg,
-                                   LevelLoadMsg, InstantiatedMsg, DestroyedMsg, RpcCallMsg, StreamDataMsg, RefusedMsg>;
+                                   LevelLoadMsg, InstantiatedMsg, DestroyedMsg, RpcCallMsg, StreamDataMsg, RefusedMsg,
+                                   PlayerInactiveMsg, PlayerActiveMsg, RoomSyncedMsg>;
 
 struct DecodeError {
   std::string what;  // names the field or the fault: "RpcMsg.method: string over limit"

@@ -1,6 +1,7 @@
 #include "services/room_server.hpp"
 
 #include <algorithm>
+#include <random>
 
 #include "net/view_ids.hpp"
 #include "services/printable.hpp"
@@ -10,6 +11,17 @@ namespace hw::services {
 using namespace hw::net;
 
 namespace {
+
+std::string random_token() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::random_device rd;
+  std::string t;
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t v = rd();
+    for (int k = 0; k < 8; ++k) t += kHex[(v >> (4 * k)) & 15];
+  }
+  return t;
+}
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -21,7 +33,7 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 const char* msg_name(const ClientMessage& m) {
   static constexpr const char* kNames[] = {"Hello",      "JoinLobby", "LeaveLobby",  "CreateRoom", "JoinRoom",
                                            "JoinRandom", "LeaveRoom", "SetNickname", "LoadLevel",  "Instantiate",
-                                           "Destroy",    "Rpc",       "Stream"};
+                                           "Destroy",    "Rpc",       "Stream",      "Rejoin"};
   return kNames[m.index()];
 }
 }  // namespace
@@ -41,6 +53,7 @@ RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, Roo
   limits_.max_template_bytes = static_cast<std::uint8_t>(cap(settings_.max_template_bytes, 255));
   limits_.max_nickname_bytes = static_cast<std::uint8_t>(cap(settings_.max_nickname_bytes, 255));
   limits_.max_room_name_bytes = static_cast<std::uint8_t>(cap(settings_.max_room_name_bytes, 255));
+  limits_.rejoin_ttl_s = static_cast<std::uint16_t>(std::clamp(settings_.rejoin_ttl_s, 0.0, 65535.0));
   server_lines_ = LogThrottle(settings_.server_lines_per_s, settings_.server_line_burst, 0);
 }
 
@@ -90,6 +103,7 @@ void RoomServer::periodic(double now_s) {
     for (PeerId id : idle)
       drop(id, peers_.at(id), code::kIdle,
            "idle for " + std::to_string(static_cast<int>(settings_.idle_timeout_s)) + " s in no room or lobby");
+    expire_seats(now_s);
     std::erase_if(connects_by_address_, [&](const auto& kv) { return kv.second.full(now_s); });
     std::erase_if(bytes_by_address_, [&](const auto& kv) { return kv.second.full(now_s); });
   }
@@ -155,12 +169,16 @@ void RoomServer::on_connect(PeerId id, const std::string& address) {
   peers_.emplace(id, std::move(p));
 }
 
-void RoomServer::on_disconnect(PeerId id) {
+void RoomServer::on_disconnect(PeerId id, bool goodbye) {
   auto it = peers_.find(id);
   if (it == peers_.end()) return;
   if (!it->second.dropping) {
-    if (it->second.welcomed) log_line(LogLevel::Info, "left: " + who(it->second) + " (disconnected)");
-    leave_room(id, it->second);
+    if (it->second.room && !goodbye && settings_.rejoin_ttl_s > 0) {
+      keep_seat(id, it->second);
+    } else {
+      if (it->second.welcomed) log_line(LogLevel::Info, "left: " + who(it->second) + " (disconnected)");
+      leave_room(id, it->second);
+    }
   }
   peers_.erase(it);
 }
@@ -258,7 +276,8 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                           send_others(*p.room, id, LevelLoadMsg{m.level});
                         },
                         [&](InstantiateMsg& m) { on_instantiate(p, m); }, [&](DestroyMsg& m) { on_destroy(p, m); },
-                        [&](RpcMsg& m) { on_rpc(p, m); }, [&](StreamMsg& m) { on_stream(p, m); }},
+                        [&](RpcMsg& m) { on_rpc(p, m); }, [&](StreamMsg& m) { on_stream(p, m); },
+                        [&](RejoinMsg& m) { on_rejoin(id, p, m); }},
              msg);
   (void)channel;
 }
@@ -391,21 +410,31 @@ void RoomServer::enter_room(PeerId id, Peer& p, Room& r) {
   p.in_lobby = false;
   p.room = &r;
   p.actor = r.next_actor++;
-  if (r.members.empty()) r.master = p.actor;
-  r.members.push_back(Member{id, p.actor});
+  if (r.master == 0) r.master = p.actor;
+  std::string token = settings_.rejoin_ttl_s > 0 ? random_token() : std::string();
+  r.members.push_back(Member{id, p.actor, token, p.nickname, 0});
   rebuild_peers(r);
-
-  JoinedRoomMsg joined{r.name, static_cast<std::uint8_t>(r.max_players), r.visible, r.open, p.actor, r.master, {},
-                       r.level};
-  for (const Member& m : r.members) joined.players.push_back(PlayerRecord{m.actor, peers_.at(m.peer).nickname});
-  send(id, joined);
-  // The replay follows the joined message on the same reliable channel, so it arrives
-  // after it and in the order the items were sent.
-  for (const BufferedItem& item : r.buffer) send_bytes(id, item.encoded, "replayed item");
+  send_room_state(id, r, p.actor, token);
   send_others(r, id, PlayerEnteredMsg{PlayerRecord{p.actor, p.nickname}});
   publish_room(r);
   log_line(LogLevel::Info,
            "joined: " + who(p) + " (" + std::to_string(r.members.size()) + "/" + std::to_string(r.max_players) + ")");
+}
+
+// The joined-room message, the replay in the order it was sent (on the same reliable
+// channel, so it arrives after the joined message), and which seats wait for a rejoin.
+void RoomServer::send_room_state(PeerId id, Room& r, std::uint32_t actor, const std::string& token,
+                                 std::uint64_t calls_from) {
+  JoinedRoomMsg joined{
+      r.name, static_cast<std::uint8_t>(r.max_players), r.visible, r.open, actor, r.master, {}, r.level, token};
+  for (const Member& m : r.members)
+    joined.players.push_back(PlayerRecord{m.actor, m.peer ? peers_.at(m.peer).nickname : m.nickname});
+  send(id, joined);
+  // A rejoiner gets every object (it drops the copies it has), but only the calls it missed.
+  for (const BufferedItem& item : r.buffer)
+    if (item.is_instantiation || item.seq >= calls_from) send_bytes(id, item.encoded, "replayed item");
+  for (const Member& m : r.members)
+    if (!m.peer) send(id, PlayerInactiveMsg{m.actor});
 }
 
 void RoomServer::leave_room(PeerId id, Peer& p) {
@@ -417,7 +446,91 @@ void RoomServer::leave_room(PeerId id, Peer& p) {
   p.actor = 0;
   std::erase_if(r.members, [&](const Member& m) { return m.peer == id; });
   rebuild_peers(r);
+  remove_member(r, actor);
+}
 
+void RoomServer::keep_seat(PeerId id, Peer& p) {
+  Room& r = *p.room;
+  std::uint32_t actor = p.actor;
+  log_line(LogLevel::Info, "link lost: " + who(p) + "; seat kept for " +
+                               std::to_string(static_cast<int>(settings_.rejoin_ttl_s)) + " s");
+  p.room = nullptr;
+  p.actor = 0;
+  for (Member& m : r.members)
+    if (m.peer == id) {
+      m.peer = 0;
+      m.nickname = p.nickname;
+      m.inactive_until_s = now_s_ + settings_.rejoin_ttl_s;
+      m.calls_seen = r.next_seq;
+    }
+  rebuild_peers(r);
+  send_others(r, 0, PlayerInactiveMsg{actor});
+  // The room and its AI keep running under someone present; the dropped master comes back
+  // as an ordinary player.
+  if (r.master == actor) {
+    r.master = 0;
+    for (const Member& m : r.members)
+      if (m.peer) {
+        r.master = m.actor;
+        break;
+      }
+    if (r.master) send_others(r, 0, MasterChangedMsg{r.master});
+  }
+}
+
+void RoomServer::on_rejoin(PeerId id, Peer& p, const RejoinMsg& m) {
+  if (p.room) {
+    fail(id, Op::Rejoin, code::kInvalidOperation, "Already in a room");
+    return;
+  }
+  auto it = rooms_.find(m.room);
+  Member* seat = nullptr;
+  if (it != rooms_.end())
+    for (Member& mm : it->second->members)
+      if (mm.actor == m.actor && mm.peer == 0 && !mm.token.empty() && mm.token.size() == m.token.size()) {
+        unsigned diff = 0;  // the same time whichever byte differs
+        for (std::size_t i = 0; i < m.token.size(); ++i) diff |= static_cast<unsigned char>(mm.token[i] ^ m.token[i]);
+        if (diff == 0) seat = &mm;
+      }
+  if (!seat) {
+    fail(id, Op::Rejoin, code::kRoomNotFound, "No seat to rejoin");
+    return;
+  }
+  Room& r = *it->second;
+  if (over_queue(id, p, r.buffer_bytes)) return;
+  seat->peer = id;
+  p.in_lobby = false;
+  p.room = &r;
+  p.actor = m.actor;
+  std::string token = seat->token;
+  std::string old_nickname = seat->nickname;
+  std::uint64_t calls_from = seat->calls_seen;
+  if (r.master == 0) r.master = p.actor;
+  rebuild_peers(r);
+  send_room_state(id, r, p.actor, token, calls_from);
+  send(id, RoomSyncedMsg{});
+  send_others(r, id, PlayerActiveMsg{p.actor});
+  if (p.nickname != old_nickname) send_others(r, id, NicknameChangedMsg{p.actor, p.nickname});
+  log_line(LogLevel::Info, "rejoined: " + who(p));
+}
+
+void RoomServer::expire_seats(double now_s) {
+  std::vector<std::pair<std::string, std::uint32_t>> gone;
+  for (auto& [name, room] : rooms_)
+    for (const Member& m : room->members)
+      if (!m.peer && now_s >= m.inactive_until_s) gone.emplace_back(name, m.actor);
+  for (auto& [name, actor] : gone) {
+    auto it = rooms_.find(name);
+    if (it == rooms_.end()) continue;
+    Room& r = *it->second;
+    log_line(LogLevel::Info,
+             "seat of actor " + std::to_string(actor) + " in room '" + printable(name) + "' expired: its objects go");
+    std::erase_if(r.members, [&](const Member& m) { return m.actor == actor; });
+    remove_member(r, actor);
+  }
+}
+
+void RoomServer::remove_member(Room& r, std::uint32_t actor) {
   // The leaver's objects go everywhere, with their buffered calls; so do the calls it
   // buffered on objects that stay, as a late joiner must not replay a departed player.
   std::vector<std::uint32_t> mine;
@@ -436,8 +549,13 @@ void RoomServer::leave_room(PeerId id, Peer& p) {
   }
   send_others(r, 0, PlayerLeftMsg{actor});
   if (r.master == actor) {
-    r.master = r.members.front().actor;  // the longest present
-    send_others(r, 0, MasterChangedMsg{r.master});
+    r.master = 0;  // the longest present
+    for (const Member& m : r.members)
+      if (m.peer) {
+        r.master = m.actor;
+        break;
+      }
+    if (r.master) send_others(r, 0, MasterChangedMsg{r.master});
   }
   publish_room(r);
 }
@@ -465,6 +583,7 @@ void RoomServer::add_buffered(Room& r, BufferedItem item) {
   ++s.items;
   s.bytes += item.encoded.size();
   r.buffer_bytes += item.encoded.size();
+  item.seq = r.next_seq++;
   r.buffer.push_back(std::move(item));
 }
 
@@ -588,7 +707,7 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
       if (const Member* mm = member(r, r.master)) scratch_peers_.push_back(mm->peer);
   } else {
     for (const Member& mm : r.members)
-      if (mm.actor != p.actor) scratch_peers_.push_back(mm.peer);
+      if (mm.actor != p.actor && mm.peer) scratch_peers_.push_back(mm.peer);
   }
   if (buffer) {
     if (!fits_share(r, p.actor, scratch_.size())) {
@@ -625,7 +744,7 @@ void RoomServer::on_stream(Peer& p, StreamMsg& m) {
   encode(ServerMessage(StreamDataMsg{p.actor, m.view_id, std::move(m.values)}), scratch_);
   scratch_peers_.clear();
   for (const Member& mm : r.members)
-    if (mm.actor != p.actor) scratch_peers_.push_back(mm.peer);
+    if (mm.actor != p.actor && mm.peer) scratch_peers_.push_back(mm.peer);
   send_to(scratch_peers_, kChannelStream, scratch_, "stream");
   stats_.relayed_out += scratch_peers_.size();
 }
@@ -696,7 +815,8 @@ void RoomServer::send_others(Room& r, PeerId except, const ServerMessage& msg, s
 
 void RoomServer::rebuild_peers(Room& r) {
   r.peers_cache.clear();
-  for (const Member& m : r.members) r.peers_cache.push_back(m.peer);
+  for (const Member& m : r.members)
+    if (m.peer) r.peers_cache.push_back(m.peer);
 }
 
 void RoomServer::publish_room(const Room& r) {

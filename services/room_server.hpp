@@ -67,14 +67,19 @@ class RoomServer final : private net::ServerTransport::Handler {
 
  private:
   struct Member {
-    net::PeerId peer;
+    net::PeerId peer;  // 0 while the seat waits for a rejoin
     std::uint32_t actor;
+    std::string token;     // the rejoin proof given in its joined-room message
+    std::string nickname;  // kept for the seat while its peer is gone
+    double inactive_until_s = 0;
+    std::uint64_t calls_seen = 0;  // buffered calls it had when its link dropped (a rejoin replays the rest)
   };
   struct BufferedItem {
     std::uint32_t view_id;
     std::uint32_t sender;
     bool is_instantiation;
-    net::Bytes encoded;  // the server->client message as replayed
+    net::Bytes encoded;     // the server->client message as replayed
+    std::uint64_t seq = 0;  // order of arrival in the room
   };
   struct Share {  // what one player has in the room's buffer
     std::size_t items = 0, bytes = 0;
@@ -90,6 +95,7 @@ class RoomServer final : private net::ServerTransport::Handler {
     std::unordered_map<std::uint32_t, std::uint32_t> objects;  // instantiated view -> owner actor
     std::deque<BufferedItem> buffer;                           // replay order
     std::size_t buffer_bytes = 0;
+    std::uint64_t next_seq = 0;
     std::unordered_map<std::uint32_t, Share> shares;  // actor -> its part of the buffer
     std::vector<net::PeerId> peers_cache;             // member peers, rebuilt on change
   };
@@ -113,7 +119,7 @@ class RoomServer final : private net::ServerTransport::Handler {
   // transport events
   void on_connect(net::PeerId peer, const std::string& address) override;
   void on_receive(net::PeerId peer, std::uint8_t channel, net::ByteView bytes) override;
-  void on_disconnect(net::PeerId peer) override;
+  void on_disconnect(net::PeerId peer, bool goodbye) override;
 
   void handle(net::PeerId id, Peer& p, net::ClientMessage& msg, std::uint8_t channel);
   void on_hello(net::PeerId id, Peer& p, const net::HelloMsg& m, std::size_t request_bytes);
@@ -127,6 +133,12 @@ class RoomServer final : private net::ServerTransport::Handler {
 
   void enter_room(net::PeerId id, Peer& p, Room& room);
   void leave_room(net::PeerId id, Peer& p);
+  void keep_seat(net::PeerId id, Peer& p);  // the link dropped: the seat waits for a rejoin
+  void on_rejoin(net::PeerId id, Peer& p, const net::RejoinMsg& m);
+  void send_room_state(net::PeerId id, Room& room, std::uint32_t actor, const std::string& token,
+                       std::uint64_t calls_from = 0);
+  void remove_member(Room& room, std::uint32_t actor);  // objects and buffered calls go; may close the room
+  void expire_seats(double now_s);
   void destroy_object(Room& room, std::uint32_t view_id, net::PeerId except);
   void fail(net::PeerId id, net::Op op, std::int16_t code, const std::string& message);
   void drop(net::PeerId id, Peer& p, std::int16_t code, const std::string& reason, std::size_t reply_budget = SIZE_MAX);

@@ -18,7 +18,7 @@ struct Server : hw::net::ServerTransport::Handler {
   hw::net::PeerId peer = 0;
   void on_connect(hw::net::PeerId p, const std::string&) override { peer = p; }
   void on_receive(hw::net::PeerId, std::uint8_t, hw::net::ByteView) override {}
-  void on_disconnect(hw::net::PeerId) override {}
+  void on_disconnect(hw::net::PeerId, bool) override {}
 };
 struct Owner : hw::net::RoomListener {
   hw::net::RoomClient* client = nullptr;

@@ -25,6 +25,7 @@ std::vector<ClientMessage> client_samples() {
       DestroyMsg{4000999},
       RpcMsg{17, "RPC_AddNewMessage", Target::MasterClient, true, every_kind},
       StreamMsg{1001, {Vec3{1, 2, 3}, Quat{}, 0.25f}},
+      RejoinMsg{"room", 3, "0123456789abcdef"},
   };
 }
 
@@ -34,7 +35,7 @@ std::vector<ServerMessage> server_samples() {
       DroppedMsg{code::kMalformed, "bad"},
       LobbyJoinedMsg{},
       RoomListMsg{{{"a", 1, 4, true, false}, {"b", 0, 0, false, true}}},
-      JoinedRoomMsg{"room", 4, true, false, 3, 1, {{1, "a"}, {3, "c"}}, 2},
+      JoinedRoomMsg{"room", 4, true, false, 3, 1, {{1, "a"}, {3, "c"}}, 2, "0123456789abcdef"},
       OpFailedMsg{Op::JoinRandom, code::kNoRandomMatch, "No match found"},
       LeftRoomMsg{},
       PlayerEnteredMsg{{5, "e"}},
@@ -47,6 +48,9 @@ std::vector<ServerMessage> server_samples() {
       RpcCallMsg{2, 2005, "Light", {}},
       StreamDataMsg{2, 2005, {1.0f, 2.0f}},
       RefusedMsg{RefusedWhat::Instantiate, 2005, code::kBufferShareFull, "share used up"},
+      PlayerInactiveMsg{3},
+      PlayerActiveMsg{3},
+      RoomSyncedMsg{},
   };
 }
 

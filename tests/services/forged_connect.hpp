@@ -65,9 +65,12 @@ class UdpSocket {
 
 // An ENet connect command as a client's first datagram, carrying `cookie` in its data.
 inline std::vector<std::uint8_t> enet_connect_datagram(std::uint32_t connect_id, std::uint32_t cookie) {
-  std::uint16_t header[2] = {htons(ENET_PROTOCOL_MAXIMUM_PEER_ID | ENET_PROTOCOL_HEADER_FLAG_SENT_TIME), htons(1)};
+  std::uint16_t header[2] = {
+      htons(static_cast<std::uint16_t>(int{ENET_PROTOCOL_MAXIMUM_PEER_ID} | int{ENET_PROTOCOL_HEADER_FLAG_SENT_TIME})),
+      htons(1)};
   ENetProtocolConnect c{};
-  c.header.command = ENET_PROTOCOL_COMMAND_CONNECT | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
+  c.header.command =
+      static_cast<enet_uint8>(int{ENET_PROTOCOL_COMMAND_CONNECT} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE});
   c.header.channelID = 0xFF;
   c.header.reliableSequenceNumber = htons(1);
   c.incomingSessionID = 0xFF;
