@@ -8,6 +8,8 @@
 //
 // Lives on an interface element (a RectTransform under a canvas, with an image that
 // takes the hits); `handle` is the knob drawn at the value.
+#include <optional>
+
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"

@@ -1,0 +1,60 @@
+#include "engine/audio/audio_system.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+
+namespace hw::engine::audio {
+
+AudioSystem::AudioSystem(World& world) : world_(&world), backend_(std::make_unique<RecordingBackend>()) {}
+
+AudioSystem::~AudioSystem() {
+  for (auto& w : mixers_)
+    if (auto m = w.lock()) m->system_ = nullptr;
+}
+
+AudioSystem& AudioSystem::of(World& world) {
+  if (auto* s = world.system<AudioSystem>()) return *s;
+  return world.add_system<AudioSystem>(world);
+}
+
+void AudioSystem::set_backend(std::unique_ptr<AudioBackend> b) {
+  if (!b) return;
+  backend_ = std::move(b);
+  for (auto& w : mixers_)
+    if (auto m = w.lock())
+      for (auto& [k, v] : m->params_) backend_->set_mixer_parameter(m->name_, k, v);
+}
+
+MixerRef AudioSystem::create_mixer(std::string name, std::vector<std::string> groups,
+                                   std::map<std::string, float> exposed) {
+  auto m = std::make_shared<AudioMixer>(std::move(name), std::move(groups), std::move(exposed));
+  m->system_ = this;
+  for (auto& [k, v] : m->params_) backend_->set_mixer_parameter(m->name_, k, v);
+  std::erase_if(mixers_, [](const std::weak_ptr<AudioMixer>& w) { return w.expired(); });
+  mixers_.push_back(m);
+  return m;
+}
+
+float AudioSystem::mix_gain(const AudioMixer* mixer, std::string_view group) const {
+  if (mixer) return mixer->gain(group);
+  if (auto d = default_mixer_.lock()) return d->gain({});
+  return 1.0f;
+}
+
+void AudioSystem::refresh_sources() {
+  for (AudioSource* s : world_->find_objects_of_type<AudioSource>())
+    if (s->is_playing() && s->is_active_and_enabled()) backend_->update_source(s->make_voice(s->clip, s->volume));
+}
+
+void AudioSystem::frame_late(World& world) {
+  if (auto* l = world.find_object_of_type<AudioListener>())
+    backend_->set_listener(l->transform().position(), l->transform().rotation());
+  for (AudioSource* s : world.find_objects_of_type<AudioSource>())
+    if (s->is_playing() && s->is_active_and_enabled()) backend_->update_source(s->make_voice(s->clip, s->volume));
+}
+
+}  // namespace hw::engine::audio
