@@ -25,13 +25,18 @@ void usage() {
       "  --log-level LEVEL        debug, info, warning, error, off (default info)\n"
       "  --app-id ID              application id clients must present (default hushwood)\n"
       "  --app-version V          required application version (default: any)\n"
-      "  --max-peers N            connected clients (default 4096)\n"
+      "  --max-peers N            welcomed clients; the next hears \"server full\" (default 4000, at most 4031)\n"
       "  --max-rooms N            rooms (default 2048)\n"
       "  --max-players N          players per room cap (default 16)\n"
       "  --max-buffered N         buffered items per room (default 512)\n"
       "  --max-message-bytes N    one message (default 4096)\n"
       "  --msgs-per-s N           per-peer message rate (default 240; burst is twice that)\n"
-      "  --connects-per-s N       connection attempts per address per second (default 10)");
+      "  --connects-per-s N       connection attempts per address per second (default 10)\n"
+      "  --bytes-per-s N          per-peer byte rate (default 16384; burst is four times that;\n"
+      "                           an address may send four times the peer's rate)\n"
+      "  --max-queued-bytes N     bytes queued for one peer before it is dropped (default 1048576)\n"
+      "  --idle-timeout-s N       drop a peer in no room or lobby that sends nothing (default 120)\n"
+      "  --rejoin-ttl-s N         keep a dropped player's seat this long, 0 for never (default 60)");
 }
 
 template <class T>
@@ -77,7 +82,17 @@ int main(int argc, char** argv) {
       ok = parse_number(v, d) && d > 0;
       settings.messages_per_s = d;
       settings.message_burst = 2 * d;
-    } else if (a == "--connects-per-s") {
+    } else if (a == "--bytes-per-s") {
+      ok = parse_number(v, d) && d > 0;
+      settings.bytes_per_s = d;
+      settings.byte_burst = 4 * d;
+      settings.address_bytes_per_s = 4 * d;
+      settings.address_byte_burst = 16 * d;
+    } else if (a == "--max-queued-bytes") ok = parse_number(v, settings.max_queued_bytes_per_peer);
+    else if (a == "--idle-timeout-s") ok = parse_number(v, settings.idle_timeout_s) && settings.idle_timeout_s > 0;
+    else if (a == "--rejoin-ttl-s")
+      ok = parse_number(v, settings.rejoin_ttl_s) && settings.rejoin_ttl_s >= 0 && settings.rejoin_ttl_s <= 65535;
+    else if (a == "--connects-per-s") {
       ok = parse_number(v, d) && d > 0;
       settings.connects_per_address_per_s = d;
       settings.connect_burst_per_address = 2 * d;
@@ -89,6 +104,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hushwood-server: bad value '%s' for %s\n", argv[i], argv[i - 1]);
       return 2;
     }
+  }
+  // ENet's slots (connected peers plus the handshake reserve) stop at 4095.
+  if (settings.max_peers + enet.max_handshakes > 4095) {
+    std::fprintf(stderr, "hushwood-server: --max-peers at most %zu\n", 4095 - enet.max_handshakes);
+    return 2;
   }
   enet.max_peers = settings.max_peers;
   enet.max_packet_bytes = settings.max_message_bytes;
