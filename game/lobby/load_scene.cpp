@@ -15,6 +15,12 @@ void ServiceLoadingScreen::on_first_active() { start_routine(run()); }
 
 engine::Routine ServiceLoadingScreen::run() {
   auto& net = engine::NetworkSystem::of(world());
+  if (target_ == scene_index::kMenu && net.client().in_room()) {
+    // The way back to the menu is this player's alone. Out of the room first, so that the
+    // load below is local even on the master: the others stay in the match, and the room
+    // names a new master.
+    net.client().leave_room(true);
+  }
   net.client().load_level(target_);
   while (net.level_loading_progress() < 1.0f) {
     if (engine::ui::Image* bar = LoadBar.get()) bar->fill_amount = net.level_loading_progress();

@@ -1,7 +1,8 @@
 #pragma once
-// Loading screens. LoadScene (the match loading screen) and LoadMenuScene (the return
-// loading screen) ask the room service to load their scene, so that in a room the master
-// moves everybody, and show the service's progress on a filled bar. loadme uses the
+// Loading screens. LoadScene (the match loading screen) asks the room service to load the
+// match, so that in a room the master moves everybody, and shows the service's progress on
+// a filled bar. LoadMenuScene (the return loading screen) does the same for the main menu
+// after leaving the room: one player going back to the menu never moves the others. loadme uses the
 // engine's own asynchronous load and also writes the percentage.
 #include "engine/core/async_operation.hpp"
 #include "engine/core/component.hpp"

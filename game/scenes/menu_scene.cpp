@@ -35,15 +35,17 @@ void build_menu_scene(SceneContext& ctx) {
   auto& solo = solo_obj.add_component<launcher2>();
   solo.canvas = canvas.get_component<ui::Canvas>()->ref<ui::Canvas>();
 
-  make_label(loader_obj, "Title", "HUSHWOOD", Place{{0.5f, 0.5f}, {900, 140}, {0, 220}}, 96);
+  make_label(loader_obj, "Title", "HUSHWOOD", Place{{0.5f, 0.5f}, {900, 140}, {0, 215}}, 96);
+  // The column: play, solo, then the settings button (added with the settings panel at
+  // y -100), then exit.
   bind_click(make_button(loader_obj, "StartButton", Texts{"Играть", "Play", "Jogar", "Грати"},
-                         Place{{0.5f, 0.5f}, {420, 90}, {0, 40}}),
+                         Place{{0.5f, 0.5f}, {420, 76}, {0, 80}}),
              loader, "OnClickStart");
   bind_click(make_button(loader_obj, "SoloButton", Texts{"Одиночная игра", "Solo", "Solo", "Одиночна гра"},
-                         Place{{0.5f, 0.5f}, {420, 90}, {0, -70}}),
+                         Place{{0.5f, 0.5f}, {420, 76}, {0, -10}}),
              solo, "StartGame");
   bind_click(make_button(loader_obj, "ExitButton", Texts{"Выход", "Exit", "Sair", "Вихід"},
-                         Place{{0.5f, 0.5f}, {420, 90}, {0, -180}}),
+                         Place{{0.5f, 0.5f}, {420, 76}, {0, -190}}),
              loader, "OnClickExit");
 
   // Solo play reaches the match without the lobby, so the room singleton starts here.

@@ -6,6 +6,7 @@
 #include "game/core/localised_label.hpp"
 #include "game/settings/misc_settings.hpp"
 #include "game/settings/quality_settings.hpp"
+#include "game/settings/settings_readout.hpp"
 #include "game/settings/sound_settings.hpp"
 
 namespace hw::game {
@@ -30,10 +31,26 @@ Button& captioned_button(engine::World& w, GameObject& parent, const char* name,
 
 engine::ui::Slider& labelled_slider(engine::World& w, GameObject& parent, const char* name, float y,
                                     const SliderRange& r, const FourTexts& caption) {
-  GameObject& label = engine::ui::make_text(w, parent, std::string(name) + " Label", row_at(y, -250, {350, 60}), "");
-  localise<TextLanguage>(label, caption);
-  return *engine::ui::make_slider(w, parent, name, row_at(y, 200, {450, 40}), r.min_value, r.max_value, r.scene_value)
+  GameObject& label = engine::ui::make_text(w, parent, std::string(name) + " Label", row_at(y, -300, {400, 60}), "");
+  localise<TextLanguageTMP>(label, caption);
+  return *engine::ui::make_slider(w, parent, name, row_at(y, 220, {400, 40}), r.min_value, r.max_value, r.scene_value)
               .get_component<engine::ui::Slider>();
+}
+
+// What a row is set to now, right of it (SettingsReadout writes it).
+engine::ui::Text& row_value(engine::World& w, GameObject& parent, const char* name, float y, float x = 560,
+                            float width = 160) {
+  GameObject& label = engine::ui::make_text(w, parent, name, row_at(y, x, {width, 60}), "");
+  auto* t = label.get_component<engine::ui::Text>();
+  t->font_size = 25;
+  t->alignment = engine::ui::TextAlign::MiddleCenter;
+  return *t;
+}
+
+// A short caption left of a row of buttons.
+void row_caption(engine::World& w, GameObject& parent, const char* name, float y, const FourTexts& caption) {
+  GameObject& label = engine::ui::make_text(w, parent, name, row_at(y, -560, {160, 60}), "");
+  localise<TextLanguagePing>(label, caption);
 }
 
 }  // namespace
@@ -42,10 +59,14 @@ SettingsPanel build_settings_panel(engine::World& w, GameObject& parent, const S
   SettingsPanel p;
   GameObject& root = engine::ui::make_panel(w, parent, "SettingsPanel", true);
   p.root = &root;
+  // The components live beside the panel, not in it: they must start with the scene, so
+  // the stored settings apply at start while the panel itself is still closed.
+  GameObject& host = w.create_object(kSettingsComponents, &parent);
+  p.components = &host;
 
   // Quality: one control per language, the texts written into each variant.
   GameObject& quality = engine::ui::make_rect(w, root, "Quality", row_at(0.9f, 0, {kRowWidth, 60}));
-  p.quality = &quality.add_component<setquality>();
+  p.quality = &host.add_component<setquality>();
   const char* variant_names[] = {"QualityRu", "QualityEng", "QualityPor", "QualityUkr"};
   const char* captions[4][3] = {{"Низкое", "Среднее", "Высокое"},
                                 {"Low", "Medium", "High"},
@@ -64,6 +85,7 @@ SettingsPanel build_settings_panel(engine::World& w, GameObject& parent, const S
     }
     group.set_active(v == 0);
   }
+  row_caption(w, root, "QualityCaption", 0.9f, {"Графика", "Graphics", "Gráficos", "Графіка"});
   p.quality->dropRu = variants[0]->ref();
   p.quality->dropEu = variants[1]->ref();
   p.quality->dropPor = variants[2]->ref();
@@ -71,37 +93,37 @@ SettingsPanel build_settings_panel(engine::World& w, GameObject& parent, const S
 
   // Shadows.
   GameObject& shadows = engine::ui::make_rect(w, root, "Shadows", row_at(0.78f, 0, {kRowWidth, 60}));
-  p.shadows = &shadows.add_component<shadowsSettings>();
+  p.shadows = &host.add_component<shadowsSettings>();
   captioned_button(w, shadows, "ShadowsOn", row_at(0.5f, -150, {280, 60}),
-                   {"Тени вкл", "Shadows on", "Sombras ligadas", "Тіні увімк"})
+                   {"Тени вкл", "Shadows on", "Com sombras", "Тіні увімк"})
       .on_click.add_call(*p.shadows, "SettingsEnable");
   captioned_button(w, shadows, "ShadowsOff", row_at(0.5f, 150, {280, 60}),
-                   {"Тени выкл", "Shadows off", "Sombras desligadas", "Тіні вимк"})
+                   {"Тени выкл", "Shadows off", "Sem sombras", "Тіні вимк"})
       .on_click.add_call(*p.shadows, "SettingsDisable");
 
   // Sliders: the change event of each is bound to its component's handler.
   p.sensitivity_slider = &labelled_slider(w, root, "SensitivitySlider", 0.66f, opt.sensitivity,
                                           {"Чувствительность", "Sensitivity", "Sensibilidade", "Чутливість"});
-  p.sensitivity = &p.sensitivity_slider->game_object().add_component<sensivitysettings>();
+  p.sensitivity = &host.add_component<sensivitysettings>();
   p.sensitivity->mouseSensitivitySlider = p.sensitivity_slider->ref<engine::ui::Slider>();
   p.sensitivity_slider->on_value_changed.add_dynamic_call(*p.sensitivity, "SetMouseSensitivity");
 
   p.music_slider = &labelled_slider(w, root, "MusicSlider", 0.54f, opt.music, {"Музыка", "Music", "Música", "Музика"});
-  p.music = &p.music_slider->game_object().add_component<musicvoume>();
+  p.music = &host.add_component<musicvoume>();
   p.music->musicMixer = opt.music_mixer;
   p.music->volsSlider = p.music_slider->ref<engine::ui::Slider>();
   p.music_slider->on_value_changed.add_dynamic_call(*p.music, "Changevolume");
 
   p.volume_slider =
       &labelled_slider(w, root, "VolumeSlider", 0.42f, opt.volume, {"Громкость", "Volume", "Volume", "Гучність"});
-  p.volume = &p.volume_slider->game_object().add_component<Settings>();
+  p.volume = &host.add_component<Settings>();
   p.volume->mainMixer = opt.main_mixer;
   p.volume->volSlider = p.volume_slider->ref<engine::ui::Slider>();
   p.volume_slider->on_value_changed.add_dynamic_call(*p.volume, "ChangeVol");
 
   // Region.
   GameObject& region = engine::ui::make_rect(w, root, "Region", row_at(0.30f, 0, {kRowWidth, 60}));
-  p.region = &region.add_component<setregion>();
+  p.region = &host.add_component<setregion>();
   struct RegionButton {
     const char* name;
     const char* method;
@@ -111,19 +133,32 @@ SettingsPanel build_settings_panel(engine::World& w, GameObject& parent, const S
                                   {"Russia", "Russia", {"Россия", "Russia", "Rússia", "Росія"}},
                                   {"USA", "USA", {"США", "USA", "EUA", "США"}},
                                   {"Asia", "ASIA", {"Азия", "Asia", "Ásia", "Азія"}}};
+  row_caption(w, root, "RegionCaption", 0.30f, {"Регион", "Region", "Região", "Регіон"});
   for (int i = 0; i < 4; ++i)
     captioned_button(w, region, regions[i].name, row_at(0.5f, (i - 1.5f) * 220, {200, 60}), regions[i].caption)
         .on_click.add_call(*p.region, regions[i].method);
 
   // Post-effects.
   GameObject& effects = engine::ui::make_rect(w, root, "Effects", row_at(0.18f, 0, {kRowWidth, 60}));
-  p.effects = &effects.add_component<enbsettings>();
+  p.effects = &host.add_component<enbsettings>();
+  host.add_component<fpslock>();
   captioned_button(w, effects, "EffectsOn", row_at(0.5f, -150, {280, 60}),
-                   {"Эффекты вкл", "Effects on", "Efeitos ligados", "Ефекти увімк"})
+                   {"Эффекты вкл", "Effects on", "Com efeitos", "Ефекти увімк"})
       .on_click.add_call(*p.effects, "OnEnb");
   captioned_button(w, effects, "EffectsOff", row_at(0.5f, 150, {280, 60}),
-                   {"Эффекты выкл", "Effects off", "Efeitos desligados", "Ефекти вимк"})
+                   {"Эффекты выкл", "Effects off", "Sem efeitos", "Ефекти вимк"})
       .on_click.add_call(*p.effects, "OffEnb");
+
+  auto& readout = root.add_component<SettingsReadout>();
+  readout.quality = row_value(w, root, "QualityValue", 0.9f).ref<engine::ui::Text>();
+  readout.shadows = row_value(w, root, "ShadowsValue", 0.78f).ref<engine::ui::Text>();
+  readout.region = row_value(w, root, "RegionValue", 0.30f).ref<engine::ui::Text>();
+  readout.sensitivity_slider = p.sensitivity_slider->ref<engine::ui::Slider>();
+  readout.sensitivity = row_value(w, root, "SensitivityValue", 0.66f, 500, 120).ref<engine::ui::Text>();
+  readout.music_slider = p.music_slider->ref<engine::ui::Slider>();
+  readout.music = row_value(w, root, "MusicValue", 0.54f, 500, 120).ref<engine::ui::Text>();
+  readout.volume_slider = p.volume_slider->ref<engine::ui::Slider>();
+  readout.volume = row_value(w, root, "VolumeValue", 0.42f, 500, 120).ref<engine::ui::Text>();
   return p;
 }
 

@@ -8,6 +8,10 @@
 // "Quality" with "QualityRu", "QualityEng", "QualityPor", "QualityUkr", each holding "Low",
 // "Medium", "High"; "ShadowsOn", "ShadowsOff"; "SensitivitySlider", "MusicSlider",
 // "VolumeSlider"; "Europe", "Russia", "USA", "Asia"; "EffectsOn", "EffectsOff".
+//
+// The settings components (and the frame-rate lock) sit on "SettingsComponents", a
+// sibling of the panel that stays active: they start with the scene, so what is stored
+// applies at start (quality, shadows, volumes) whether or not the panel is ever opened.
 #include <array>
 
 #include "engine/audio/audio_mixer.hpp"
@@ -45,8 +49,11 @@ struct SettingsPanelOptions {
   std::array<int, 3> quality_arguments{0, 1, 2};
 };
 
+inline constexpr const char* kSettingsComponents = "SettingsComponents";
+
 struct SettingsPanel {
   engine::GameObject* root = nullptr;
+  engine::GameObject* components = nullptr;
   setquality* quality = nullptr;
   shadowsSettings* shadows = nullptr;
   sensivitysettings* sensitivity = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "game/core/back_key.hpp"
 #include "game/core/localised_label.hpp"
 #include "game/lobby/scene_indices.hpp"
 #include "game/scenes/scene_context.hpp"
@@ -26,6 +27,11 @@ void ShopScreens::OpenScreen(const std::string& name) {
       found = found || open;
       o->set_active(open);
     }
+  // A screen fills the view on its own: what the menu shows is hidden behind it, so that
+  // nothing under the screen takes a tap.
+  if (found)
+    for (auto& m : menu)
+      if (auto* o = m.get()) o->set_active(false);
   if (!found)
     world().log().error(logcat::game, "ShopScreens on " + game_object().name() + " has no screen named " + name);
 }
@@ -33,6 +39,8 @@ void ShopScreens::OpenScreen(const std::string& name) {
 void ShopScreens::CloseScreens() {
   for (auto& s : screens)
     if (auto* o = s.get()) o->set_active(false);
+  for (auto& m : menu)
+    if (auto* o = m.get()) o->set_active(true);
 }
 
 namespace {
@@ -69,9 +77,18 @@ void add_shop_to_menu(scenes::SceneContext& ctx) {
         {"OpenCharacters", "CharacterChooser", {"ПЕРСОНАЖ", "CHARACTER", "PERSONAGEM", "ПЕРСОНАЖ"}},
         {"OpenCarColours", "CarColours", {"ЦВЕТ МАШИНЫ", "CAR COLOUR", "COR DO CARRO", "КОЛІР АВТО"}},
     };
+    // The openers are part of the menu, hidden while a screen is open.
+    GameObject& opener_row = w.create_object(kShopOpeners, &root);
+    opener_row.add_component<ui::RectTransform>().set_stretch();
+    switcher.menu.push_back(opener_row.ref());
+    if (GameObject* menu = w.find(kMenuButtonsObject)) switcher.menu.push_back(menu->ref());
+    else
+      w.log().error(logcat::scenes, std::string("Menu scene has no ") + kMenuButtonsObject +
+                                        "; the shop's screens open over the menu's buttons");
     for (std::size_t k = 0; k < std::size(openers); ++k) {
-      GameObject& b = localised_button(
-          w, root, openers[k].button, {{0, 0}, {220, 70}, {140 + 240 * static_cast<float>(k), 60}}, openers[k].caption);
+      GameObject& b =
+          localised_button(w, opener_row, openers[k].button,
+                           {{0, 0}, {220, 70}, {140 + 240 * static_cast<float>(k), 60}}, openers[k].caption);
       b.get_component<ui::Button>()->on_click.add_call(switcher, "OpenScreen",
                                                        {engine::CallValue{std::string(openers[k].screen)}});
     }
@@ -81,10 +98,14 @@ void add_shop_to_menu(scenes::SceneContext& ctx) {
         &build_character_chooser(w, root).game_object(),
         &build_colour_screen(w, root).game_object(),
     };
+    // The menu's display models stand beside the screens' own models; they hide too.
+    if (GameObject* display = w.find("MenuSkins")) switcher.menu.push_back(display->ref());
     for (GameObject* s : screens) {
-      GameObject& close = localised_button(w, *s, s->name() + " Close", {{1, 1}, {160, 70}, {-100, -50}},
+      // Top left: the balance holds the top right corner.
+      GameObject& close = localised_button(w, *s, s->name() + " Close", {{0, 1}, {180, 70}, {110, -50}},
                                            {"ЗАКРЫТЬ", "CLOSE", "FECHAR", "ЗАКРИТИ"});
       close.get_component<ui::Button>()->on_click.add_call(switcher, "CloseScreens");
+      s->add_component<BackKey>().on_back.add_call(switcher, "CloseScreens");
       switcher.screens.push_back(s->ref());
       // Closed until opened; each screen's component starts when it is first opened.
       s->set_active(false);

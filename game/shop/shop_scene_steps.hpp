@@ -27,15 +27,22 @@ struct SceneContext;
 }
 
 // Opens one of the shop's screens by object name and closes the others.
+// Opening a screen hides `menu` (the menu's buttons and the openers); closing shows them
+// again. Escape closes the open screen.
 class ShopScreens : public engine::Component {
  public:
   std::vector<engine::Ref<engine::GameObject>> screens;
+  std::vector<engine::Ref<engine::GameObject>> menu;
 
   void OpenScreen(const std::string& name);
   void CloseScreens();
 
   static void declare_methods(engine::MethodTable& t);
 };
+
+// The row of opener buttons, and the menu object whose buttons a screen hides.
+inline constexpr const char* kShopOpeners = "ShopOpeners";
+inline constexpr const char* kMenuButtonsObject = "MenuLoader";
 
 // Where the colour car parks in the match when the level names no "ColourCarSpot".
 inline constexpr engine::Vec3 kColourCarDefaultSpot{-8.0f, 0.0f, -2.0f};

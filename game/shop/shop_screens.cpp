@@ -12,6 +12,7 @@
 #include "game/core/pref_keys.hpp"
 #include "game/shop/board_mission.hpp"
 #include "game/shop/drag_relay.hpp"
+#include "game/shop/looks.hpp"
 #include "game/shop/shop_texts.hpp"
 
 namespace hw::game {
@@ -24,16 +25,6 @@ using engine::Vec4;
 using engine::World;
 
 namespace {
-
-// Tints that tell the stand-in skin and character models apart.
-constexpr std::array<Vec4, 6> kModelTints = {{
-    {0.80f, 0.75f, 0.65f, 1},
-    {0.30f, 0.45f, 0.75f, 1},
-    {0.70f, 0.25f, 0.25f, 1},
-    {0.25f, 0.60f, 0.30f, 1},
-    {0.55f, 0.35f, 0.65f, 1},
-    {0.85f, 0.65f, 0.20f, 1},
-}};
 
 GameObject& model(World& world, GameObject* parent, std::string name, Vec3 position, std::size_t tint) {
   GameObject& o = world.create_object(std::move(name), parent);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "game/shop/economy.hpp"
 #include "game/shop/money_manager.hpp"
 #include "game/shop/set_color_car.hpp"
 #include "game/shop/skin_changer.hpp"
@@ -40,7 +41,7 @@ namespace hw::game {
 
 struct SkinShopSettings {
   // Price of each skin, in coins; skins 3 and 4 come owned, skin 0 is the starting one.
-  std::vector<std::int32_t> costs = {0, 500, 1000, 1500, 2000};
+  std::vector<std::int32_t> costs{economy::kSkinCosts.begin(), economy::kSkinCosts.end()};
   engine::Vec3 preview_position{0, 1, 0};
   engine::Vec3 display_position{-1.8f, 1, 0};
 };

@@ -130,7 +130,7 @@ TEST_F(ClientShot, MatchWithTwoPlayers) {
   use_server(port);
   write("host.txt",
         "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 6\n"
-        "click StartGameButton\nwait 12\nscene\nfind AvatarNameTag\nscreenshot match.png\nquit\n");
+        "click StartGameButton\nwait 12\nscene\nfind UserName\nscreenshot match.png\nquit\n");
   write("guest.txt", "frames 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 30\nquit\n");
   auto host = start("host", "host", "host.txt", false);
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -138,7 +138,7 @@ TEST_F(ClientShot, MatchWithTwoPlayers) {
   ASSERT_EQ(finish(*host, 90), 0) << host->out() << host->err();
   std::string out = host->out();
   EXPECT_NE(out.find("> scene: 2 Match"), std::string::npos) << out;
-  auto found = out.find("> find AvatarNameTag: ");
+  auto found = out.find("> find UserName: ");
   ASSERT_NE(found, std::string::npos) << out;
   std::string line = out.substr(found, out.find('\n', found) - found);
   EXPECT_NE(line.find(", "), std::string::npos) << "two avatars expected: " << line;

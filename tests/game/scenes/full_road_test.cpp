@@ -56,7 +56,8 @@ class LoopbackPhones {
     register_scenes(p.world(), settings);
     keys::set(p.prefs(), keys::kRegion, region);
     if (!language.empty()) keys::set(p.prefs(), keys::kLanguage, language);
-    client(p).set_nickname(nick);
+    // The menu's nickname field gives the stored name to the room service.
+    keys::set(p.prefs(), keys::kUsername, nick);
     visited_[&p] = {};
     connections_.push_back(
         p->scenes().scene_loaded().connect([this, &p](int index) { visited_[&p].push_back(index); }));

@@ -126,7 +126,8 @@ TEST(SceneFlow, LeavingAMatchGoesThroughTheReturnScreenAndTheMenuDisconnects) {
   g.room.frame();
   EXPECT_EQ(RoomManager::Instance(p.world()), nullptr);
   EXPECT_EQ(scene(p), scene_index::kReturnLoading);
-  EXPECT_TRUE(testing::client(p).in_room()) << "the room is not left on this road";
+  g.room.frames(2);
+  EXPECT_FALSE(testing::client(p).in_room()) << "the return screen leaves the room before its load";
   ASSERT_TRUE(g.run_until([&] { return scene(p) == scene_index::kMenu; }));
   g.room.frames(2);
   EXPECT_EQ(testing::client(p).state(), net::ClientState::Disconnected) << "the main menu's launcher2 disconnects";

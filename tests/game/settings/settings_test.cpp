@@ -145,7 +145,7 @@ TEST(SettingsPanel, QualityControlShowsTheVariantOfTheLanguage) {
   // Captions of the other controls follow the language too.
   keys::set(f.phone.prefs(), keys::kLanguage, "Por");
   f.phone.frame();
-  EXPECT_EQ(f.phone->find("ShadowsOff Text")->get_component<engine::ui::Text>()->text(), "Sombras desligadas");
+  EXPECT_EQ(f.phone->find("ShadowsOff Text")->get_component<engine::ui::Text>()->text(), "Sem sombras");
 }
 
 TEST(SettingsPanel, SensitivityLoadsWithoutWritingBackAndWritesWhenMoved) {
@@ -188,7 +188,7 @@ TEST(SettingsPanel, VolumeSlidersStoreAndDriveTheMixer) {
   // Dragging the slider to its left quarter.
   engine::Vec2 c;
   ASSERT_TRUE(engine::ui::element_center(f.phone.world(), "MusicSlider", c));
-  f.phone.tap(c - engine::Vec2{450 * 0.25f, 0});
+  f.phone.tap(c - engine::Vec2{400 * 0.25f, 0});
   EXPECT_FLOAT_EQ(keys::get(f.phone.prefs(), keys::kMVolume), 0.25f);
   EXPECT_FLOAT_EQ(f.rec().mixer_value("MainMixer", "music"), 0.25f);
   f.panel.volume->ChangeVol(0.8f);
@@ -201,7 +201,7 @@ TEST(SettingsPanel, MissingMixerIsLoggedAndTheSliderStillStores) {
   SettingsPanel p;
   phone->build([&] { p = build_settings_panel(phone.world(), engine::ui::make_canvas(phone.world(), "C"), {}); });
   phone.frame();
-  EXPECT_TRUE(phone.log().contains("musicvoume on MusicSlider: musicMixer is not set"));
+  EXPECT_TRUE(phone.log().contains("musicvoume on SettingsComponents: musicMixer is not set"));
   p.music->Changevolume(0.5f);
   EXPECT_FLOAT_EQ(keys::get(phone.prefs(), keys::kMVolume), 0.5f);
 }
@@ -261,12 +261,11 @@ TEST(SettingsPanel, SwitchOpensAndClosesThePanel) {
   });
   f.phone.frame();
   EXPECT_FALSE(f.panel.root->active_self());
-  EXPECT_FALSE(f.panel.sensitivity->started());  // starts when the panel first shows
+  EXPECT_TRUE(f.panel.sensitivity->started()) << "the components start with the scene, the panel closed";
   f.press("OpenSettings");
   EXPECT_TRUE(f.panel.root->active_self());
   EXPECT_FALSE(menu->active_self());
   EXPECT_FALSE(icon->active_self());
-  EXPECT_TRUE(f.panel.sensitivity->started());
   f.press("CloseSettings");
   EXPECT_FALSE(f.panel.root->active_self());
   EXPECT_TRUE(menu->active_self() && icon->active_self());

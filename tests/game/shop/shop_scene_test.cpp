@@ -62,11 +62,17 @@ TEST(ShopInScenes, MenuOpensOneScreenAtATimeAndShowsTheStoredBalance) {
   EXPECT_EQ(p->find("ShopCoins")->get_component<ui::Text>()->text(), "300");
   EXPECT_EQ(p->find("SkinShop")->get_component<SkinChanger>()->priceText->text(), "SELECTED");
 
-  tap(p, "OpenCarColours");
-  EXPECT_TRUE(active(p, "SkinShop")) << "an open screen takes the touches meant for the menu beneath";
-  EXPECT_FALSE(active(p, "CarColours"));
+  for (const char* menu : {"OpenCarColours", "StartButton", "MenuSkins"})
+    EXPECT_FALSE(active(p, menu)) << menu << ": the menu hides behind an open screen";
   tap(p, "SkinShop Close");
   EXPECT_FALSE(active(p, "SkinShop"));
+  EXPECT_TRUE(active(p, "StartButton"));
+  tap(p, "OpenCharacters");
+  ASSERT_TRUE(active(p, "CharacterChooser"));
+  p.press_key("escape");
+  p.frames(2);
+  EXPECT_FALSE(active(p, "CharacterChooser")) << "Escape closes the open screen";
+  EXPECT_TRUE(active(p, "OpenCarColours"));
   tap(p, "OpenCarColours");
   EXPECT_TRUE(active(p, "CarColours"));
   EXPECT_FALSE(active(p, "SkinShop"));

@@ -22,7 +22,9 @@ struct ShopFixture : ::testing::Test {
   void open(int frames = 1) {
     phone->build([&] {
       auto& canvas = ui::make_canvas(phone.world(), "Canvas");
-      shop = &build_skin_shop(phone.world(), canvas);
+      SkinShopSettings settings;
+      settings.costs = {0, 500, 1000, 1500, 2000};
+      shop = &build_skin_shop(phone.world(), canvas, settings);
     });
     phone.frames(frames);
   }

@@ -1,0 +1,179 @@
+#include "game/lobby/match_exit.hpp"
+
+#include "engine/core/log_categories.hpp"
+#include "engine/core/world.hpp"
+#include "engine/ui/ui_factory.hpp"
+#include "game/comms/nickname_widgets.hpp"
+#include "game/core/back_key.hpp"
+#include "game/core/localised_label.hpp"
+#include "game/core/pref_keys.hpp"
+#include "game/lobby/multiplayer_menu.hpp"
+#include "game/settings/misc_settings.hpp"
+#include "game/settings/settings_scene_steps.hpp"
+
+namespace hw::game {
+
+// ---- MatchExitMenu ----
+
+void MatchExitMenu::Open() {
+  if (engine::GameObject* p = panel.get()) p->set_active(true);
+  else world().log().error(logcat::game, "MatchExitMenu on " + game_object().name() + ": panel is not set");
+}
+
+void MatchExitMenu::Close() {
+  if (engine::GameObject* p = panel.get()) p->set_active(false);
+}
+
+// ---- ConnectionLostPanel ----
+
+namespace {
+constexpr const char* kUnreachable[4] = {"Не удалось подключиться к серверу", "Cannot reach the server",
+                                         "Não foi possível ligar ao servidor", "Не вдалося підключитися до сервера"};
+constexpr const char* kUnreachableDetail[4] = {
+    "Проверьте сеть или выберите другой регион в настройках",
+    "Check the network, or choose another region in the settings",
+    "Verifique a rede ou escolha outra região nas definições",
+    "Перевірте мережу або виберіть інший регіон у налаштуваннях",
+};
+constexpr const char* kLost[4] = {"Связь с сервером потеряна", "The connection to the server was lost",
+                                  "A ligação ao servidor perdeu-se", "Зв'язок із сервером втрачено"};
+constexpr const char* kLostDetail[4] = {
+    "Возможно, хозяин комнаты закрыл игру",
+    "The player who hosted the room may have closed the game",
+    "Quem criou a sala pode ter fechado o jogo",
+    "Можливо, власник кімнати закрив гру",
+};
+}  // namespace
+
+const char* ConnectionLostPanel::message_text(Reason reason, int language_index) {
+  const int i = language_index >= 0 && language_index < 4 ? language_index : 1;
+  return reason == Reason::Unreachable ? kUnreachable[i] : kLost[i];
+}
+
+const char* ConnectionLostPanel::detail_text(Reason reason, int language_index) {
+  const int i = language_index >= 0 && language_index < 4 ? language_index : 1;
+  return reason == Reason::Unreachable ? kUnreachableDetail[i] : kLostDetail[i];
+}
+
+void ConnectionLostPanel::on_disconnected(net::DisconnectCause cause, int code, const std::string& why) {
+  if (cause == net::DisconnectCause::ClientRequest || cause == net::DisconnectCause::None) return;
+  const Reason reason = cause == net::DisconnectCause::ConnectFailed ? Reason::Unreachable : Reason::Lost;
+  world().log().warning(logcat::game, "Connection to the room service ended (" + std::string(net::to_string(cause)) +
+                                          ", code " + std::to_string(code) + (why.empty() ? "" : ", " + why) + ")");
+  // An unknown language code reads in English rather than in nothing.
+  const int lang = keys::language_index(world().prefs()).value_or(1);
+  if (engine::ui::Text* t = message.get()) t->set_text(message_text(reason, lang));
+  if (engine::ui::Text* t = detail.get()) t->set_text(detail_text(reason, lang));
+  if (engine::GameObject* p = panel.get()) p->set_active(true);
+  else world().log().error(logcat::game, "ConnectionLostPanel on " + game_object().name() + ": panel is not set");
+}
+
+// ---- RoomEventsLog ----
+
+void RoomEventsLog::on_player_left(const net::PlayerInfo& player) {
+  world().log().info(logcat::game, player.nickname + " (actor " + std::to_string(player.actor) + ") left the room");
+}
+
+void RoomEventsLog::on_master_switched(const net::PlayerInfo& master) {
+  world().log().info(logcat::game, "Master client is now " + master.nickname + " (actor " +
+                                       std::to_string(master.actor) + ")" + (master.is_local ? ", this player" : ""));
+}
+
+// ---- scene builders ----
+
+namespace {
+
+namespace ui = engine::ui;
+using engine::GameObject;
+
+constexpr int kMatchHudSortOrder = 20;  // over the avatar's touch controls (10)
+constexpr int kConnectionSortOrder = 30;
+
+ui::Button& button(engine::World& w, GameObject& parent, const char* name, const ui::Placement& at,
+                   const FourTexts& caption) {
+  GameObject& b = ui::make_button(w, parent, name, at);
+  localise<TextLanguage>(b.transform().child(0)->game_object(), caption);
+  return *b.get_component<ui::Button>();
+}
+
+MultiplayerMenu& scene_multiplayer_menu(engine::World& w) {
+  if (GameObject* o = w.find("MultiplayerMenu"))
+    if (auto* m = o->get_component<MultiplayerMenu>()) return *m;
+  return w.create_object("MultiplayerMenu").add_component<MultiplayerMenu>();
+}
+
+const FourTexts kLeave{"Выйти", "Leave", "Sair", "Вийти"};
+
+}  // namespace
+
+MatchExitMenu& build_match_hud(engine::World& w) {
+  MatchExitMenu* exit_menu = nullptr;
+  w.build([&] {
+    MultiplayerMenu& leave = scene_multiplayer_menu(w);
+    GameObject& canvas = ui::make_canvas(w, "MatchHUD", kMatchHudSortOrder);
+
+    GameObject& row = ui::make_panel(w, canvas, "HudButtons");
+    // A corner leave button the scene already has moves up here, where the look panel
+    // under it cannot take its taps; else the HUD brings its own.
+    if (GameObject* existing = w.find("LeaveMatchButton")) existing->transform().set_parent(&row.transform(), false);
+    else
+      button(w, row, "LeaveMatchButton", {{1, 1}, {220, 70}, {-130, -55}}, kLeave)
+          .on_click.add_call(leave, "DisconnectPlayer");
+
+    GameObject& panel = ui::make_panel(w, canvas, "MatchExitPanel", true);
+    panel.get_component<ui::Image>()->color = engine::Color(0, 0, 0, 0.6f);
+    exit_menu = &canvas.add_component<MatchExitMenu>();
+    exit_menu->panel = panel.ref();
+    GameObject& buttons = ui::make_panel(w, panel, "MatchExitButtons");
+    GameObject& title = ui::make_text(w, buttons, "MatchExitTitle", {{0.5f, 0.5f}, {600, 80}, {0, 190}}, "");
+    title.get_component<ui::Text>()->alignment = ui::TextAlign::MiddleCenter;
+    localise<TextLanguage>(title, {"Пауза", "Paused", "Pausa", "Пауза"});
+    auto& own = build_own_name_label<NickNameView>(w, buttons, {{0.5f, 0.5f}, {600, 50}, {0, 140}});
+    if (ui::Text* t = own.text.get()) t->alignment = ui::TextAlign::MiddleCenter;
+    button(w, buttons, "ResumeButton", {{0.5f, 0.5f}, {420, 80}, {0, 80}},
+           {"Продолжить", "Resume", "Continuar", "Продовжити"})
+        .on_click.add_call(*exit_menu, "Close");
+    button(w, buttons, "PauseLeaveButton", {{0.5f, 0.5f}, {420, 80}, {0, -120}}, kLeave)
+        .on_click.add_call(leave, "DisconnectPlayer");
+    panel.add_component<BackKey>().on_back.add_call(*exit_menu, "Close");
+    // Escape with nothing open opens the panel; the BackKey of whatever is open above it
+    // answers first.
+    canvas.add_component<BackKey>().on_back.add_call(*exit_menu, "Open");
+
+    // The settings: from the corner row and from the panel, hiding whichever is shown.
+    EnableSettings& settings = add_settings(w, canvas, row, {{1, 1}, {220, 70}, {-370, -55}}, &row, &buttons);
+    button(w, buttons, "PauseSettingsButton", {{0.5f, 0.5f}, {420, 80}, {0, -20}},
+           {"Настройки", "Settings", "Definições", "Налаштування"})
+        .on_click.add_call(settings, "EnabledSettings");
+    panel.set_active(false);
+  });
+  return *exit_menu;
+}
+
+ConnectionLostPanel& build_connection_lost_panel(engine::World& w) {
+  ConnectionLostPanel* lost = nullptr;
+  w.build([&] {
+    MultiplayerMenu& back = scene_multiplayer_menu(w);
+    GameObject& canvas = ui::make_canvas(w, "ConnectionCanvas", kConnectionSortOrder);
+    lost = &canvas.add_component<ConnectionLostPanel>();
+    canvas.add_component<RoomEventsLog>();
+    GameObject& panel = ui::make_panel(w, canvas, "ConnectionLost", true);
+    panel.get_component<ui::Image>()->color = engine::Color(0.04f, 0.04f, 0.06f, 0.95f);
+    lost->panel = panel.ref();
+    GameObject& message = ui::make_text(w, panel, "ConnectionMessage", {{0.5f, 0.5f}, {1100, 80}, {0, 110}}, "");
+    GameObject& detail = ui::make_text(w, panel, "ConnectionDetail", {{0.5f, 0.5f}, {1100, 60}, {0, 30}}, "");
+    for (GameObject* o : {&message, &detail}) o->get_component<ui::Text>()->alignment = ui::TextAlign::MiddleCenter;
+    message.get_component<ui::Text>()->font_size = 40;
+    detail.get_component<ui::Text>()->font_size = 26;
+    lost->message = message.get_component<ui::Text>()->ref<ui::Text>();
+    lost->detail = detail.get_component<ui::Text>()->ref<ui::Text>();
+    button(w, panel, "ConnectionBackButton", {{0.5f, 0.5f}, {420, 80}, {0, -100}},
+           {"Главное меню", "Main menu", "Menu principal", "Головне меню"})
+        .on_click.add_call(back, "DisconnectPlayer");
+    panel.add_component<BackKey>().on_back.add_call(back, "DisconnectPlayer");
+    panel.set_active(false);
+  });
+  return *lost;
+}
+
+}  // namespace hw::game

@@ -1,0 +1,79 @@
+#pragma once
+// Ways out of a match and of a dead connection.
+//
+// MatchExitMenu: the in-match panel that Escape (the back key) opens: resume, settings and
+// leave. A second Escape closes it again. Leaving goes through MultiplayerMenu, as the
+// match's corner button does.
+//
+// ConnectionLostPanel: when the room service goes away for good (the host closed the game
+// that ran the server, the network went) or cannot be reached at all (a region nobody
+// serves), it shows what happened and a button back to the main menu, instead of leaving
+// the player in front of a panel that waits forever. A leave the player asked for says
+// nothing.
+#include "engine/core/game_object.hpp"
+#include "engine/core/methods.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/network/network_behaviour.hpp"
+#include "engine/ui/graphic.hpp"
+
+namespace hw::engine {
+class World;
+}
+
+namespace hw::game {
+
+class MatchExitMenu : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> panel;
+
+  void Open();
+  void Close();
+
+  static void declare_methods(engine::MethodTable& t) {
+    t.add("Open", &MatchExitMenu::Open);
+    t.add("Close", &MatchExitMenu::Close);
+  }
+};
+
+class ConnectionLostPanel : public engine::NetworkBehaviour {
+ public:
+  engine::Ref<engine::GameObject> panel;
+  engine::Ref<engine::ui::Text> message;
+  engine::Ref<engine::ui::Text> detail;
+
+  // What the panel says, by language index (Ru, Eng, Por, Ukr).
+  enum class Reason { Unreachable, Lost };
+  static const char* message_text(Reason reason, int language_index);
+  static const char* detail_text(Reason reason, int language_index);
+
+ protected:
+  void on_disconnected(net::DisconnectCause cause, int code, const std::string& detail_text) override;
+};
+
+// RoomEventsLog: writes the room's changes that a player or an operator may want to
+// trace to the log: who left, who is the master client now.
+class RoomEventsLog : public engine::NetworkBehaviour {
+ protected:
+  void on_player_left(const net::PlayerInfo& player) override;
+  void on_master_switched(const net::PlayerInfo& master) override;
+};
+
+// ---- scene builders ----
+
+// The match's own controls, on the canvas "MatchHUD" drawn over the avatar's touch
+// controls (so its buttons take the taps, not the look panel under them):
+//   "HudButtons"        the top-right row: "OpenSettings" and "LeaveMatchButton" (the
+//                       scene's own, moved here, when it has one)
+//   "MatchExitPanel"    the Escape panel: "ResumeButton", "PauseSettingsButton",
+//                       "PauseLeaveButton" (closed at start)
+//   the settings panel  (settings_scene_steps.hpp), over both
+// Leaving goes through the MultiplayerMenu on "MultiplayerMenu", built here when the
+// scene has none.
+MatchExitMenu& build_match_hud(engine::World& world);
+
+// The canvas "ConnectionCanvas" with the closed panel "ConnectionLost": "ConnectionMessage",
+// "ConnectionDetail" and "ConnectionBackButton" (back to the main menu through the return
+// loading screen). Drawn over everything else of the scene.
+ConnectionLostPanel& build_connection_lost_panel(engine::World& world);
+
+}  // namespace hw::game

@@ -1,0 +1,93 @@
+#include "game/scenes/player_screens.hpp"
+
+#include "engine/core/log_categories.hpp"
+#include "engine/core/world.hpp"
+#include "engine/render/post_effects.hpp"
+#include "engine/ui/ui_factory.hpp"
+#include "game/comms/nickname_widgets.hpp"
+#include "game/core/chooselanguage.hpp"
+#include "game/core/language_window.hpp"
+#include "game/core/localised_label.hpp"
+#include "game/lobby/match_exit.hpp"
+#include "game/lobby/scene_indices.hpp"
+#include "game/scenes/scene_context.hpp"
+#include "game/settings/misc_settings.hpp"
+#include "game/settings/settings_scene_steps.hpp"
+#include "game/shop/shop_scene_steps.hpp"
+
+namespace hw::game {
+
+namespace ui = engine::ui;
+using engine::GameObject;
+
+namespace scenes {
+
+namespace {
+// Canvases over the menu's own: the settings panel, then the language window on top.
+constexpr int kMenuSettingsSortOrder = 4;
+constexpr int kLanguageSortOrder = 5;
+}  // namespace
+
+void add_menu_screens(SceneContext& ctx) {
+  engine::World& w = ctx.world;
+  GameObject* menu = w.find(kMenuButtonsObject);
+  if (!menu) {
+    w.log().error(logcat::scenes, std::string("Menu scene has no ") + kMenuButtonsObject +
+                                      "; the language, nickname and settings controls are left out");
+    return;
+  }
+  w.build([&] {
+    // The top-left row: language, then the nickname.
+    GameObject& language_canvas = ui::make_canvas(w, "LanguageCanvas", kLanguageSortOrder);
+    engine::anim::Animator& brush = build_splash_brush(w, language_canvas);
+    LanguageWindow window = build_language_window(w, language_canvas, &brush);
+    GameObject& language = ui::make_button(w, *menu, "LanguageButton", {{0, 1}, {200, 64}, {120, -50}});
+    localise<TextLanguagePing>(language.transform().child(0)->game_object(), {"Язык", "Language", "Idioma", "Мова"});
+    language.get_component<ui::Button>()->on_click.add_call(*window.chooser, "ModalWindowIn");
+
+    build_nickname_field(w, *menu, {{0, 1}, {340, 64}, {620, -50}});
+
+    GameObject* openers = w.find(kShopOpeners);
+    GameObject& settings_canvas = ui::make_canvas(w, "SettingsCanvas", kMenuSettingsSortOrder);
+    add_settings(w, settings_canvas, *menu, {{0.5f, 0.5f}, {420, 76}, {0, -100}}, menu, openers ? openers : menu);
+  });
+}
+
+void add_lobby_screens(SceneContext& ctx) {
+  engine::World& w = ctx.world;
+  if (ctx.canvas)
+    build_own_name_label<NickNameMenu>(w, *ctx.canvas, {{1, 1}, {360, 50}, {-200, -35}}).text.get()->alignment =
+        ui::TextAlign::MiddleRight;
+  build_connection_lost_panel(w);
+}
+
+void add_match_screens(SceneContext& ctx) {
+  engine::World& w = ctx.world;
+  build_match_hud(w);
+  build_connection_lost_panel(w);
+  // The post-effects of the match's look; the stored setting decides whether it runs.
+  w.build([&] {
+    GameObject& effects = w.create_object("PostEffects");
+    effects.add_component<engine::PostProcessVolume>();
+    w.create_object("PostEffectsSwitch").add_component<enbturn>().enb = effects.ref();
+  });
+}
+
+}  // namespace scenes
+
+namespace {
+struct PlayerScreensAdded {
+  bool done = false;
+};
+}  // namespace
+
+void add_player_screens_to_scenes(engine::World& world) {
+  auto& added = world.shared<PlayerScreensAdded>();
+  if (added.done) return;
+  added.done = true;
+  scenes::add_scene_extension(world, scene_index::kMenu, &scenes::add_menu_screens);
+  scenes::add_scene_extension(world, scene_index::kLobby, &scenes::add_lobby_screens);
+  scenes::add_scene_extension(world, scene_index::kMatch, &scenes::add_match_screens);
+}
+
+}  // namespace hw::game

@@ -1,0 +1,179 @@
+// Leaving a match works for everybody: the master going back to the menu leaves the others
+// in the match with a new master; a server that goes away, or cannot be reached, says so
+// and offers the way back.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/core/pref_keys.hpp"
+#include "game/lobby/lobby_fixture.hpp"
+#include "game/lobby/room_manager.hpp"
+#include "game/lobby/scene_indices.hpp"
+
+namespace hw::game {
+namespace {
+
+using testing::avatars;
+using testing::client;
+using testing::GamePhones;
+using testing::press;
+using testing::scene;
+using testing::shown;
+
+// Two phones in one room, both in the match with both avatars; ann is the master.
+void into_match(GamePhones& g, test::Phone& ann, test::Phone& bob) {
+  ASSERT_TRUE(press(ann, "CreateRoomButton"));
+  ASSERT_TRUE(g.run_until([&] { return shown(ann, "room"); }));
+  testing::launcher(bob)->roomNameInputField->set_text(client(ann).current_room()->name);
+  ASSERT_TRUE(press(bob, "GameWithFrButton"));
+  ASSERT_TRUE(press(bob, "JoinButton"));
+  ASSERT_TRUE(g.run_until([&] { return shown(bob, "room"); }));
+  ASSERT_TRUE(client(ann).is_master_client());
+  ASSERT_TRUE(press(ann, "StartGameButton"));
+  ASSERT_TRUE(g.run_until(
+      [&] {
+        return scene(ann) == scene_index::kMatch && scene(bob) == scene_index::kMatch && avatars(bob).size() == 2;
+      },
+      15))
+      << scene(ann) << " " << scene(bob) << " " << avatars(bob).size() << " " << avatars(ann).size();
+}
+
+TEST(Leaving, TheMasterGoesBackToTheMenuAloneAndTheOtherStaysInTheMatchAsMaster) {
+  GamePhones g;
+  test::Phone& ann = g.browsing("ann");
+  test::Phone& bob = g.browsing("bob");
+  into_match(g, ann, bob);
+
+  ASSERT_TRUE(press(ann, "LeaveMatchButton"));
+  ASSERT_TRUE(g.run_until([&] { return scene(ann) == scene_index::kMenu; }));
+  ASSERT_TRUE(g.run_until([&] { return client(bob).is_master_client(); }));
+  g.room.run(2.0);
+  EXPECT_EQ(scene(bob), scene_index::kMatch) << "the master's way out is not the room's";
+  EXPECT_TRUE(client(bob).in_room());
+  EXPECT_EQ(client(bob).players().size(), 1u);
+  EXPECT_EQ(avatars(bob).size(), 1u) << "ann's avatar went with her";
+  EXPECT_FALSE(client(ann).in_room());
+}
+
+TEST(Leaving, EscapeOpensTheMatchPanelWhoseLeaveButtonLeavesAndASecondEscapeCloses) {
+  GamePhones g;
+  test::Phone& ann = g.browsing("ann");
+  test::Phone& bob = g.browsing("bob");
+  into_match(g, ann, bob);
+
+  EXPECT_FALSE(shown(bob, "MatchExitPanel"));
+  bob.press_key("escape");
+  g.room.frames(2);
+  EXPECT_TRUE(shown(bob, "MatchExitPanel"));
+  bob.press_key("escape");
+  g.room.frames(2);
+  EXPECT_FALSE(shown(bob, "MatchExitPanel")) << "a second Escape closes the panel";
+
+  bob.press_key("escape");
+  g.room.frames(2);
+  ASSERT_TRUE(press(bob, "PauseLeaveButton"));
+  ASSERT_TRUE(g.run_until([&] { return scene(bob) == scene_index::kMenu; }));
+  g.room.run(1.0);
+  EXPECT_EQ(scene(ann), scene_index::kMatch);
+  EXPECT_EQ(client(ann).players().size(), 1u);
+}
+
+TEST(Leaving, SettingsOpenFromTheMatchOverThePanelAndEscapeClosesTheTopOneFirst) {
+  GamePhones g;
+  test::Phone& ann = g.browsing("ann");
+  test::Phone& bob = g.browsing("bob");
+  into_match(g, ann, bob);
+  ASSERT_TRUE(press(ann, "OpenSettings"));
+  g.room.frame();
+  EXPECT_TRUE(shown(ann, "SettingsPanel"));
+  EXPECT_FALSE(shown(ann, "LeaveMatchButton")) << "the corner row hides under the panel";
+  ann.press_key("escape");
+  g.room.frames(2);
+  EXPECT_FALSE(shown(ann, "SettingsPanel"));
+  EXPECT_FALSE(shown(ann, "MatchExitPanel")) << "one press closes one screen";
+  EXPECT_TRUE(shown(ann, "LeaveMatchButton"));
+
+  ann.press_key("escape");
+  g.room.frames(2);
+  ASSERT_TRUE(press(ann, "PauseSettingsButton"));
+  g.room.frame();
+  EXPECT_TRUE(shown(ann, "SettingsPanel"));
+  EXPECT_FALSE(shown(ann, "ResumeButton"));
+  ASSERT_TRUE(press(ann, "CloseSettings"));
+  g.room.frame();
+  EXPECT_TRUE(shown(ann, "ResumeButton")) << "back on the match panel";
+}
+
+// A link that fails: never up (an unserved region), or cut on demand (a server gone).
+class FailingLink : public net::ClientTransport {
+ public:
+  FailingLink(std::unique_ptr<net::ClientTransport> inner, bool* cut) : inner_(std::move(inner)), cut_(cut) {}
+  bool connect() override { return inner_ ? inner_->connect() : true; }
+  void service(Handler& h) override {
+    if (!inner_ || *cut_) {
+      if (!told_) h.on_disconnected();
+      told_ = true;
+      return;
+    }
+    inner_->service(h);
+  }
+  void send(std::uint8_t channel, net::ByteView bytes) override {
+    if (inner_ && !*cut_) inner_->send(channel, bytes);
+  }
+  void disconnect() override {
+    if (inner_) inner_->disconnect();
+  }
+  void flush() override {
+    if (inner_) inner_->flush();
+  }
+  net::LinkState state() const override { return inner_ ? inner_->state() : net::LinkState::Disconnected; }
+  int rtt_ms() const override { return inner_ ? inner_->rtt_ms() : 0; }
+  net::TransportStats stats() const override { return inner_ ? inner_->stats() : net::TransportStats{}; }
+
+ private:
+  std::unique_ptr<net::ClientTransport> inner_;
+  bool* cut_;
+  bool told_ = false;
+};
+
+TEST(Leaving, AnUnreachableRegionShowsAnErrorWithAWayBack) {
+  GamePhones g;
+  bool cut = true;
+  test::Phone& p = g.phone("ann", [&](engine::World& w) {
+    w.shared<LobbyConnection>().connect = [&cut](net::RoomClient& c, const net::ClientSettings& s) {
+      return c.connect_with(std::make_unique<FailingLink>(nullptr, &cut), s);
+    };
+  });
+  keys::set(p.prefs(), keys::kLanguage, "Eng");
+  p->scenes().load(scene_index::kLobby);
+  ASSERT_TRUE(g.run_until([&] { return shown(p, "ConnectionLost"); }));
+  EXPECT_EQ(testing::label(p, "ConnectionMessage"), "Cannot reach the server");
+  ASSERT_TRUE(press(p, "ConnectionBackButton"));
+  ASSERT_TRUE(g.run_until([&] { return scene(p) == scene_index::kMenu; }));
+}
+
+TEST(Leaving, WhenTheServerGoesTheMatchSaysSoAndLeadsBackToTheMenu) {
+  GamePhones g;
+  bool cut = false;
+  test::Phone& ann = g.browsing("ann");
+  test::Phone& bob = g.browsing("bob", [&](engine::World& w) {
+    w.shared<LobbyConnection>().connect = [&](net::RoomClient& c, const net::ClientSettings& s) {
+      net::ClientSettings cs = s;
+      cs.nickname = "bob";
+      cs.address = "inproc";
+      return c.connect_with(std::make_unique<FailingLink>(g.room.hub().client("bob"), &cut), cs);
+    };
+  });
+  into_match(g, ann, bob);
+  keys::set(bob.prefs(), keys::kLanguage, "Por");
+  EXPECT_FALSE(shown(bob, "ConnectionLost"));
+  cut = true;
+  ASSERT_TRUE(g.run_until([&] { return shown(bob, "ConnectionLost"); }));
+  EXPECT_EQ(testing::label(bob, "ConnectionMessage"), "A ligação ao servidor perdeu-se");
+  EXPECT_EQ(scene(bob), scene_index::kMatch);
+  ASSERT_TRUE(press(bob, "ConnectionBackButton"));
+  ASSERT_TRUE(g.run_until([&] { return scene(bob) == scene_index::kMenu; }));
+}
+
+}  // namespace
+}  // namespace hw::game
