@@ -1,6 +1,7 @@
 #include "engine/core/world.hpp"
 #include "game/lobby/load_scene.hpp"
 #include "game/lobby/multiplayer_menu.hpp"
+#include "game/scenes/match_horror.hpp"
 #include "game/scenes/scene_builders.hpp"
 
 namespace hw::game::scenes {
@@ -17,6 +18,7 @@ void build_match_scene(SceneContext& ctx) {
   bind_click(make_button(*ctx.canvas, "LeaveMatchButton", Texts{"Выйти", "Leave", "Sair", "Вийти"},
                          Place{{1, 1}, {220, 70}, {-130, -55}}),
              leave, "DisconnectPlayer");
+  add_horror_match(ctx, &leave);
 }
 
 void build_match_loading_scene(SceneContext& ctx) {

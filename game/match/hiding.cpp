@@ -1,0 +1,93 @@
+#include "game/match/hiding.hpp"
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log_categories.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/collider.hpp"
+#include "game/match/local_avatar.hpp"
+
+namespace hw::game {
+
+using engine::GameObject;
+
+bool primary_pointer_down(const engine::Input& input) {
+  if (input.mouse_button_down(0)) return true;
+  for (const engine::Touch& t : input.touches())
+    if (t.phase == engine::TouchPhase::Began) return true;
+  return false;
+}
+
+namespace {
+void show(const engine::Ref<GameObject>& o, bool on) {
+  if (GameObject* g = o.get()) g->set_active(on);
+}
+void play_at(engine::World& w, const engine::audio::ClipRef& clip, const engine::Component& where) {
+  if (clip) engine::audio::AudioSource::play_clip_at_point(w, clip, where.transform().position());
+}
+}  // namespace
+
+bool Hiding_System::counts(engine::Collider& other) {
+  GameObject* root = player_root_of(other);
+  if (!root || !is_local_object(*root)) return false;
+  if (!Player) Player = root->ref();  // the avatar spawned after the spot was set up
+  return root == Player.get();
+}
+
+void Hiding_System::on_first_active() {
+  show(text, false);
+  show(text2, false);
+  show(HidingCamera, false);
+  show(Player, true);
+  activateTrigger = false;
+}
+
+void Hiding_System::on_trigger_enter(engine::Collider& other) {
+  if (!counts(other)) return;
+  activateTrigger = true;
+  show(text, true);
+  if (primary_pointer_down(world().input())) show(text, false);
+}
+
+void Hiding_System::on_trigger_exit(engine::Collider& other) {
+  if (!counts(other)) return;
+  activateTrigger = false;
+  show(text, false);
+}
+
+void Hiding_System::update() {
+  if (!activateTrigger || !primary_pointer_down(world().input())) return;
+  if (!HidingCamera) world().log().error(logcat::game, "Hiding_System " + game_object().name() + ": no HidingCamera");
+  // The exit half on the hiding view brings back the same avatar.
+  if (GameObject* cam = HidingCamera.get())
+    if (auto* exit = cam->get_component<Hiding_cam>(); exit && !exit->Player) exit->Player = Player;
+  show(HidingCamera, true);
+  show(Player, false);
+  activateTrigger = false;
+  show(text, false);
+  show(text2, true);
+  play_at(world(), Sound, *this);
+}
+
+void Hiding_cam::on_first_active() {
+  show(HidingCamera, true);
+  show(Player, false);
+}
+
+void Hiding_cam::on_enabled() { armed_frame_ = 0; }
+
+void Hiding_cam::update() {
+  // The press that hid the player is the one this view was switched on by: leaving takes a
+  // later press.
+  std::uint64_t frame = world().time().frame_count();
+  if (armed_frame_ == 0) armed_frame_ = frame;
+  if (frame == armed_frame_ || !primary_pointer_down(world().input())) return;
+  show(text2, false);
+  show(Player, true);
+  show(HidingCamera, false);
+  play_at(world(), Sound, *this);
+  armed_frame_ = 0;
+}
+
+}  // namespace hw::game

@@ -1,0 +1,177 @@
+#include "game/match/weeper.hpp"
+
+#include <cmath>
+
+#include "engine/ai/health.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log_categories.hpp"
+#include "engine/core/world.hpp"
+#include "engine/network/network_view.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "game/avatar/anim_sync.hpp"
+#include "game/avatar/avatar_names.hpp"
+#include "game/match/hiding.hpp"
+#include "game/match/local_avatar.hpp"
+#include "game/match/match_names.hpp"
+#include "game/match/monster.hpp"
+
+namespace hw::game {
+
+using namespace engine;
+
+// ---- WeeperCopyGlide ---------------------------------------------------------------------
+
+void WeeperCopyGlide::update() {
+  auto* sync = game_object().get_component<weepersyncanimation>();
+  auto* v = game_object().get_component<NetworkView>();
+  if (!sync || !v || v->is_mine()) return;
+  if (glm::length(sync->realPosition) < 1e-6f && !has_stream_) return;  // nothing received yet
+  has_stream_ = true;
+  float k = 1.0f - std::exp(-smoothing * world().time().delta_time());
+  Vec3 at = transform().position();
+  if (glm::length(sync->realPosition - at) > 6.0f) k = 1.0f;  // far behind (a late joiner): jump
+  transform().set_position(at + (sync->realPosition - at) * k);
+  transform().set_rotation(quat_slerp(transform().rotation(), sync->realRotation, k));
+}
+
+// ---- MatchAvatarKit -----------------------------------------------------------------------
+
+void MatchAvatarKit::update() {
+  GameObject* me = find_local_avatar(world());
+  if (!me || me == equipped.get()) return;
+  equip(*me);
+}
+
+void MatchAvatarKit::equip(GameObject& avatar) {
+  equipped = avatar.ref();
+  if (!avatar.get_component<player>()) avatar.add_component<player>();
+  if (!avatar.transform().find(match_names::kFpsPlayer)) {
+    GameObject& fps = world().create_object(std::string(match_names::kFpsPlayer), &avatar);
+    fps.set_layer(kIgnoreRaycastLayer);
+    fps.transform().set_local_position(Vec3(0, 0.9f, 0));
+    auto& c = fps.add_component<CapsuleCollider>();
+    c.radius = 0.3f;
+    c.height = 1.8f;
+    c.set_trigger(true);
+  }
+  for (Hiding_System* h : world().find_objects_of_type<Hiding_System>()) h->Player = avatar.ref();
+  for (Hiding_cam* h : world().find_objects_of_type<Hiding_cam>()) h->Player = avatar.ref();
+}
+
+// ---- templates ----------------------------------------------------------------------------
+
+AiKind weeper_kind() {
+  AiKind k;
+  k.name = "Weeper";
+  k.walk_speed = 1.4f;
+  k.run_speed = 3.6f;
+  k.radius = 0.45f;
+  k.eye_height = 2.1f;
+  k.sight.range = 26.0f;
+  k.sight.angle_deg = 120.0f;
+  k.hearing_range = 10.0f;
+  k.attack_reach = 1.7f;
+  k.attack_cooldown_s = 1.2f;
+  k.attack_damage = 50.0f;
+  k.lose_sight_s = 6.0f;
+  k.patrol_radius = 25.0f;
+  return k;
+}
+
+AiKind zombie_kind() {
+  AiKind k;
+  k.name = "Zombie";
+  k.walk_speed = 0.8f;
+  k.run_speed = 2.2f;
+  k.eye_height = 1.6f;
+  k.sight.range = 14.0f;
+  k.sight.angle_deg = 100.0f;
+  k.hearing_range = 7.0f;
+  k.attack_reach = 1.5f;
+  k.attack_cooldown_s = 1.6f;
+  k.attack_damage = 20.0f;
+  k.lose_sight_s = 3.0f;
+  k.patrol_radius = 8.0f;
+  return k;
+}
+
+namespace {
+
+GameObject& part(World& w, GameObject& parent, const char* name, PrimitiveType type, Vec3 pos, Vec3 scale, Vec4 color) {
+  GameObject& o = w.create_object(name, &parent);
+  o.transform().set_local_position(pos);
+  o.transform().set_local_scale(scale);
+  Material m;
+  m.color = color;
+  add_primitive(o, type, m);
+  return o;
+}
+
+anim::ControllerRef creature_controller(const char* name) {
+  auto c = std::make_shared<anim::AnimatorController>();
+  c->name = name;
+  c->states.push_back(anim::make_clip("Walk", 1.0f, true));
+  c->states.push_back(anim::make_clip("Attack", 0.6f, false));
+  c->transitions.push_back({"", "Attack", "Attack", true});
+  c->default_state = "Walk";
+  return c;
+}
+
+// A sensing trigger around the body: other code can find the creature by contact, and it
+// never blocks a sight line or a pointer ray (layer 2).
+void body_trigger(GameObject& root, float height) {
+  auto& c = root.add_component<CapsuleCollider>();
+  c.center = Vec3(0, height * 0.5f, 0);
+  c.radius = 0.4f;
+  c.height = height;
+  c.set_trigger(true);
+}
+
+GameObject& build_weeper(World& w) {
+  GameObject& root = w.create_object(std::string(match_names::kWeeperTemplate));
+  root.set_layer(kIgnoreRaycastLayer);
+  auto& view = root.add_component<NetworkView>();
+  auto& animator = root.add_component<anim::Animator>();
+  animator.controller = creature_controller("Weeper");
+  const Vec4 pale{0.78f, 0.76f, 0.72f, 1}, dark{0.08f, 0.07f, 0.07f, 1};
+  part(w, root, "Body", PrimitiveType::Capsule, {0, 1.25f, 0}, {0.45f, 0.8f, 0.3f}, dark);
+  part(w, root, "Head", PrimitiveType::Sphere, {0, 2.3f, 0}, {0.34f, 0.42f, 0.34f}, pale);
+  part(w, root, "ArmL", PrimitiveType::Capsule, {-0.35f, 1.3f, 0.1f}, {0.1f, 0.7f, 0.1f}, pale);
+  part(w, root, "ArmR", PrimitiveType::Capsule, {0.35f, 1.3f, 0.1f}, {0.1f, 0.7f, 0.1f}, pale);
+  body_trigger(root, 2.5f);
+  auto& sync = root.add_component<weepersyncanimation>();
+  root.add_component<WeeperCopyGlide>();
+  auto& agent = root.add_component<AiAgent>();
+  agent.kind = weeper_kind();
+  agent.stream_pose = false;  // weepersyncanimation carries the pose
+  view.observed = {sync.ref<Component>(), agent.ref<Component>()};
+  return root;
+}
+
+GameObject& build_zombie(World& w) {
+  GameObject& root = w.create_object(std::string(match_names::kZombieTemplate));
+  root.set_tag(std::string(match_names::kZombieTag));
+  root.set_layer(kIgnoreRaycastLayer);
+  auto& view = root.add_component<NetworkView>();
+  root.add_component<anim::Animator>().controller = creature_controller("Zombie");
+  const Vec4 skin{0.35f, 0.45f, 0.3f, 1}, cloth{0.22f, 0.2f, 0.25f, 1};
+  part(w, root, "Body", PrimitiveType::Capsule, {0, 1.0f, 0}, {0.5f, 0.55f, 0.35f}, cloth);
+  part(w, root, "Head", PrimitiveType::Sphere, {0, 1.75f, 0.05f}, {0.32f, 0.32f, 0.32f}, skin);
+  part(w, root, "ArmL", PrimitiveType::Capsule, {-0.3f, 1.35f, 0.35f}, {0.12f, 0.35f, 0.12f}, skin);
+  part(w, root, "ArmR", PrimitiveType::Capsule, {0.3f, 1.35f, 0.35f}, {0.12f, 0.35f, 0.12f}, skin);
+  body_trigger(root, 1.9f);
+  auto& agent = root.add_component<AiAgent>();
+  agent.kind = zombie_kind();
+  view.observed = {agent.ref<Component>()};
+  return root;
+}
+
+}  // namespace
+
+void register_match_templates(World& world) {
+  world.templates().add(std::string(match_names::kWeeperTemplate), build_weeper);
+  world.templates().add(std::string(match_names::kZombieTemplate), build_zombie);
+}
+
+}  // namespace hw::game
