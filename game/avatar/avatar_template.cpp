@@ -8,6 +8,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/post_effects.hpp"
 #include "engine/render/world_text.hpp"
 #include "engine/rig/camera_brain.hpp"
 #include "engine/rig/rig_builder.hpp"
@@ -22,7 +23,10 @@
 #include "game/avatar/avatar_root_sync.hpp"
 #include "game/avatar/custom_character_controller.hpp"
 #include "game/avatar/look_controls.hpp"
+#include "game/comms/nicknames.hpp"
 #include "game/core/tags.hpp"
+#include "game/settings/misc_settings.hpp"
+#include "game/shop/avatar_dress.hpp"
 
 namespace hw::game {
 
@@ -130,6 +134,9 @@ GameObject& build_avatar(World& w) {
   auto& vcam = cam_obj.add_component<VirtualCamera>();
   vcam.follow = head.ref();
   cam_obj.add_component<CameraBrain>();
+  // The post-effects switch of this camera follows the stored setting.
+  auto& effects_layer = cam_obj.add_component<PostProcessLayer>();
+  cam_obj.add_component<enbturnplayer>().volume = effects_layer.ref<Component>();
   auto& listener = cam_obj.add_component<audio::AudioListener>();
   GameObject& hold = point(w, cam_obj, "HoldPosition", {0.25f, -0.25f, 0.45f});
   GameObject& hold_light = point(w, cam_obj, "HoldPositionLight", {0.3f, -0.3f, 0.4f});
@@ -169,7 +176,15 @@ GameObject& build_avatar(World& w) {
   steps.clips = {audio::make_clip("footstep1", 0.3f), audio::make_clip("footstep2", 0.3f),
                  audio::make_clip("footstep3", 0.3f), audio::make_clip("footstep4", 0.3f)};
   root.add_component<AvatarAnimationDriver>();
-  root.add_component<AvatarNameTag>().label = label.ref();
+  // The owner's nickname over the head, and the object named after its owner.
+  auto& tag = root.add_component<UserName>();
+  tag.playerPV = view.ref<NetworkView>();
+  tag.text = label.get_component<WorldText>()->ref<WorldText>();
+  root.add_component<ChangeName>();
+  // What the owner chose in the menu: the outfit takes the skin, head and legs the character.
+  auto& dress = root.add_component<AvatarDress>();
+  for (int i : {0, 2, 3}) dress.outfit.push_back(p[i]->get_component<MeshRenderer>()->ref<MeshRenderer>());
+  for (int i : {1, 4, 5, 6, 7}) dress.character.push_back(p[i]->get_component<MeshRenderer>()->ref<MeshRenderer>());
   return root;
 }
 
@@ -200,24 +215,6 @@ void AvatarAnimationDriver::update() {
   if (a->is_in_state("Jump") && a->normalized_time() < 1.0f) return;
   const char* want = a->get_float(anim_params::kMagnitude) > walk_threshold ? "Walk" : "Idle";
   if (!a->is_in_state(want)) a->play(want);
-}
-
-// ---- name tag --------------------------------------------------------------------------
-
-void AvatarNameTag::on_created() {
-  auto* v = game_object().get_component<NetworkView>();
-  owner_ = v ? v->owner_actor() : 0;
-  const net::PlayerInfo* p = network().client().find_player(owner_);
-  show(p ? p->nickname : network().client().nickname());
-}
-
-void AvatarNameTag::on_player_nickname_changed(const net::PlayerInfo& p) {
-  if (p.actor == owner_) show(p.nickname);
-}
-
-void AvatarNameTag::show(const std::string& nickname) {
-  if (GameObject* l = label.get())
-    if (auto* t = l->get_component<WorldText>()) t->text = nickname;
 }
 
 // ---- HUD -------------------------------------------------------------------------------

@@ -6,7 +6,8 @@
 //   PlayerController          tag "Player", layer 3; network view, rigid body capsule,
 //                             animator, CustomCharacterController, AvatarRootSync,
 //                             animationPV, TurnController, stepsound (+ audio source),
-//                             AvatarAnimationDriver, RigBuilder, AvatarHud
+//                             AvatarAnimationDriver, RigBuilder, AvatarHud, UserName,
+//                             ChangeName (named "ActorNumber N" once it starts), AvatarDress
 //     Body/player1..player8   the visible body parts (simple shapes)
 //     playerText              the floating name label (billboard)
 //     head                    the streamed look point, eye height
@@ -68,20 +69,6 @@ class AvatarAnimationDriver : public engine::Component {
 
  private:
   engine::Ref<engine::anim::Animator> anim_;
-};
-
-// The name label: shows the owner's nickname on every client.
-class AvatarNameTag : public engine::NetworkBehaviour {
- public:
-  engine::Ref<engine::GameObject> label;
-
- protected:
-  void on_created() override;
-  void on_player_nickname_changed(const net::PlayerInfo& p) override;
-
- private:
-  void show(const std::string& nickname);
-  int owner_ = 0;
 };
 
 // The owner's touch controls, built when the owner's avatar is created and removed with

@@ -11,6 +11,7 @@
 #include "game/lobby/room_list_item.hpp"
 #include "game/lobby/room_manager.hpp"
 #include "game/scenes/placeholder_avatar.hpp"
+#include "game/scenes/player_screens.hpp"
 #include "game/scenes/scene_builders.hpp"
 #include "game/scenes/scene_table.hpp"
 #include "game/scenes/ui_builders.hpp"
@@ -54,6 +55,7 @@ void register_scenes(World& world, const scenes::ScenesSettings& settings) {
                                scenes::content_path_of(world, settings.assets_dir, row.build_index));
   // Every client adds the same extensions in the same order, so scene view ids agree.
   add_shop_to_scenes(world);
+  add_player_screens_to_scenes(world);
 }
 
 namespace scenes {
