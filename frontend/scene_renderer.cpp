@@ -83,8 +83,14 @@ float shadow_factor() {
   return s * 0.25;
 }
 
+// Colours are authored as they look on screen; light adds up in linear terms, and the
+// post pass turns the result back. A dim light so lifts what it falls on the way an eye
+// sees it, and full light shows a colour as authored.
+vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+
 void main() {
   vec4 base = u_color * texture(u_tex, v_uv);
+  base.rgb = to_linear(base.rgb);
   vec3 n = normalize(v_normal);
   vec3 to_eye = u_eye - v_world;
   // Both faces are drawn; light the side that faces the viewer.
@@ -108,14 +114,14 @@ void main() {
     float sh = (i == u_shadow_light && u_receive_shadows != 0) ? shadow_factor() : 1.0;
     light += u_light_color[i] * ndl * att * sh;
   }
-  vec3 c = base.rgb * light + u_emission;
+  vec3 c = base.rgb * light + to_linear(u_emission);
   if (u_fog_mode != 0) {
     float dist = length(to_eye);
     float f = 1.0;
     if (u_fog_mode == 1) f = (u_fog_end - dist) / max(u_fog_end - u_fog_start, 1e-4);
     else if (u_fog_mode == 2) f = exp(-u_fog_density * dist);
     else { float k = u_fog_density * dist; f = exp(-k * k); }
-    c = mix(u_fog_color, c, clamp(f, 0.0, 1.0));
+    c = mix(to_linear(u_fog_color), c, clamp(f, 0.0, 1.0));
   }
   o_color = vec4(c, base.a);
 }
@@ -151,9 +157,17 @@ uniform float u_contrast;
 uniform float u_exposure;
 uniform vec3 u_filter;
 uniform float u_time;
+uniform float u_top_level;
+uniform float u_adapt_target;
+uniform float u_adapt_max;
 out vec4 o_color;
 void main() {
-  vec3 c = texture(u_scene, v_uv).rgb;
+  vec3 c = textureLod(u_scene, v_uv, 0.0).rgb;
+  if (u_adapt_target > 0.0) {
+    // The last mip level is the average of the whole view.
+    float avg = dot(textureLod(u_scene, vec2(0.5), u_top_level).rgb, vec3(0.2126, 0.7152, 0.0722));
+    c *= clamp(u_adapt_target / max(avg, 1e-5), 1.0, u_adapt_max);
+  }
   if (u_effects != 0) {
     c *= u_exposure;
     c = (c - 0.5) * u_contrast + 0.5;
@@ -164,7 +178,8 @@ void main() {
     float noise = fract(sin(dot(v_uv * 997.0 + u_time, vec2(12.9898, 78.233))) * 43758.5453);
     c += (noise - 0.5) * u_grain;
   }
-  o_color = vec4(clamp(c, 0.0, 1.0), 1.0);
+  // The scene was lit in linear terms; the screen shows it encoded.
+  o_color = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
 }
 )";
 
@@ -293,8 +308,11 @@ void SceneRenderer::ensure_scene_target(int w, int h) {
   scene_.width = w;
   scene_.height = h;
   glBindTexture(GL_TEXTURE_2D, scene_.color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  // Half floats: the scene is lit in linear terms, which eight bits would band in the dark.
+  // Mip levels give the post pass the view's average (see post_pass).
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -394,7 +412,9 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   glScissor(vx, vy, vw, vh);
   const RenderSettings& rs = list.settings;
   if (clear_color) {
-    glClearColor(rs.background_color.r, rs.background_color.g, rs.background_color.b, 1);
+    // Linear, like everything drawn into the scene target; the post pass encodes it back.
+    auto lin = [](float v) { return std::pow(std::max(v, 0.0f), 2.2f); };
+    glClearColor(lin(rs.background_color.r), lin(rs.background_color.g), lin(rs.background_color.b), 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -501,7 +521,8 @@ void SceneRenderer::collect_texts(const RenderList& list, float vx, float vy, fl
   }
 }
 
-void SceneRenderer::post_pass(const PostEffectSettings* fx, int width, int height, float time_s) {
+void SceneRenderer::post_pass(const PostEffectSettings* fx, const RenderSettings& look, int width, int height,
+                              float time_s) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
@@ -510,6 +531,12 @@ void SceneRenderer::post_pass(const PostEffectSettings* fx, int width, int heigh
   glUseProgram(post_.id());
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, scene_.color);
+  bool adapt = look.auto_exposure_target > 0.0f && look.auto_exposure_max > 1.0f;
+  if (adapt) glGenerateMipmap(GL_TEXTURE_2D);
+  float top = std::floor(std::log2(static_cast<float>(std::max({scene_.width, scene_.height, 1}))));
+  glUniform1f(post_.uniform("u_top_level"), top);
+  glUniform1f(post_.uniform("u_adapt_target"), adapt ? look.auto_exposure_target : 0.0f);
+  glUniform1f(post_.uniform("u_adapt_max"), look.auto_exposure_max);
   glUniform1i(post_.uniform("u_scene"), 0);
   glUniform1i(post_.uniform("u_effects"), fx ? 1 : 0);
   if (fx) {
@@ -564,7 +591,8 @@ RenderStats SceneRenderer::render(World& world, int width, int height) {
   std::sort(texts_.begin(), texts_.end(),
             [](const ScreenText& a, const ScreenText& b) { return a.depth_m > b.depth_m; });
   stats.post_effects = fx.has_value();
-  post_pass(fx ? &*fx : nullptr, width, height, static_cast<float>(world.time().time()));
+  post_pass(fx ? &*fx : nullptr, world.shared<RenderSettings>(), width, height,
+            static_cast<float>(world.time().time()));
   if (++frame_ % 300 == 0) purge_meshes();
   return stats;
 }

@@ -75,7 +75,8 @@ class SceneRenderer {
                    RenderStats& stats);
   void draw_camera(engine::World& world, const engine::RenderList& list, int vx, int vy, int vw, int vh,
                    bool clear_color, RenderStats& stats);
-  void post_pass(const engine::PostEffectSettings* fx, int width, int height, float time_s);
+  void post_pass(const engine::PostEffectSettings* fx, const engine::RenderSettings& look, int width, int height,
+                 float time_s);
   void collect_texts(const engine::RenderList& list, float vx, float vy, float vw, float vh, int window_h, float scale);
   void purge_meshes();
 

@@ -17,6 +17,11 @@ struct RenderSettings {
   float fog_end_distance = 300.0f;
   Vec3 ambient_light{0.2f, 0.2f, 0.22f};
   Vec3 background_color{0.05f, 0.05f, 0.07f};  // what a camera clears to
+  // A view darker on average than this (linear luminance) is brightened towards it, by at
+  // most auto_exposure_max times, the way eyes adapt at night: a dark scene stays dark
+  // but its shapes read. 0 turns it off; lighter views are never touched.
+  float auto_exposure_target = 0.03f;
+  float auto_exposure_max = 4.0f;
 
   // How much of a surface's colour survives at `distance` metres (1 near, 0 all fog).
   float fog_factor(float distance) const;

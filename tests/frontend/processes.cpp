@@ -108,7 +108,7 @@ VirtualDisplay::VirtualDisplay() {
       ::dup2(null, 1);
       ::dup2(null, 2);
       std::string d = ":" + std::to_string(n);
-      ::execl(xvfb.c_str(), xvfb.c_str(), d.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
+      ::execl(xvfb.c_str(), xvfb.c_str(), d.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr);
       ::_exit(127);
     }
     for (int i = 0; i < 100; ++i) {
