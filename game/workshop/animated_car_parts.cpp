@@ -28,11 +28,19 @@ void AnimatedCarParts::on_first_active() {
 void AnimatedCarParts::fixed_update() {
   if (!ParamsKeeper) return;
   ParametersKeeper& k = *ParamsKeeper;
-  for (auto& w : k.Wheels) {
+  hub_parts_.resize(k.Wheels.size());
+  for (std::size_t i = 0; i < k.Wheels.size(); ++i) {
+    aWheel& w = k.Wheels[i];
     eng::WheelCollider* wc = w.WheelCollider.get();
     if (w.Grounded) k.WheelsTouchedGround = true;
     if (eng::GameObject* hub = w.Hub.get()) {
-      CarPart* hub_part = hub->get_component<CarPart>();
+      // The hub's part, looked up again only when another hub is mounted.
+      eng::Ref<CarPart>& cached = hub_parts_[i];
+      if (!cached || &cached->game_object() != hub) {
+        CarPart* found = hub->get_component<CarPart>();
+        cached = found ? found->ref<CarPart>() : eng::Ref<CarPart>{};
+      }
+      CarPart* hub_part = cached.get();
       auto A = hub_part ? hub_part->rotationAxis : CarPart::RotationAxis::X;
       eng::Transform& ht = hub->transform();
       if (HubTravelUpDown && k.WheelsTouchedGround) {
@@ -57,21 +65,26 @@ void AnimatedCarParts::fixed_update() {
       s.z = std::clamp(1.0f - (wc->suspension_distance * 0.4f - w.Travel + 0.02f) * 2.0f, 0.8f, 1.2f);
       at.set_local_scale(s);
     }
-    aWheel* rl = k.wheel_at(aWheel::WheelLocation::RL);
-    aWheel* rr = k.wheel_at(aWheel::WheelLocation::RR);
-    if (rl && rr && rl->Hub && rr->Hub && k.BeamAxleDummy && BeamAxlePosition) {
-      eng::Transform& axle = k.BeamAxleDummy->transform();
-      axle.set_position(rr->Hub->transform().position());
-      axle.look_at(rl->Hub->transform());
+  }
+  // The rear axle and the drive shafts: the design runs these once per wheel and keeps the
+  // result after the last one, which is what one pass after the wheels gives.
+  aWheel* rl = k.wheel_at(aWheel::WheelLocation::RL);
+  aWheel* rr = k.wheel_at(aWheel::WheelLocation::RR);
+  if (rl && rr && rl->Hub && rr->Hub && k.BeamAxleDummy && BeamAxlePosition) {
+    eng::Transform& axle = k.BeamAxleDummy->transform();
+    axle.set_position(rr->Hub->transform().position());
+    axle.look_at(rl->Hub->transform());
+  }
+  if (DriveshaftLookAtHub) {
+    engine& e = k.Engine;
+    aWheel *fl = nullptr, *fr = nullptr;
+    for (auto& w : k.Wheels) {
+      if (w.wheelLocation == aWheel::WheelLocation::FL && w.BrakeDisk) fl = &w;
+      if (w.wheelLocation == aWheel::WheelLocation::FR && w.BrakeDisk) fr = &w;
     }
-    if (DriveshaftLookAtHub) {
-      engine& e = k.Engine;
-      if (e.DriveshaftLDummy && w.wheelLocation == aWheel::WheelLocation::FL && w.BrakeDisk)
-        e.DriveshaftLDummy->transform().look_at(w.BrakeDisk->transform());
-      if (e.DriveshaftRDummy && w.wheelLocation == aWheel::WheelLocation::FR && w.BrakeDisk)
-        e.DriveshaftRDummy->transform().look_at(w.BrakeDisk->transform());
-      if (k.BeamAxle && e.DriveshaftRWDDummy) e.DriveshaftRWDDummy->transform().look_at(k.BeamAxle->transform());
-    }
+    if (e.DriveshaftLDummy && fl) e.DriveshaftLDummy->transform().look_at(fl->BrakeDisk->transform());
+    if (e.DriveshaftRDummy && fr) e.DriveshaftRDummy->transform().look_at(fr->BrakeDisk->transform());
+    if (k.BeamAxle && e.DriveshaftRWDDummy) e.DriveshaftRWDDummy->transform().look_at(k.BeamAxle->transform());
   }
   if (k.Engine.IsEngineWorking && SpinningEngineParts)
     for (auto& r : SpinningParts)

@@ -36,6 +36,9 @@ class AnimatedCarParts : public eng::Component {
  protected:
   void on_first_active() override;
   void fixed_update() override;
+
+ private:
+  std::vector<eng::Ref<CarPart>> hub_parts_;  // by wheel index
 };
 
 }  // namespace hw::game::workshop
