@@ -266,6 +266,7 @@ class TimingTransport final : public ServerTransport {
     return inner_.send_many(peers, c, b);
   }
   void disconnect(PeerId p) override { inner_.disconnect(p); }
+  void abort(PeerId p, ByteView b) override { inner_.abort(p, b); }
   void flush() override { inner_.flush(); }
   std::uint16_t port() const override { return 0; }
   TransportStats stats() const override { return inner_.stats(); }

@@ -144,6 +144,13 @@ class EnetServer final : public ServerTransport {
     }
   }
 
+  void abort(PeerId peer, ByteView) override {
+    if (ENetPeer* p = find(peer)) {
+      enet_peer_disconnect(p, 0);  // drops ENet's queues for the peer
+      closing_.push_back(peer);
+    }
+  }
+
   void flush() override {
     ServiceScope scope(this);
     enet_host_flush(host_);

@@ -94,6 +94,19 @@ class InProcServer final : public ServerTransport {
     return it == s_->clients.end() ? 0 : it->second->inbox_bytes;
   }
 
+  void abort(PeerId peer, ByteView last_words) override {
+    {
+      std::lock_guard lock(s_->mu);
+      auto it = s_->clients.find(peer);
+      if (it == s_->clients.end()) return;
+      it->second->inbox.clear();
+      it->second->inbox_bytes = 0;
+      if (!last_words.empty())
+        push(peer, kChannelControl, std::make_shared<const Bytes>(last_words.begin(), last_words.end()));
+    }
+    disconnect(peer);
+  }
+
   void disconnect(PeerId peer) override {
     std::lock_guard lock(s_->mu);
     auto it = s_->clients.find(peer);

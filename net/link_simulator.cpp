@@ -132,6 +132,7 @@ void UdpLinkProxy::pump(double now_ms) {
     socklen_t len = sizeof from;
     ssize_t n = ::recvfrom(listen_fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
     if (n < 0) break;
+    bytes_up_ += static_cast<std::uint64_t>(n);
     if (cut_) {
       ++cut_lost_;
       continue;
@@ -156,6 +157,7 @@ void UdpLinkProxy::pump(double now_ms) {
     for (;;) {
       ssize_t n = ::recv(c->upstream_fd, buf, sizeof buf, 0);
       if (n < 0) break;
+      bytes_down_ += static_cast<std::uint64_t>(n);
       if (cut_) {
         ++cut_lost_;
         continue;

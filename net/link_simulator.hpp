@@ -77,6 +77,9 @@ class UdpLinkProxy {
   void pump(double now_ms);
   // Both directions of every client, summed.
   LinkSimulator::Counters counters() const;
+  // Datagram payload bytes that arrived from the clients (up) and from the server (down).
+  std::uint64_t bytes_up() const { return bytes_up_; }
+  std::uint64_t bytes_down() const { return bytes_down_; }
   // A cut line: while on, every datagram either way is lost (and counted so).
   void set_cut(bool cut) { cut_ = cut; }
 
@@ -91,6 +94,7 @@ class UdpLinkProxy {
   std::uint64_t seed_ = 1;
   bool cut_ = false;
   std::uint64_t cut_lost_ = 0;
+  std::uint64_t bytes_up_ = 0, bytes_down_ = 0;
   std::vector<std::unique_ptr<Client>> clients_;
 };
 

@@ -57,6 +57,10 @@ class ServerTransport {
   // Flushes what was queued for the peer, then closes. Later events of the peer are dropped
   // except the final on_disconnect.
   virtual void disconnect(PeerId peer) = 0;
+  // Closes at once, throwing away what is still queued for the peer (it was not taking it),
+  // so a slow peer costs no more sends. `last_words` goes out first where the transport can
+  // (in-process yes; ENet sends only its own disconnect).
+  virtual void abort(PeerId peer, ByteView last_words) = 0;
   virtual void flush() = 0;
   virtual std::uint16_t port() const = 0;  // 0 when not bound to a socket
   virtual TransportStats stats() const = 0;

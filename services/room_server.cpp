@@ -777,6 +777,11 @@ void RoomServer::drop(PeerId id, Peer& p, std::int16_t c, const std::string& rea
   encode(ServerMessage(DroppedMsg{c, reason}), scratch_);
   std::size_t budget = p.welcomed ? SIZE_MAX : std::min(reply_budget, p.bytes_in_before_welcome);
   if (scratch_.size() > budget) encode(ServerMessage(DroppedMsg{c, ""}), scratch_);
+  if (c == code::kTooSlow) {
+    // What it did not take is thrown away, not sent again and again until a timeout.
+    transport_.abort(id, scratch_);
+    return;
+  }
   if (scratch_.size() <= budget) send_bytes(id, scratch_, "drop notice");
   transport_.disconnect(id);
 }
