@@ -1,0 +1,24 @@
+#include "engine/ui/selectable.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/ui/canvas.hpp"
+
+namespace hw::engine::ui {
+
+bool Selectable::is_interactable() const {
+  return interactable && is_active_and_enabled() && group_state(game_object()).interactable;
+}
+
+void Button::press() {
+  if (!is_interactable()) return;
+  ++clicks_;
+  on_click.set_log(&world().log());
+  on_click.invoke("Button '" + game_object().name() + "'");
+}
+
+void Button::on_pointer_click(const PointerEvent& e) {
+  if (e.button == 0) press();
+}
+
+}  // namespace hw::engine::ui
