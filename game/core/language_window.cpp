@@ -1,8 +1,10 @@
 #include "game/core/language_window.hpp"
 
 #include "engine/core/world.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "game/core/chooselanguage.hpp"
+#include "game/core/interface_clips.hpp"
 #include "game/core/localised_label.hpp"
 #include "game/core/localization.hpp"
 
@@ -13,12 +15,10 @@ using engine::ui::Placement;
 engine::anim::Animator& build_splash_brush(engine::World& world, engine::GameObject& canvas) {
   engine::GameObject& brush = engine::ui::make_panel(world, canvas, "Brush", true);
   brush.get_component<engine::ui::Image>()->raycast_target = false;
+  // Clear until the window opens: the veil's colour is the brush clips' to set.
+  brush.get_component<engine::ui::Image>()->color = engine::Color(0, 0, 0, 0);
   auto& a = brush.add_component<engine::anim::Animator>();
-  auto c = std::make_shared<engine::anim::AnimatorController>();
-  c->name = "Brush";
-  c->states = {engine::anim::make_clip(chooselanguage::kSplashIn, 0.5f),
-               engine::anim::make_clip(chooselanguage::kSplashOut, 0.5f)};
-  a.controller = c;
+  a.controller = clips::splash_brush();
   return a;
 }
 
@@ -26,12 +26,14 @@ LanguageWindow build_language_window(engine::World& world, engine::GameObject& c
   LanguageWindow out;
   engine::GameObject& w = engine::ui::make_image(world, canvas, "LanguageWindow", {{0.5f, 0.5f}, {700, 500}, {0, 0}});
   out.window = &w;
+  // Hidden (and letting taps through) until "Modal Window In" plays; it stays active so
+  // chooselanguage can open it a second after the first start.
+  engine::ui::CanvasGroup& group = clips::add_fade_group(w);
+  group.alpha = 0.0f;
+  group.blocks_raycasts = false;
+  group.interactable = false;
   auto& anim = w.add_component<engine::anim::Animator>();
-  auto c = std::make_shared<engine::anim::AnimatorController>();
-  c->name = "Modal Window";
-  c->states = {engine::anim::make_clip(chooselanguage::kWindowIn, 0.4f),
-               engine::anim::make_clip(chooselanguage::kWindowOut, 0.4f)};
-  anim.controller = c;
+  anim.controller = clips::modal_window();
   out.window_animator = &anim;
   out.buttons = &w.add_component<localization>();
   out.chooser = &w.add_component<chooselanguage>();

@@ -166,7 +166,7 @@ TEST(LanguageWindow, OpensOneSecondAfterAFirstStartAndNeverAfterItWasClosed) {
     test::Phone phone(opts);
     Menu menu(phone);
     phone.run(0.95);
-    EXPECT_TRUE(menu.window.window_animator->played_states().empty());
+    EXPECT_EQ(menu.window.window_animator->current_state(), "Hidden");
     phone.run(0.1);
     EXPECT_EQ(menu.window.window_animator->current_state(), "Modal Window In");
     EXPECT_EQ(menu.brush->current_state(), "Transition Out");
@@ -190,10 +190,40 @@ TEST(LanguageWindow, OpensOneSecondAfterAFirstStartAndNeverAfterItWasClosed) {
     test::Phone phone(opts);  // the next start, same device
     Menu menu(phone);
     phone.run(3.0);
-    EXPECT_TRUE(menu.window.window_animator->played_states().empty());
-    EXPECT_TRUE(menu.brush->played_states().empty());
+    EXPECT_EQ(menu.window.window_animator->played_states(), std::vector<std::string>{"Hidden"});
+    EXPECT_EQ(menu.brush->played_states(), std::vector<std::string>{"Clear"});
     EXPECT_EQ(phone->find("Title")->get_component<Text>()->text(), "Грати");
   }
+}
+
+// The window's clips fade it in and out; closing it by a tap lets the button under it take
+// the next tap, and the veil behind it clears.
+TEST(LanguageWindow, ClosingByATapHandsTheScreenBackToTheButtonUnderIt) {
+  test::Phone phone;
+  engine::ui::Button* under = nullptr;
+  phone->build([&] {
+    GameObject& canvas = engine::ui::make_canvas(phone.world(), "Menu");
+    under = engine::ui::make_button(phone.world(), canvas, "Under", {{0.5f, 0.5f}, {300, 80}, {0, 0}}, "Play")
+                .get_component<engine::ui::Button>();
+  });
+  Menu menu(phone);
+  auto* group = menu.window.window->get_component<engine::ui::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  engine::Vec2 centre = engine::ui::center_of(under->game_object());
+  phone.tap(centre);
+  EXPECT_EQ(under->clicks(), 1);  // the hidden window lets taps through
+  phone.run(1.1);
+  phone.run(0.5);
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+  EXPECT_GT(menu.brush->game_object().get_component<engine::ui::Image>()->color.a, 0.5f);
+  phone.tap(centre);
+  EXPECT_EQ(under->clicks(), 1);  // the open window takes it
+  menu.press("LanguageClose");
+  phone.tap(centre);
+  EXPECT_EQ(under->clicks(), 2);  // at once, while the window still fades
+  phone.run(0.6);
+  EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+  EXPECT_FLOAT_EQ(menu.brush->game_object().get_component<engine::ui::Image>()->color.a, 0.0f);
 }
 
 TEST(LanguageWindow, MissingBrushWithSplashEnabledIsLoggedAndTheWindowStillWorks) {
