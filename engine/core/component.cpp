@@ -1,16 +1,29 @@
 #include "engine/core/component.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 
 namespace hw::engine {
 
-Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
+Transform& Component::transform() const { return game_object().transform(); }
+World& Component::world() const { return game_object().world(); }
 
-const std::string& Component::type_name() const { return methods_->class_name(); }
+const std::string& Component::type_name() const {
+  if (!methods_) detached_fault();
+  return methods_->class_name();
+}
+
+void Component::detached_fault() const {
+  // There is no safe object to hand back, in any build: say which class asked, then stop.
+  std::fprintf(stderr, "assertion failed: a %s is not attached to an object (add it with add_component)\n",
+               detail::short_type_name(typeid(*this)).c_str());
+  std::abort();
+}
 
 bool Component::is_active_and_enabled() const {
   return state_ == State::Created && enabled_ && object_ && object_->active_in_hierarchy();
@@ -68,6 +81,11 @@ void Component::run_destroyed() {
 }
 
 bool Component::has_method(std::string_view name) const { return methods_ && methods_->has(name); }
+
+std::string Component::check_binding(std::string_view name, std::size_t arity) const {
+  if (!methods_) return "a component not attached to an object declares no method " + std::string(name);
+  return methods_->check_binding(name, arity);
+}
 
 bool Component::call_method(std::string_view name, const CallArgs& args) {
   const MethodFn* fn = methods_ ? methods_->find(name) : nullptr;

@@ -41,7 +41,12 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
-  GameObject& game_object() const { return *object_; }
+  // A component made but never added to an object has none: asking for it (or for its
+  // transform or world) stops with a message naming the class.
+  GameObject& game_object() const {
+    if (!object_) detached_fault();
+    return *object_;
+  }
   Transform& transform() const;
   World& world() const;
   // The class name used in logs, e.g. "Launcher".
@@ -64,6 +69,9 @@ class Component {
   // arguments that do not fit.
   bool call_method(std::string_view name, const CallArgs& args = {});
   bool has_method(std::string_view name) const;
+  // Why a binding to one of this class's methods with `arity` arguments cannot work
+  // ("Launcher declares no method Button3"); empty when it can.
+  std::string check_binding(std::string_view name, std::size_t arity) const;
 
   // Delayed calls by method name, in engine time.
   void invoke(std::string_view method, float delay_s);
@@ -117,6 +125,7 @@ class Component {
   // First data member: the step loops read it right next to the vtable pointer.
   std::uint8_t step_bits_ = 0;
   void mark_unused(std::uint8_t bit);
+  [[noreturn]] void detached_fault() const;
 
   // Lifecycle driving, called by GameObject and World only.
   void run_created();
@@ -135,7 +144,7 @@ class Component {
 
   GameObject* object_ = nullptr;
   const MethodTable* methods_ = nullptr;
-  std::shared_ptr<const char> alive_ = std::make_shared<const char>(0);
+  std::shared_ptr<const char> alive_;  // set when attached; Refs expire with it
   std::uint64_t id_ = 0;
   State state_ = State::Constructed;
   bool enabled_ = true;

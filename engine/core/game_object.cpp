@@ -63,6 +63,7 @@ Component& GameObject::attach(std::shared_ptr<Component> c, const MethodTable& m
   c->object_ = this;
   c->methods_ = &methods;
   c->id_ = world_->next_id();
+  c->alive_ = world_->pools_.make_token();
   Component& ref = *c;
   components_.push_back(std::move(c));
   world_->register_component(ref);

@@ -89,10 +89,11 @@ class GameObject {
   bool active_in_hierarchy_ = true;
   bool destroy_pending_ = false;
   bool persistent_ = false;
+  bool removed_ = false;  // out of the world, freed when the world compacts its lists
   int scene_index_ = -1;
   Transform transform_;
   std::vector<std::shared_ptr<Component>> components_;
-  std::shared_ptr<const char> alive_ = std::make_shared<const char>(0);
+  std::shared_ptr<const char> alive_;  // set by the world; Refs expire with it
 };
 
 }  // namespace hw::engine

@@ -24,10 +24,12 @@ inline std::string short_type_name(const std::type_info& ti) {
 template <class T, class... A>
 T& GameObject::add_component(A&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
-  auto c = std::make_shared<T>(std::forward<A>(args)...);
+  auto c = world_->pools_.template make<T>(std::forward<A>(args)...);
   T& ref = *c;
-  const MethodTable& table = world_->methods().template table_for<T>(detail::short_type_name(typeid(T)));
-  attach(std::move(c), table);
+  // The class name is worked out once per class: demangling is dear.
+  const MethodTable* table = world_->methods().template find_table<T>();
+  if (!table) table = &world_->methods().template table_for<T>(detail::short_type_name(typeid(T)));
+  attach(std::move(c), *table);
   return ref;
 }
 

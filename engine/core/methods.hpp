@@ -111,6 +111,12 @@ class MethodTable {
 
 class MethodRegistry {
  public:
+  // The table of a class, if one was built.
+  template <class T>
+  const MethodTable* find_table() const {
+    auto it = tables_.find(std::type_index(typeid(T)));
+    return it == tables_.end() ? nullptr : it->second.get();
+  }
   // The table of a class, built on first use through T::declare_methods when it exists.
   template <class T>
   const MethodTable& table_for(std::string_view class_name) {

@@ -32,48 +32,67 @@ RoutineId Routines::start(Component& owner, Routine routine) {
   h.promise().frame = [t] { return t->frame_count(); };
   RoutineId id = ++next_id_;
   entries_.push_back(Entry{id, owner.ref(), owner.game_object().id(), h});
-  // The body runs at once up to its first wait.
+  by_object_[owner.game_object().id()].push_back(id);
+  ++indexed_;
+  // The body runs at once up to its first wait. Nothing is swept while it runs, so the
+  // entry keeps its index even if the body starts routines of its own.
   std::size_t index = entries_.size() - 1;
   entries_[index].running = true;
+  ++resuming_;
   h.resume();
-  auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
-  if (it != entries_.end()) {
-    it->running = false;
-    if (it->handle.done() || it->stop_requested) {
-      it->handle.destroy();
-      it->handle = {};
-    }
+  --resuming_;
+  Entry& e = entries_[index];
+  e.running = false;
+  if (e.handle.done() || e.stop_requested) {
+    e.handle.destroy();
+    e.handle = {};
   }
   sweep();
   return id;
 }
 
+void Routines::stop_entry(Entry& e) {
+  if (!e.handle) return;
+  if (e.running) {
+    e.stop_requested = true;  // it is on the stack: destroyed when it suspends
+  } else {
+    e.handle.destroy();
+    e.handle = {};
+  }
+}
+
+Routines::Entry* Routines::entry(RoutineId id) {
+  // Ids grow and sweeping keeps the order, so the entries are sorted by id.
+  auto it =
+      std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, RoutineId v) { return e.id < v; });
+  return it != entries_.end() && it->id == id ? &*it : nullptr;
+}
+
 void Routines::stop(RoutineId id) {
-  for (auto& e : entries_)
-    if (e.id == id && e.handle) {
-      if (e.running) {
-        e.stop_requested = true;
-      } else {
-        e.handle.destroy();
-        e.handle = {};
-      }
-    }
+  if (Entry* e = entry(id)) stop_entry(*e);
 }
 
 void Routines::stop_all(const Component& owner) {
   for (auto& e : entries_)
-    if (e.handle && e.owner.get() == &owner) stop(e.id);
+    if (e.handle && e.owner.get() == &owner) stop_entry(e);
 }
 
 void Routines::stop_for_object(std::uint64_t object_id) {
-  for (auto& e : entries_)
-    if (e.handle && e.object_id == object_id) stop(e.id);
+  // By index: a scene switch stops every object's routines, and a walk over all routines
+  // per object would make that quadratic.
+  if (by_object_.empty()) return;
+  auto it = by_object_.find(object_id);
+  if (it == by_object_.end()) return;
+  std::vector<RoutineId> ids = std::move(it->second);
+  by_object_.erase(it);
+  indexed_ -= ids.size();
+  for (RoutineId id : ids)
+    if (Entry* e = entry(id)) stop_entry(*e);
 }
 
 bool Routines::running(RoutineId id) const {
-  for (auto& e : entries_)
-    if (e.id == id) return e.handle && !e.stop_requested;
-  return false;
+  Entry* e = const_cast<Routines*>(this)->entry(id);
+  return e && e->handle && !e->stop_requested;
 }
 
 bool Routines::ready(const Entry& e, bool end_of_frame) const {
@@ -90,32 +109,31 @@ bool Routines::ready(const Entry& e, bool end_of_frame) const {
 }
 
 void Routines::run_pass(bool end_of_frame) {
-  // Each routine present at the start of the pass is looked at once; routines started
-  // during the pass wait for the next one.
-  std::vector<RoutineId> ids;
-  ids.reserve(entries_.size());
-  for (auto& e : entries_) ids.push_back(e.id);
-  for (RoutineId id : ids) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
-    if (it == entries_.end() || !it->handle) continue;
-    Component* owner = it->owner.get();
+  // Each routine present at the start of the pass is looked at once, by index: nothing is
+  // removed until the pass is over, so indices hold while bodies start or stop routines.
+  // Routines started during the pass wait for the next one.
+  ++resuming_;
+  for (std::size_t i = 0, n = entries_.size(); i < n; ++i) {
+    Entry& e = entries_[i];
+    if (!e.handle) continue;
+    Component* owner = e.owner.get();
     if (!owner || owner->destroyed() || !owner->game_object().active_in_hierarchy()) {
-      it->handle.destroy();
-      it->handle = {};
+      e.handle.destroy();
+      e.handle = {};
       continue;
     }
-    if (!ready(*it, end_of_frame)) continue;
-    it->running = true;
-    Routine::Handle h = it->handle;
+    if (!ready(e, end_of_frame)) continue;
+    e.running = true;
+    Routine::Handle h = e.handle;
     h.resume();
-    it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
-    if (it == entries_.end()) continue;
-    it->running = false;
-    if (h.done() || it->stop_requested) {
+    Entry& after = entries_[i];  // the vector may have grown
+    after.running = false;
+    if (h.done() || after.stop_requested) {
       h.destroy();
-      it->handle = {};
+      after.handle = {};
     }
   }
+  --resuming_;
   sweep();
 }
 
@@ -123,7 +141,15 @@ void Routines::resume_frame() { run_pass(false); }
 void Routines::resume_end_of_frame() { run_pass(true); }
 
 void Routines::sweep() {
+  if (resuming_ > 0) return;
   std::erase_if(entries_, [](const Entry& e) { return !e.handle && !e.running; });
+  // Finished routines leave their ids in the object index; rebuild it once they outnumber
+  // the live ones, so it stays in proportion to what runs.
+  if (indexed_ > 2 * entries_.size() + 64) {
+    by_object_.clear();
+    for (const Entry& e : entries_) by_object_[e.object_id].push_back(e.id);
+    indexed_ = entries_.size();
+  }
 }
 
 }  // namespace hw::engine

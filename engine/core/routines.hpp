@@ -1,6 +1,7 @@
 #pragma once
 // The world's routine scheduler (see routine.hpp for writing routines).
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.hpp"
@@ -40,7 +41,8 @@ class Routines {
     bool stop_requested = false;
     bool running = false;
   };
-  void resume(Entry& e);
+  void stop_entry(Entry& e);
+  Entry* entry(RoutineId id);
   void sweep();
   bool ready(const Entry& e, bool end_of_frame) const;
   void run_pass(bool end_of_frame);
@@ -48,6 +50,10 @@ class Routines {
   const Time& time_;
   std::vector<Entry> entries_;
   RoutineId next_id_ = 0;
+  int resuming_ = 0;
+  // Ids of the routines started by each object's components; may name finished ones.
+  std::unordered_map<std::uint64_t, std::vector<RoutineId>> by_object_;
+  std::size_t indexed_ = 0;  // bodies running now: entries are not swept until they return
 };
 
 }  // namespace hw::engine

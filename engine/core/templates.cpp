@@ -8,6 +8,12 @@ void TemplateRegistry::add(std::string name, TemplateBuilder builder) {
   builders_[std::move(name)] = std::move(builder);
 }
 
+std::vector<std::string> TemplateRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, builder] : builders_) out.push_back(name);
+  return out;
+}
+
 bool TemplateRegistry::has(std::string_view name) const { return builders_.find(name) != builders_.end(); }
 
 GameObject* TemplateRegistry::instantiate(std::string_view name, const Vec3& position, const Quat& rotation,

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/math.hpp"
 
@@ -20,6 +21,8 @@ class TemplateRegistry {
   explicit TemplateRegistry(World& world) : world_(world) {}
   void add(std::string name, TemplateBuilder builder);
   bool has(std::string_view name) const;
+  // Every registered name, sorted.
+  std::vector<std::string> names() const;
   // Builds a copy at the given pose; its hooks run once it is fully built. An unknown
   // name is logged and gives nullptr.
   GameObject* instantiate(std::string_view name, const Vec3& position = vec::zero,

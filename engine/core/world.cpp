@@ -20,20 +20,20 @@ World::World(WorldSettings settings)
 
 World::~World() {
   flush_prefs();
-  // Systems go first: they may hold handles into objects but never own them.
+  // Systems go first: they may hold handles into objects but never own them. Last slot
+  // first, the reverse of the frame order.
   for (auto& o : objects_)
-    for (auto& s : systems_) s->object_removed(*o);
-  systems_.clear();
-  system_by_type_.clear();
+    if (!o->removed_) each_system([&](WorldSystem& s) { s.object_removed(*o); });
+  for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) it->system.reset();
   objects_.clear();
 }
 
 GameObject& World::create_object(std::string name, GameObject* parent) {
-  auto obj = std::make_shared<GameObject>(*this, next_id(), std::move(name));
+  auto obj = pools_.make<GameObject>(*this, next_id(), std::move(name));
   GameObject& ref = *obj;
+  ref.alive_ = pools_.make_token();
   ref.scene_index_ = current_scene_build_;
-  objects_.push_back(std::move(obj));
-  by_id_[ref.id()] = &ref;
+  objects_.push_back(std::move(obj));  // ids grow, so the list stays sorted by id
   if (parent) ref.transform().set_parent(&parent->transform(), false);
   return ref;
 }
@@ -89,32 +89,33 @@ void World::run_pending_starts() {
 
 GameObject* World::find(std::string_view name) const {
   for (auto& o : objects_)
-    if (o->active_in_hierarchy() && o->name() == name) return o.get();
+    if (!o->removed_ && o->active_in_hierarchy() && o->name() == name) return o.get();
   return nullptr;
 }
 
 GameObject* World::find_with_tag(std::string_view tag) const {
   for (auto& o : objects_)
-    if (o->active_in_hierarchy() && o->tag() == tag) return o.get();
+    if (!o->removed_ && o->active_in_hierarchy() && o->tag() == tag) return o.get();
   return nullptr;
 }
 
 std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
   std::vector<GameObject*> out;
   for (auto& o : objects_)
-    if (o->active_in_hierarchy() && o->tag() == tag) out.push_back(o.get());
+    if (!o->removed_ && o->active_in_hierarchy() && o->tag() == tag) out.push_back(o.get());
   return out;
 }
 
 GameObject* World::object_by_id(std::uint64_t id) const {
-  auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : it->second;
+  auto it = std::lower_bound(objects_.begin(), objects_.end(), id,
+                             [](const std::shared_ptr<GameObject>& o, std::uint64_t v) { return o->id() < v; });
+  return it != objects_.end() && (*it)->id() == id && !(*it)->removed_ ? it->get() : nullptr;
 }
 
 std::vector<GameObject*> World::root_objects() const {
   std::vector<GameObject*> out;
   for (auto& o : objects_)
-    if (!o->transform().parent()) out.push_back(o.get());
+    if (!o->removed_ && !o->transform().parent()) out.push_back(o.get());
   return out;
 }
 
@@ -147,12 +148,16 @@ void World::dont_destroy_on_load(GameObject& object) {
 }
 
 void World::destroy_hierarchy_now(GameObject& root) {
-  std::vector<GameObject*> order;
-  std::function<void(GameObject&)> collect = [&](GameObject& o) {
-    order.push_back(&o);
-    for (Transform* c : o.transform().children()) collect(c->game_object());
-  };
-  collect(root);
+  ++flush_depth_;
+  // Depth first, parents before their children, in sibling order.
+  std::vector<GameObject*> order, stack{&root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    order.push_back(o);
+    const auto& children = o->transform().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->game_object());
+  }
   for (GameObject* o : order) {
     o->destroy_pending_ = true;
     routines_.stop_for_object(o->id());
@@ -160,31 +165,55 @@ void World::destroy_hierarchy_now(GameObject& root) {
   }
   for (GameObject* o : order)
     for (std::size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->run_destroyed();
-  // Children first, so each parent is still there while its children detach.
-  for (auto it = order.rbegin(); it != order.rend(); ++it) remove_object_now(**it);
+  // Children first, so each parent is still there while its children go. Only the root
+  // leaves a parent's list of children: the others' parents go with them.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) remove_object_now(**it, *it == &root);
+  --flush_depth_;
 }
 
-void World::remove_object_now(GameObject& o) {
-  for (auto& s : systems_) s->object_removed(o);
-  for (auto& c : o.components_) {
-    auto pos = std::find(components_.begin(), components_.end(), c.get());
-    if (pos != components_.end()) *pos = nullptr;
-  }
+void World::remove_object_now(GameObject& o, bool detach) {
+  each_system([&](WorldSystem& s) { s.object_removed(o); });
+  if (detach) o.transform().detach_from_parent();
+  else o.transform().parent_ = nullptr;
+  for (Transform* c : o.transform().children()) c->parent_ = nullptr;  // already removed
+  o.transform().children_.clear();
+  // Every Ref to the object and its components reads empty from here on. The memory
+  // stays until the flush compacts the lists (one pass, not a search per object), so the
+  // lists may point at it until then; lookups skip removed objects and destroyed components.
+  o.removed_ = true;
+  ++removed_objects_;
+  o.alive_.reset();
+  for (auto& c : o.components_) c->alive_.reset();
+  objects_dirty_ = true;
   components_dirty_ = true;
   step_lists_dirty_ = true;
-  o.transform().detach_from_parent();
-  for (Transform* c : o.transform().children()) c->parent_ = nullptr;  // already removed
-  by_id_.erase(o.id());
-  auto pos = std::find_if(objects_.begin(), objects_.end(),
-                          [&](const std::shared_ptr<GameObject>& p) { return p.get() == &o; });
-  if (pos != objects_.end()) {
-    std::shared_ptr<GameObject> keep = std::move(*pos);
-    objects_.erase(pos);
-    // `keep` dies here: the object, its components and every Ref to them expire.
+}
+
+void World::compact_after_removal() {
+  if (flush_depth_ > 0) return;
+  if (components_dirty_) {
+    std::erase_if(components_, [](Component* c) { return c->destroyed(); });
+    components_dirty_ = false;
   }
+  std::vector<std::shared_ptr<GameObject>> gone;
+  if (objects_dirty_) {
+    gone.reserve(removed_objects_);
+    auto keep = objects_.begin();
+    for (auto& p : objects_) {
+      if (p->removed_) gone.push_back(std::move(p));
+      else *keep++ = std::move(p);
+    }
+    objects_.erase(keep, objects_.end());
+    removed_objects_ = 0;
+    objects_dirty_ = false;
+  }
+  // Freed here, with the lists already whole again: their destructors may look around.
+  dying_components_.clear();
+  gone.clear();
 }
 
 void World::remove_destroyed() {
+  ++flush_depth_;
   // Destroy hooks may destroy more; bounded so a hook that always re-destroys cannot hang.
   for (int round = 0; round < 64 && (!destroy_queue_.empty() || !component_destroy_queue_.empty()); ++round) {
     std::vector<Ref<Component>> comps;
@@ -195,29 +224,34 @@ void World::remove_destroyed() {
       GameObject& o = c->game_object();
       if (o.destroy_pending()) continue;  // goes with its object
       c->run_destroyed();
-      auto pos = std::find(components_.begin(), components_.end(), c);
-      if (pos != components_.end()) *pos = nullptr;
       components_dirty_ = true;
       step_lists_dirty_ = true;
-      std::erase_if(o.components_, [c](const std::shared_ptr<Component>& p) { return p.get() == c; });
+      auto pos = std::find_if(o.components_.begin(), o.components_.end(),
+                              [c](const std::shared_ptr<Component>& p) { return p.get() == c; });
+      if (pos != o.components_.end()) {
+        c->alive_.reset();
+        dying_components_.push_back(std::move(*pos));
+        o.components_.erase(pos);
+      }
     }
     std::vector<Ref<GameObject>> objs;
     objs.swap(destroy_queue_);
     for (auto& r : objs)
       if (GameObject* o = r.get()) destroy_hierarchy_now(*o);
   }
-  if (components_dirty_) {
-    std::erase(components_, nullptr);
-    components_dirty_ = false;
-  }
+  --flush_depth_;
+  compact_after_removal();
 }
 
 void World::destroy_scene_objects() {
-  std::vector<Ref<GameObject>> roots;
+  // Raw pointers are safe here: nothing is freed until the outermost removal compacts.
+  ++flush_depth_;
+  std::vector<GameObject*> roots;
   for (auto& o : objects_)
-    if (!o->transform().parent() && !o->persistent()) roots.push_back(o->ref());
-  for (auto& r : roots)
-    if (GameObject* o = r.get()) destroy_hierarchy_now(*o);
+    if (!o->removed_ && !o->transform().parent() && !o->persistent()) roots.push_back(o.get());
+  for (GameObject* o : roots)
+    if (!o->removed_) destroy_hierarchy_now(*o);
+  --flush_depth_;
   remove_destroyed();
 }
 
@@ -240,7 +274,7 @@ void World::step(float frame_time_s) {
   time_.time_ += time_.delta_time_;
   ++time_.frame_count_;
   input_.sample();
-  for (auto& s : systems_) s->frame_begin(*this);
+  each_system([&](WorldSystem& s) { s.frame_begin(*this); });
 
   // 2. Fixed steps, by accumulator, so physics runs the same at any frame rate.
   run_pending_starts();
@@ -255,7 +289,7 @@ void World::step(float frame_time_s) {
       Component* c = fixed_list_[i];
       if (c->steps(Component::kSkipFixed)) c->fixed_update();
     }
-    for (auto& s : systems_) s->physics_step(*this, time_.fixed_delta_time_);
+    each_system([&](WorldSystem& s) { s.physics_step(*this, time_.fixed_delta_time_); });
     time_.in_fixed_step_ = false;
     run_pending_starts();
   }
@@ -274,12 +308,12 @@ void World::step(float frame_time_s) {
     Component* c = late_list_[i];
     if (c->steps(Component::kSkipLate)) c->late_update();
   }
-  for (auto& s : systems_) s->frame_late(*this);
+  each_system([&](WorldSystem& s) { s.frame_late(*this); });
 
   // 4. Out to the network, the screen and the interface; then end-of-frame routines.
-  for (auto& s : systems_) s->send(*this);
-  for (auto& s : systems_) s->draw(*this);
-  for (auto& s : systems_) s->interface_passes(*this);
+  each_system([&](WorldSystem& s) { s.send(*this); });
+  each_system([&](WorldSystem& s) { s.draw(*this); });
+  each_system([&](WorldSystem& s) { s.interface_passes(*this); });
   routines_.resume_end_of_frame();
 
   // 5. What was destroyed goes; a requested scene switches; settings reach the disk.
@@ -295,7 +329,7 @@ void World::step(float frame_time_s) {
   remove_destroyed();
   scenes_.end_of_frame();
   if (prefs_.dirty()) flush_prefs();
-  for (auto& s : systems_) s->frame_end(*this);
+  each_system([&](WorldSystem& s) { s.frame_end(*this); });
 }
 
 void World::refresh_step_lists() {
@@ -305,7 +339,7 @@ void World::refresh_step_lists() {
   fixed_list_.clear();
   late_list_.clear();
   for (Component* c : components_) {
-    if (!c) continue;
+    if (c->destroyed()) continue;
     if (!(c->step_bits_ & Component::kSkipUpdate)) update_list_.push_back(c);
     if (!(c->step_bits_ & Component::kSkipFixed)) fixed_list_.push_back(c);
     if (!(c->step_bits_ & Component::kSkipLate)) late_list_.push_back(c);

@@ -11,19 +11,23 @@
 //   4. systems' send, draw and interface passes; end-of-frame routines
 //   5. destroyed objects removed; scene switch; preference store persisted when dirty
 #include <any>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/app/application.hpp"
+#include "engine/core/assert.hpp"
 #include "engine/core/delayed_calls.hpp"
 #include "engine/core/log_categories.hpp"
 #include "engine/core/methods.hpp"
+#include "engine/core/object_pools.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/routines.hpp"
 #include "engine/core/scenes.hpp"
@@ -71,7 +75,7 @@ class World {
   std::vector<T*> find_objects_of_type() const;
   GameObject* object_by_id(std::uint64_t id) const;
   std::vector<GameObject*> root_objects() const;
-  std::size_t object_count() const { return objects_.size(); }
+  std::size_t object_count() const { return objects_.size() - removed_objects_; }
 
   // Destroy at the end of the frame (or after delay_s, in engine time).
   void destroy(GameObject& object, float delay_s = 0.0f);
@@ -102,6 +106,8 @@ class World {
     return shared<SingletonSlot<T>>().ref;
   }
 
+  // Systems sit in fixed slots (world_system.hpp): the frame runs them in slot order, not
+  // in the order something first asked for them. add_system fills T's slot.
   template <class T, class... A>
   T& add_system(A&&... args);
   template <class T>
@@ -139,7 +145,8 @@ class World {
   void destroy_hierarchy_now(GameObject& o);
   void destroy_scene_objects();
   void notify_scene_loaded(int index);
-  void remove_object_now(GameObject& o);
+  void remove_object_now(GameObject& o, bool detach);
+  void compact_after_removal();
 
   WorldSettings settings_;
   Logger log_;
@@ -153,9 +160,15 @@ class World {
   TemplateRegistry templates_;
   SceneManager scenes_;
 
+  ObjectPools pools_;  // before the objects: they and their components live in it
+  // Creation order, which is id order. While destroyed objects are being removed, removed
+  // ones stay in the list (flagged) until the removal is over and the list is compacted.
   std::vector<std::shared_ptr<GameObject>> objects_;
-  std::unordered_map<std::uint64_t, GameObject*> by_id_;
-  std::vector<Component*> components_;  // every live component, in creation order
+  std::size_t removed_objects_ = 0;
+  std::vector<std::shared_ptr<Component>> dying_components_;  // removed, freed at compaction
+  int flush_depth_ = 0;                                       // removals under way; compaction waits for the outermost
+  bool objects_dirty_ = false;
+  std::vector<Component*> components_;  // every component, in creation order; destroyed ones until compaction
   // Components whose class overrides each step, rebuilt when components come or go.
   std::vector<Component*> update_list_, fixed_list_, late_list_;
   bool step_lists_dirty_ = true;
@@ -178,8 +191,17 @@ class World {
   int current_scene_build_ = -1;  // scene index stamped on objects made by a scene builder
 
   std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
-  std::vector<std::unique_ptr<WorldSystem>> systems_;
-  std::unordered_map<std::type_index, WorldSystem*> system_by_type_;
+  struct SystemSlotEntry {
+    std::unique_ptr<WorldSystem> system;
+    const std::type_info* type = nullptr;
+  };
+  std::array<SystemSlotEntry, kSystemSlotCount> systems_;
+  // Calls fn on every present system, in slot order.
+  template <class F>
+  void each_system(F&& fn) {
+    for (auto& s : systems_)
+      if (s.system) fn(*s.system);
+  }
 };
 
 template <class T>
@@ -192,17 +214,22 @@ T& World::shared() {
 
 template <class T, class... A>
 T& World::add_system(A&&... args) {
+  static_assert(std::is_base_of_v<WorldSystem, T>, "systems derive from WorldSystem");
+  static_assert(SlottedSystem<T>, "give the system a slot in the table in world_system.hpp");
+  SystemSlotEntry& slot = systems_[static_cast<std::size_t>(SystemSlotOf<T>::value)];
+  HW_ASSERT(!slot.system || *slot.type == typeid(T), "two system classes claim one slot");
+  if (slot.system && *slot.type == typeid(T)) return static_cast<T&>(*slot.system);
   auto sys = std::make_unique<T>(std::forward<A>(args)...);
   T& ref = *sys;
-  system_by_type_[std::type_index(typeid(T))] = sys.get();
-  systems_.push_back(std::move(sys));
+  slot.system = std::move(sys);
+  slot.type = &typeid(T);
   return ref;
 }
 
 template <class T>
 T* World::system() const {
-  auto it = system_by_type_.find(std::type_index(typeid(T)));
-  return it == system_by_type_.end() ? nullptr : static_cast<T*>(it->second);
+  const SystemSlotEntry& slot = systems_[static_cast<std::size_t>(SystemSlotOf<T>::value)];
+  return slot.system && *slot.type == typeid(T) ? static_cast<T*>(slot.system.get()) : nullptr;
 }
 
 }  // namespace hw::engine

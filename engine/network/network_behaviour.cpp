@@ -12,6 +12,11 @@ NetworkView* NetworkBehaviour::view() const {
   return v;
 }
 
+Ref<NetworkView> NetworkBehaviour::view_ref() const {
+  NetworkView* v = view();
+  return v ? v->ref<NetworkView>() : Ref<NetworkView>();
+}
+
 NetworkSystem& NetworkBehaviour::network() const { return NetworkSystem::of(world()); }
 
 void NetworkBehaviour::on_enabled() { network().add_callback_target(*this); }

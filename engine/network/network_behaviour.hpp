@@ -15,6 +15,8 @@ class NetworkBehaviour : public Component, public net::RoomListener {
  public:
   // The view on this object (nullptr, and a logged fault, when there is none).
   NetworkView* view() const;
+  // The same view as a handle, for keeping in a field: it reads empty once the view goes.
+  Ref<NetworkView> view_ref() const;
   NetworkSystem& network() const;
 
   // Owner: write the values; copies: read them in the same order.

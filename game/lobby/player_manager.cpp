@@ -8,7 +8,7 @@
 namespace hw::game {
 
 void PlayerManager::on_first_active() {
-  PV = view();
+  PV = view_ref();
   SpawnManager* holder = SpawnManager::Instance(world());
   if (!holder) {
     world().log().error(logcat::game, "PlayerManager: the scene has no SpawnManager");

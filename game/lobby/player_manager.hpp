@@ -18,7 +18,7 @@ namespace hw::game {
 
 class PlayerManager : public engine::NetworkBehaviour {
  public:
-  engine::NetworkView* PV = nullptr;
+  engine::Ref<engine::NetworkView> PV;
   int i = 0;
   // Names of networked templates; element 0 is the avatar.
   std::vector<std::string> AllCharacters;

@@ -23,13 +23,13 @@ namespace hw::game {
 template <class Self, class Holder>
 class SpawnGBase : public engine::NetworkBehaviour {
  public:
-  engine::NetworkView* PV = nullptr;
+  engine::Ref<engine::NetworkView> PV;
   int i = 0;  // index into AllCharacters, set in the scene
   std::vector<std::string> AllCharacters;
   engine::Ref<engine::GameObject> controller;
 
   void SpawnGg() {
-    PV = view();
+    PV = view_ref();
     Holder* holder = Holder::Instance(world());
     if (!holder) {
       world().log().error(logcat::game, type_name() + ": the scene has no holder for its spawn points");

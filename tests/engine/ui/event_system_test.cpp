@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -242,7 +243,44 @@ TEST(BoundEvent, MissingTargetIsLoggedAndOtherCallsStillRun) {
   s.phone.click(s.at("Go"));
   EXPECT_EQ(s.rec->calls, std::vector<std::string>{"Hit"});
   EXPECT_TRUE(s.phone.log().contains("Button 'Go': the target of 'Hit' is missing"));
-  EXPECT_TRUE(s.phone.log().contains("Unknown method Recorder.NoSuchMethod on Target"));
+  EXPECT_TRUE(s.phone.log().contains("Binding refused on Target: Recorder declares no method NoSuchMethod"));
+}
+
+TEST(BoundEvent, BindingsToUndeclaredMethodsOrWrongArgumentCountsAreRefusedWhenMade) {
+  Screen s;
+  Button* b = nullptr;
+  Slider* slider = nullptr;
+  struct Case {
+    std::function<bool()> bind;
+    bool accepted;
+    const char* logged;  // empty: nothing refused
+  };
+  s.phone->build([&] {
+    b = make_button(s.phone.world(), *s.canvas, "Go", {}, "Go").get_component<Button>();
+    slider = make_slider(s.phone.world(), *s.canvas, "Volume", {{0.5f, 0.15f}, {200, 40}, {0, 0}}, 0, 1, 0.5f)
+                 .get_component<Slider>();
+  });
+  std::vector<Case> cases = {
+      {[&] { return b->on_click.add_call(*s.rec, "Level", {CallValue{4}}); }, true, ""},
+      {[&] { return b->on_click.add_call(*s.rec, "Levle", {CallValue{4}}); }, false,
+       "Binding refused on Target: Recorder declares no method Levle"},
+      {[&] { return b->on_click.add_call(*s.rec, "Level"); }, false,
+       "Binding refused on Target: Recorder.Level takes 1 argument(s), not 0"},
+      {[&] { return slider->on_value_changed.add_dynamic_call(*s.rec, "Value"); }, true, ""},
+      {[&] { return slider->on_value_changed.add_dynamic_call(*s.rec, "Hit"); }, false,
+       "Binding refused on Target: Recorder.Hit takes 0 argument(s), not 1"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    s.phone.log().clear_captured();
+    EXPECT_EQ(cases[i].bind(), cases[i].accepted) << i;
+    if (*cases[i].logged) EXPECT_TRUE(s.phone.log().contains(cases[i].logged)) << i;
+    else EXPECT_TRUE(s.phone.log().captured().empty()) << i;
+  }
+  // Only what was accepted is kept, so a click runs just the one good call.
+  EXPECT_EQ(b->on_click.bindings().size(), 1u);
+  EXPECT_EQ(slider->on_value_changed.bindings().size(), 1u);
+  s.phone.click(s.at("Go"));
+  EXPECT_EQ(s.rec->calls, std::vector<std::string>{"Level:4"});
 }
 
 TEST(InputField, FocusTypingLimitAndEndEdit) {
