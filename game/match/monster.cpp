@@ -161,7 +161,7 @@ Vec3 monster::sight_point() const {
   GameObject* p = player.get();
   if (!p) return Vec3(0);
   // The avatar's origin is at its feet; the line goes to its chest.
-  if (engine::Transform* chest = p->transform().find("Body/player1")) return chest->position();
+  if (engine::Transform* chest = p->transform().find(match_names::kPlayer1)) return chest->position();
   return p->transform().position();
 }
 
@@ -178,8 +178,8 @@ void monster::checkSight() {
   if (distance < 1e-4f) return;
   // The body parts carry trigger shapes for this line; other trigger volumes (the sight
   // volume itself, zones, pages) are not obstacles.
-  for (const engine::RaycastHit& hit : physics->raycast_all(
-           engine::Ray{from, to / distance}, distance, engine::kDefaultRaycastLayers, engine::QueryTriggers::Collide)) {
+  for (const engine::RaycastHit& hit : physics->raycast_all(engine::Ray{from, to / distance}, distance,
+                                                            engine::kAllLayers, engine::QueryTriggers::Collide)) {
     GameObject* o = hit.game_object();
     if (!o) continue;
     if (&o->transform() == &transform() || o->transform().is_child_of(transform())) continue;
