@@ -102,8 +102,9 @@ TEST_F(ClientShot, MainMenuInRussianAndInEnglish) {
 TEST_F(ClientShot, LobbyRoomPanelWithItsPlayerList) {
   int port = free_udp_port();
   Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--log-level", "warning"},
+                "--log-level", "info"},
                dir_.path(), "server");
+  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
   use_server(port);
   write("room.txt",
         "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 3\n"
@@ -125,15 +126,17 @@ TEST_F(ClientShot, LobbyRoomPanelWithItsPlayerList) {
 TEST_F(ClientShot, MatchWithTwoPlayers) {
   int port = free_udp_port();
   Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--log-level", "warning"},
+                "--log-level", "info"},
                dir_.path(), "server");
+  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
   use_server(port);
   write("host.txt",
         "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 6\n"
         "click StartGameButton\nwait 12\nscene\nfind UserName\nscreenshot match.png\nquit\n");
   write("guest.txt", "frames 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 30\nquit\n");
   auto host = start("host", "host", "host.txt", false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  // The guest's script is timed from its start to find the host's room.
+  ASSERT_TRUE(host->wait_for_output("> click StartButton: ok", 60)) << host->out() << host->err();
   auto guest = start("guest", "guest", "guest.txt", true);
   ASSERT_EQ(finish(*host, 90), 0) << host->out() << host->err();
   std::string out = host->out();
