@@ -21,6 +21,7 @@ inline constexpr int kDefault = 0;
 inline constexpr int kIgnoreRaycast = 2;  // rays skip it unless they ask for it
 inline constexpr int kLivingAvatar = 3;
 inline constexpr int kWorkshopPreview = 8;
+inline constexpr int kMenuModels = 9;  // the menu's turnable display models
 inline constexpr int kPlayerChar = 12;
 inline constexpr int kPlayerChar2 = 13;
 inline constexpr int kDeadPlayers = 16;

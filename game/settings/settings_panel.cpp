@@ -31,7 +31,9 @@ Button& captioned_button(engine::World& w, GameObject& parent, const char* name,
 
 engine::ui::Slider& labelled_slider(engine::World& w, GameObject& parent, const char* name, float y,
                                     const SliderRange& r, const FourTexts& caption) {
-  GameObject& label = engine::ui::make_text(w, parent, std::string(name) + " Label", row_at(y, -300, {400, 60}), "");
+  GameObject& label = engine::ui::make_text(w, parent, std::string(name) + " Label", row_at(y, -300, {400, 60}), "",
+                                            engine::ui::TextKind::Rich);
+  label.get_component<engine::ui::Text>()->alignment = engine::ui::TextAlign::MiddleRight;
   localise<TextLanguageTMP>(label, caption);
   return *engine::ui::make_slider(w, parent, name, row_at(y, 220, {400, 40}), r.min_value, r.max_value, r.scene_value)
               .get_component<engine::ui::Slider>();
@@ -49,7 +51,8 @@ engine::ui::Text& row_value(engine::World& w, GameObject& parent, const char* na
 
 // A short caption left of a row of buttons.
 void row_caption(engine::World& w, GameObject& parent, const char* name, float y, const FourTexts& caption) {
-  GameObject& label = engine::ui::make_text(w, parent, name, row_at(y, -560, {160, 60}), "");
+  GameObject& label = engine::ui::make_text(w, parent, name, row_at(y, -545, {150, 60}), "");
+  label.get_component<engine::ui::Text>()->alignment = engine::ui::TextAlign::MiddleRight;
   localise<TextLanguagePing>(label, caption);
 }
 
@@ -80,6 +83,7 @@ SettingsPanel build_settings_panel(engine::World& w, GameObject& parent, const S
     for (int b = 0; b < 3; ++b) {
       GameObject& btn = engine::ui::make_button(w, group, methods[b], {{0.5f, 0.5f}, {250, 60}, {(b - 1) * 300.0f, 0}},
                                                 captions[v][b]);
+      if (auto* t = btn.transform().child(0)->game_object().get_component<engine::ui::Text>()) t->font_size = 36;
       btn.get_component<Button>()->on_click.add_call(
           *p.quality, methods[b], {engine::CallValue{opt.quality_arguments[static_cast<std::size_t>(b)]}});
     }

@@ -5,11 +5,14 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/network/network_view.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "game/avatar/rotation_object.hpp"
 #include "game/core/localised_label.hpp"
 #include "game/core/pref_keys.hpp"
+#include "game/core/tags.hpp"
 #include "game/shop/board_mission.hpp"
 #include "game/shop/drag_relay.hpp"
 #include "game/shop/looks.hpp"
@@ -32,17 +35,39 @@ GameObject& model(World& world, GameObject* parent, std::string name, Vec3 posit
   engine::Material m;
   m.color = kModelTints[tint % kModelTints.size()];
   engine::add_primitive(o, engine::PrimitiveType::Capsule, m);
+  // A body for the drag that turns it (rotationObject casts against this layer).
+  o.set_layer(layers::kMenuModels);
+  auto& body = o.add_component<engine::CapsuleCollider>();
+  body.radius = 0.5f;
+  body.height = 2.0f;
   return o;
+}
+
+// Drag on the models to turn them about the vertical axis.
+void turnable(GameObject& models) {
+  auto& turn = models.add_component<rotationObject>();
+  turn.targetLayer = engine::LayerMask{1} << layers::kMenuModels;
+  turn.xRotation = true;
+  turn.rotationRate = 0.5f;
 }
 
 ui::Text& text_of(GameObject& o) { return *o.get_component<ui::Text>(); }
 ui::Button& button_of(GameObject& o) { return *o.get_component<ui::Button>(); }
 
 GameObject& bound_button(World& world, GameObject& parent, std::string name, const ui::Placement& at,
-                         std::string caption, engine::Component& target, std::string method) {
+                         std::string caption, engine::Component& target, std::string method, int font_size = 40) {
   GameObject& b = ui::make_button(world, parent, std::move(name), at, std::move(caption));
   button_of(b).on_click.add_call(target, std::move(method));
+  if (b.transform().child_count() > 0)
+    if (auto* t = b.transform().child(0)->game_object().get_component<ui::Text>()) t->font_size = font_size;
   return b;
+}
+
+// A label of the screen that the screen's component writes.
+void style_label(GameObject& o, int font_size) {
+  auto& t = text_of(o);
+  t.font_size = font_size;
+  t.alignment = ui::TextAlign::MiddleCenter;
 }
 
 // Screens dim the menu a little but keep the 3D models behind them in sight, and take
@@ -125,6 +150,9 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
     shop->priceText2 = text_of(prefix).ref<ui::Text>();
     GameObject& price = ui::make_text(world, buy, "Price", {{0.75f, 0.5f}, {160, 80}, {0, 0}}, "");
     shop->priceText = text_of(price).ref<ui::Text>();
+    style_label(prefix, 32);
+    style_label(price, 32);
+    style_label(shop_coins, 36);
 
     localised_label(world, panel, "Title", {{0.5f, 0.82f}, {600, 80}, {0, 0}},
                     {"МАГАЗИН СКИНОВ", "SKIN SHOP", "LOJA DE SKINS", "МАГАЗИН СКІНІВ"});
@@ -140,9 +168,11 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
     GameObject& preview = world.create_object("SkinPreview", &panel);
     preview.transform().set_position(settings.preview_position);
     shop->player = preview.ref();
+    turnable(preview);
     // The menu's display models (where the chosen skin stands in the main menu).
     GameObject& display = world.create_object("MenuSkins");
     display.transform().set_position(settings.display_position);
+    turnable(display);
     const std::int32_t chosen = keys::get(world.prefs(), keys::kChosenSkin1);
     engine::Ref<GameObject>* shown[] = {&shop->player1, &shop->player2, &shop->player3, &shop->player4, &shop->player5};
     for (std::size_t k = 0; k < settings.costs.size(); ++k) {
@@ -171,6 +201,7 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
                     {"ПЕРСОНАЖ", "CHARACTER", "PERSONAGEM", "ПЕРСОНАЖ"});
     GameObject& models = world.create_object("Characters", &panel);
     models.transform().set_position(settings.position);
+    turnable(models);
     for (int k = 0; k < settings.characters; ++k) {
       GameObject& m =
           model(world, &models, "Character" + std::to_string(k), {0, 0, 0}, static_cast<std::size_t>(k) + 1);
