@@ -31,6 +31,8 @@ inline constexpr std::string_view kKeyS = "s";
 inline constexpr std::string_view kKeyD = "d";
 inline constexpr std::string_view kKeyLeftShift = "left shift";
 inline constexpr std::string_view kKeySpace = "space";
+inline constexpr std::string_view kJumpButton = "Jump";  // the virtual button the HUD's jump button holds
+inline constexpr std::string_view kJumpButtonObject = "JumpButton";
 
 }  // namespace hw::game::avatar_names
 

@@ -17,13 +17,16 @@
 #include "engine/rig/virtual_camera.hpp"
 #include "engine/scene/camera.hpp"
 #include "engine/touch/fixed_joystick.hpp"
+#include "engine/touch/touch_button.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "game/avatar/anim_sync.hpp"
 #include "game/avatar/avatar_names.hpp"
 #include "game/avatar/avatar_root_sync.hpp"
 #include "game/avatar/custom_character_controller.hpp"
+#include "game/avatar/desktop_look.hpp"
 #include "game/avatar/look_controls.hpp"
 #include "game/comms/nicknames.hpp"
+#include "game/core/localised_label.hpp"
 #include "game/core/tags.hpp"
 #include "game/settings/misc_settings.hpp"
 #include "game/shop/avatar_dress.hpp"
@@ -134,6 +137,10 @@ GameObject& build_avatar(World& w) {
   auto& vcam = cam_obj.add_component<VirtualCamera>();
   vcam.follow = head.ref();
   cam_obj.add_component<CameraBrain>();
+  // Mouse look at a desk: the right button held, or the pointer locked with L.
+  auto& desk = cam_obj.add_component<DesktopLook>();
+  desk.camera = vcam.ref<VirtualCamera>();
+  desk.reference_speed = parts::kLookSensitivity;
   // The post-effects switch of this camera follows the stored setting.
   auto& effects_layer = cam_obj.add_component<PostProcessLayer>();
   cam_obj.add_component<enbturnplayer>().volume = effects_layer.ref<Component>();
@@ -243,8 +250,20 @@ void AvatarHud::on_created() {
     GameObject& knob = ui::make_image(w, stick, "Handle", {Vec2(0.5f, 0.5f), Vec2(90, 90), Vec2(0, 0)});
     knob.get_component<ui::Image>()->raycast_target = false;
     stick.add_component<touch::FixedJoystick>().handle = knob.ref();
+    add_jump_button(w, canvas);
     hud = canvas.ref();
   });
+}
+
+GameObject& add_jump_button(World& w, GameObject& hud_canvas) {
+  // Beside the stick, in the bottom-left corner's reach of a thumb.
+  GameObject& jump = ui::make_button(w, hud_canvas, std::string(avatar_names::kJumpButtonObject),
+                                     {Vec2(0, 0), Vec2(130, 130), Vec2(360, 110)});
+  // A press holds the virtual "Jump" button; the Button beside it has no calls of its own
+  // and keeps the control looking and counting as one.
+  jump.add_component<touch::TouchButton>().button_name = std::string(avatar_names::kJumpButton);
+  localise<TextLanguage>(jump.transform().child(0)->game_object(), {"Прыжок", "Jump", "Saltar", "Стрибок"});
+  return jump;
 }
 
 void AvatarHud::on_destroyed() {

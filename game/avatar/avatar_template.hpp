@@ -73,6 +73,10 @@ class AvatarAnimationDriver : public engine::Component {
 
 // The owner's touch controls, built when the owner's avatar is created and removed with
 // it.
+// The touch HUD's jump button ("JumpButton"): while pressed it holds the virtual button
+// "Jump", which the owner's controller answers like Space. For HUD builders.
+engine::GameObject& add_jump_button(engine::World& world, engine::GameObject& hud_canvas);
+
 class AvatarHud : public engine::Component {
  public:
   engine::Ref<engine::GameObject> hud;

@@ -88,8 +88,13 @@ void CustomCharacterController::update() {
 
   float t = clamp01(dt * lerpMultiplier);
   touch::FixedJoystick* stick = fixedJoystick.get();
-  horizontal += ((stick ? stick->Horizontal() : 0.0f) - horizontal) * t;
-  vertical += ((stick ? stick->Vertical() : 0.0f) - vertical) * t;
+  // W/A/S/D and the arrows drive the same two values as the on-screen stick, whenever no
+  // finger holds the stick.
+  bool stick_held = stick && stick->pressed();
+  float stick_x = stick_held ? stick->Horizontal() : in.key_axis(names::kHorizontalAxis);
+  float stick_y = stick_held ? stick->Vertical() : in.key_axis(names::kVerticalAxis);
+  horizontal += (stick_x - horizontal) * t;
+  vertical += (stick_y - vertical) * t;
 
   if (GameObject* cam = mainCamera.get()) {
     // The camera hangs under the body but its pose belongs to the camera rig: turning the
@@ -107,7 +112,8 @@ void CustomCharacterController::update() {
   if (run) Run();
   else Walk();
 
-  if (in.key_down(names::kKeySpace))
+  // Space, or the HUD's jump button (which holds the virtual button "Jump").
+  if (in.key_down(names::kKeySpace) || in.button_down(names::kJumpButton))
     if (auto* a = anim.get()) a->set_trigger(anim_params::kJump);
 
   GameObject* cam_obj = mainCamera.get();
