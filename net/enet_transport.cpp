@@ -115,7 +115,10 @@ class EnetServer final : public ServerTransport {
     ENetPeer* p = find(peer);
     if (!p || channel >= kChannelCount) return false;
     ENetPacket* pkt = enet_packet_create(bytes.data(), bytes.size(), packet_flags(channel));
-    if (enet_peer_send(p, channel, pkt) == 0) return true;
+    if (enet_peer_send(p, channel, pkt) == 0) {
+      sent_to_[peer] += bytes.size();
+      return true;
+    }
     enet_packet_destroy(pkt);
     return false;
   }
@@ -125,7 +128,10 @@ class EnetServer final : public ServerTransport {
     ENetPacket* pkt = enet_packet_create(bytes.data(), bytes.size(), packet_flags(channel));
     std::size_t queued = 0;
     for (PeerId id : peers)
-      if (ENetPeer* p = find(id)) queued += enet_peer_send(p, channel, pkt) == 0;
+      if (ENetPeer* p = find(id); p && enet_peer_send(p, channel, pkt) == 0) {
+        ++queued;
+        sent_to_[id] += bytes.size();
+      }
     // ENet reference-counts a packet queued on several peers and frees it after the last
     // send; a packet nobody took is ours to free.
     if (pkt->referenceCount == 0) enet_packet_destroy(pkt);
@@ -221,10 +227,27 @@ class EnetServer final : public ServerTransport {
         }
       } else {
         handshake_since_.erase(p);
-        if (p->state == ENET_PEER_STATE_CONNECTED) cap_retransmits(p, settings_.session);
+        if (p->state == ENET_PEER_STATE_CONNECTED) {
+          cap_retransmits(p, settings_.session);
+          open_window(p);
+        }
       }
     }
     handshakes_ = handshakes;
+  }
+
+  // A peer's reliable window starts at ENet's minimum and grows with what it has taken
+  // (doubling, like a slow start), so a peer that never acknowledges is sent at most a
+  // few kilobytes however much is queued for it.
+  void open_window(ENetPeer* p) {
+    auto id = static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data));
+    auto it = sent_to_.find(id);
+    std::size_t sent = it == sent_to_.end() ? 0 : it->second;
+    std::size_t queued = queued_on(*p);
+    std::size_t taken = sent > queued ? sent - queued : 0;
+    p->windowSize = static_cast<enet_uint32>(std::clamp<std::size_t>(2 * taken + ENET_PROTOCOL_MINIMUM_WINDOW_SIZE,
+                                                                     ENET_PROTOCOL_MINIMUM_WINDOW_SIZE,
+                                                                     ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE));
   }
 
   ENetPeer* find(PeerId id) {
@@ -240,6 +263,7 @@ class EnetServer final : public ServerTransport {
         peers_[id] = ev.peer;
         handshake_since_.erase(ev.peer);
         start_session(ev.peer, settings_.session);
+        ev.peer->windowSize = ENET_PROTOCOL_MINIMUM_WINDOW_SIZE;
         handler.on_connect(id, ip_text(ev.peer->address));
         break;
       }
@@ -255,6 +279,7 @@ class EnetServer final : public ServerTransport {
         ev.peer->data = nullptr;
         if (id != 0) {
           peers_.erase(id);
+          sent_to_.erase(id);
           std::erase(closing_, id);
           handler.on_disconnect(id, ev.data == kGoodbye);
         }
@@ -275,6 +300,7 @@ class EnetServer final : public ServerTransport {
   CookieKey key_;
   std::unordered_map<PeerId, ENetPeer*> peers_;
   std::unordered_map<const ENetPeer*, enet_uint32> handshake_since_;
+  std::unordered_map<PeerId, std::size_t> sent_to_;  // bytes queued for each peer so far
   std::vector<PeerId> closing_;
   PeerId next_id_ = 1;
   std::size_t handshakes_ = 0;
