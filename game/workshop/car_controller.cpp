@@ -295,7 +295,9 @@ void CarController::on_gui() {
     if (!Pointer.empty()) gui.draw_texture(face, texture(Pointer));
     gui.reset_matrix();
   }
-  gui.label(eng::Rect(W - 370, H - 100, 50, 30), "Gear: " + std::to_string(CurrentGear));
+  eng::gui::GuiStyle one_line = gui.skin().label;
+  one_line.word_wrap = false;
+  gui.label(eng::Rect(W - 370, H - 100, 50, 30), "Gear: " + std::to_string(CurrentGear), one_line);
 }
 
 }  // namespace hw::game::workshop

@@ -77,6 +77,8 @@ void CarConstructorCore::on_gui() {
   CustomBoxStyle1 = skin.box;
   CustomLabelStyle = skin.label;
   skin.button.alignment = gui::TextAnchor::MiddleCenter;
+  // Captions such as "Choose another car" fit the 150-pixel buttons at this size.
+  skin.button.font_size = 14;
   skin.label.text_color = eng::Color::white();
   skin.label.bold = true;
 
@@ -218,27 +220,25 @@ void CarConstructorCore::garage_screen(float W, float H) {
     else world().scenes().load(scene_index::kMenu);
     return;
   }
+  // The status lines are one line each in their 190-pixel rows.
   gui::GuiStyle status = skin.label;
+  status.font_size = 12;
+  status.word_wrap = false;
+  gui::GuiStyle plain = status;
   status.text_color = isEngineOk ? kGreen : kRed;
   g.label(Rect(W - 200, 180, 190, 20), std::string("Engine: ") + (isEngineOk ? "Ready" : "not ready"), status);
   status.text_color = isSuspensionOk ? kGreen : kRed;
   g.label(Rect(W - 200, 200, 190, 20), std::string("Suspension: ") + (isSuspensionOk ? "OK" : "Wrong"), status);
   float power = ParamsKeeper ? ParamsKeeper->Engine.MotorPower : 0.0f;
   std::string hp = isEngineOk ? std::to_string(static_cast<int>(power / 4)) : "-";
-  g.label(Rect(W - 200, 220, 190, 20), "Current engine power: " + hp + " hp");
-  g.label(Rect(W - 200, 240, 190, 20), "Car mass: " + std::to_string(car_mass) + " kg");
+  g.label(Rect(W - 200, 220, 190, 20), "Current engine power: " + hp + " hp", plain);
+  g.label(Rect(W - 200, 240, 190, 20), "Car mass: " + std::to_string(car_mass) + " kg", plain);
   ClickAction = g.toolbar(Rect(half(W) - 75, 15, 150, 50), ClickAction,
                           {icon(MountIcon, "Mount"), icon(TuneIcon, "Tune"), icon(PaintIcon, "Paint")});
   skin.button.alignment = gui::TextAnchor::MiddleLeft;
   skin.button.bold = true;
   skin.box.font_size = 12;
 
-  // 1. Name tag of the part under the pointer.
-  if (objectHit)
-    if (CarPart* p = objectHit->get_component<CarPart>()) {
-      eng::Vec2 m = world().input().mouse_position();
-      g.box(Rect(m.x + 30, H - m.y, 8 * static_cast<float>(p->showedname.size()), 20), p->showedname);
-    }
   // 2. Paint colours and liveries.
   if (ClickAction == 2) {
     auto n = static_cast<float>(BodyColors.size());
@@ -290,6 +290,13 @@ void CarConstructorCore::garage_screen(float W, float H) {
       return;
     }
   }
+  // 1. Name tag of the part under the pointer: drawn last, over the rest, so that its coming
+  //    and going never changes which control a press and its release belong to.
+  if (objectHit)
+    if (CarPart* p = objectHit->get_component<CarPart>()) {
+      eng::Vec2 m = world().input().mouse_position();
+      g.box(Rect(m.x + 30, H - m.y, 8 * static_cast<float>(p->showedname.size()), 20), p->showedname);
+    }
 }
 
 // ---- driving ---------------------------------------------------------------------------

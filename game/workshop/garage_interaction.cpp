@@ -30,11 +30,11 @@ bool named(const eng::GameObject& o, const std::string& material) {
   return pm && (pm->name == material || pm->name == material + " (Instance)");
 }
 
-bool over_interface(eng::World& world) {
+bool over_interface(eng::World& world, eng::Vec2 screen_point) {
   auto* system = world.system<eng::gui::GuiSystem>();
   if (!system) return false;
   const eng::gui::Gui& g = system->gui();
-  eng::Vec2 p = g.to_gui(world.input().mouse_position());
+  eng::Vec2 p = g.to_gui(screen_point);
   for (const eng::gui::DrawCommand& d : g.drawn()) {
     if (d.kind == eng::gui::DrawKind::Label || d.kind == eng::gui::DrawKind::Texture) continue;
     const eng::Rect& r = d.rect;
@@ -49,12 +49,20 @@ void CarConstructorCore::RayCasting() {
   if (!CameraController) return;
   auto* camera = game_object().get_component<eng::Camera>();
   if (!camera) return;
-  eng::Vec2 m = world().input().mouse_position();
+  // A finger acts as the mouse: a touch that lands is a press of the left button there.
+  eng::Input& in = world().input();
+  eng::Vec2 m = in.mouse_position();
+  bool pressed = in.mouse_button_down(0);
+  for (const eng::Touch& t : in.touches())
+    if (t.phase == eng::TouchPhase::Began) {
+      m = t.position;
+      pressed = true;
+    }
   eng::Ray ray = camera->screen_point_to_ray({m.x, m.y, 0});
   if (!objectHit) SetCursor({});
   auto found = eng::PhysicsWorld::of(world()).raycast(ray, eng::kInfinity, ~eng::layer_bit(kUnclickable));
   // A pointer over a button or box of the screens works that control, not the part behind.
-  if (over_interface(world())) found.reset();
+  if (over_interface(world(), m)) found.reset();
   if (found) hit = *found;
   CarPart* old = objectHit ? objectHit->get_component<CarPart>() : nullptr;
   if (!found || !found->collider) {
@@ -73,7 +81,7 @@ void CarConstructorCore::RayCasting() {
   }
   Hightlight(hit_object);
   ObjectRef keep = objectHit;
-  if (world().input().mouse_button_down(0)) {
+  if (pressed) {
     CamType cam = CameraController->camtype;
     bool body = e->parttype == CarPart::PartType::BodyPart;
     bool susp = e->parttype == CarPart::PartType::SuspensionPart;

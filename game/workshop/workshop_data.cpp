@@ -9,12 +9,14 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/templates.hpp"
 #include "engine/core/world.hpp"
+#include "engine/gui/gui.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/wheel_collider.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_settings.hpp"
 #include "engine/scene/camera.hpp"
 #include "game/core/tags.hpp"
 #include "game/workshop/animated_car_parts.hpp"
@@ -384,6 +386,9 @@ eng::GameObject* car(Builder& b, const json& j, eng::GameObject& container, cons
     o.add_component<AnimatedCarParts>();
     auto& rb = o.add_component<eng::Rigidbody>();
     rb.set_mass(j.contains("mass") ? number(j["mass"], path + ".mass") : 1000.0f);
+    // The chassis box holds the car on the ground; the click ray passes it by to reach
+    // the parts inside it.
+    o.set_layer(layers::kIgnoreRaycast);
     auto& chassis = o.add_component<eng::BoxCollider>();
     chassis.size =
         j.contains("chassis_size") ? vec3(j["chassis_size"], path + ".chassis_size") : eng::Vec3(1.6f, 0.5f, 3.8f);
@@ -536,6 +541,8 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
   std::string fault;
   std::set<std::uint64_t> before;
   for (eng::GameObject* o : world.root_objects()) before.insert(o->id());
+  // The garage's screens are immediate-mode; the world runs their passes from now on.
+  eng::gui::install(world);
   world.build([&] {
     try {
       eng::GameObject& cars = world.create_object("Cars");
@@ -570,6 +577,18 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
         eng::add_primitive(look, eng::PrimitiveType::Cube, m).shadow_casting = eng::ShadowCasting::Off;
       }
       track(world, doc);
+      // Daylight over the garage and the track.
+      auto& look = world.shared<eng::RenderSettings>();
+      look.fog = false;
+      look.ambient_light = {0.42f, 0.44f, 0.48f};
+      look.background_color = {0.55f, 0.68f, 0.85f};
+      eng::GameObject& sun_obj = world.create_object("Sun");
+      sun_obj.transform().set_euler_angles({50, 30, 0});
+      auto& sun = sun_obj.add_component<eng::Light>();
+      sun.type = eng::LightType::Directional;
+      sun.color = {1.0f, 0.96f, 0.9f};
+      sun.intensity = 1.1f;
+      sun.shadows = eng::LightShadows::Soft;
       // Each skidding wheel gets a copy of this effect.
       world.templates().add("SkidSmoke", [](eng::World& w) -> eng::GameObject& {
         eng::GameObject& fx = puffs(w, "SkidSmoke", nullptr, 0.25f);
@@ -609,7 +628,17 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
           point(world, "Main Camera", doc.contains("camera") ? pose(doc["camera"], "camera") : Pose{}, nullptr);
       cam_obj.set_tag(std::string(eng::kMainCameraTag));
       cam_obj.add_component<eng::Camera>();
-      cam_obj.add_component<CamControl>();
+      auto& cam_control = cam_obj.add_component<CamControl>();
+      if (doc.contains("camera_control")) {
+        const json& cc = doc["camera_control"];
+        for (auto [field, key] : {std::pair{&cam_control.DistanceFollow, "DistanceFollow"},
+                                  {&cam_control.HeightFollow, "HeightFollow"},
+                                  {&cam_control.BodyMinDistance, "BodyMinDistance"},
+                                  {&cam_control.BodyMaxDistance, "BodyMaxDistance"},
+                                  {&cam_control.WheelViewCameraDistance, "WheelViewCameraDistance"},
+                                  {&cam_control.EngineCamDistance, "EngineCamDistance"}})
+          if (cc.contains(key)) *field = number(cc[key], std::string("camera_control.") + key);
+      }
       cam_obj.add_component<WorkshopDoor>();
       auto& core = cam_obj.add_component<CarConstructorCore>();
       core.ShopGO = shop.ref();
