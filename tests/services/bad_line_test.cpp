@@ -41,6 +41,7 @@ TEST(BadLine, EveryCallArrivesOnceAndInOrderAndStreamsCarryOn) {
     ClientSettings cs;
     cs.address = "127.0.0.1:" + std::to_string((*proxy)->port());
     cs.nickname = "p" + std::to_string(i);
+    cs.bind_address = "127.61.0." + std::to_string(i + 1);
     cs.hello_timeout_s = 30;
     ASSERT_TRUE(phones.back()->client.connect(cs));
   }

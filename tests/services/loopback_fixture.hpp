@@ -45,10 +45,14 @@ class LoopbackRoom : public ::testing::Test {
 
   double now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count(); }
 
-  net::ClientSettings client_settings(const std::string& nick) const {
+  // Each phone sends from its own 127.x.y.z address, so the server's per-address limits see
+  // the separate players they stand for.
+  net::ClientSettings client_settings(const std::string& nick) {
     net::ClientSettings cs;
     cs.address = "127.0.0.1:" + std::to_string(server_->port());
     cs.nickname = nick;
+    int n = next_address_++;
+    cs.bind_address = "127.60." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
     return cs;
   }
 
@@ -110,6 +114,7 @@ class LoopbackRoom : public ::testing::Test {
   std::chrono::steady_clock::time_point t0_ = std::chrono::steady_clock::now();
   std::unique_ptr<EmbeddedServer> server_;
   std::vector<std::unique_ptr<Phone>> phones_;
+  int next_address_ = 0;
   std::mutex log_mu_;
   std::vector<std::string> server_log_;
 };
