@@ -11,6 +11,8 @@
 namespace hw::game::workshop::testing {
 namespace {
 
+using CamType = CamControl::CamType;
+
 struct Screens : Garage {
   eng::gui::Gui& gui = eng::gui::install(w);
   void screen(int width, int height) {
@@ -233,6 +235,46 @@ TEST_F(Pointer, HiddenGroupsCannotBeHitUntilShownAgain) {
   phone.frames(1);
   EXPECT_EQ(hood->game_object().layer(), 0);
   EXPECT_TRUE(hood->game_object().get_component<eng::MeshRenderer>()->enabled());
+}
+
+struct PointerOnAWheel : Pointer {
+  CarPart* rim = nullptr;
+  void SetUp() override {
+    rim = &on_car(susp("Wheel FL", SK::Wheel, Loc::FrontLeft));
+    rim->paintable = true;
+    rim->transform().set_local_position({1.2f, 0.5f, -1.5f});
+    w.build([&] { rim->game_object().add_component<PaintMaterial>().name = "RimPaint"; });
+    core->RimPaintMaterial = "RimPaint";
+    Pointer::SetUp();
+  }
+  eng::Vec2 at(const CarPart& p) {
+    eng::Vec3 s = cam->get_component<eng::Camera>()->world_to_screen_point(p.transform().position());
+    return {s.x, s.y};
+  }
+  CamType camtype() { return core->CameraController->camtype; }
+};
+
+TEST_F(PointerOnAWheel, AFirstClickMovesTheCameraToTheWheelAndASecondUnmountsIt) {
+  ASSERT_EQ(camtype(), CamType::BodyCam);
+  phone.click(at(*rim));
+  EXPECT_EQ(camtype(), CamType::WheelFLCam);
+  EXPECT_TRUE(rim->game_object().active_self());
+  // In the wheel view the body cannot be hit.
+  EXPECT_EQ(hood->game_object().layer(), 2);
+  phone.input().feed_mouse_position(at_hood());
+  phone.frames(2);
+  EXPECT_NE(core->objectHit.get(), &hood->game_object());
+  phone.click(at(*rim));
+  EXPECT_FALSE(rim->game_object().active_self());
+}
+
+TEST_F(PointerOnAWheel, WithThePaintActionAClickPaintsTheWheelAndLeavesTheCamera) {
+  core->ClickAction = 2;
+  core->ColorSelected = 0;
+  phone.click(at(*rim));
+  EXPECT_EQ(rim->game_object().get_component<eng::MeshRenderer>()->material.color, eng::Vec4(1, 0, 0, 1));
+  EXPECT_EQ(camtype(), CamType::BodyCam);
+  EXPECT_TRUE(rim->game_object().active_self());
 }
 
 }  // namespace
