@@ -27,6 +27,7 @@
 #include "game/workshop/parameters_keeper.hpp"
 #include "game/workshop/particle_effect.hpp"
 #include "game/workshop/sound_source.hpp"
+#include "game/workshop/touch_pedals.hpp"
 #include "game/workshop/workshop_door.hpp"
 #include "game/workshop/workshop_names.hpp"
 
@@ -640,6 +641,7 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
           if (cc.contains(key)) *field = number(cc[key], std::string("camera_control.") + key);
       }
       cam_obj.add_component<WorkshopDoor>();
+      cam_obj.add_component<TouchPedals>();
       auto& core = cam_obj.add_component<CarConstructorCore>();
       core.ShopGO = shop.ref();
       core.GarageGO = garage.ref();

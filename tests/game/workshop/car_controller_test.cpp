@@ -10,6 +10,7 @@
 #include "engine/gui/gui.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/workshop/particle_effect.hpp"
+#include "game/workshop/touch_pedals.hpp"
 #include "shipped_garage.hpp"
 
 namespace hw::game::workshop::testing {
@@ -208,6 +209,23 @@ TEST_F(Driving, DialsAndGearShowOnlyWhileTheEngineRuns) {
   steps(2);
   EXPECT_EQ(gui.find_drawn("Gear: 1"), nullptr);
   EXPECT_FALSE(drawn_texture("dial_speedometer"));
+}
+
+TEST_F(Driving, OnATouchScreenTheGasPadDrivesAndLettingGoHandsTheAxisBack) {
+  phone.input().mouse_present = false;
+  auto W = static_cast<float>(phone->app().screen_width), H = static_cast<float>(phone->app().screen_height);
+  steps(1);
+  ASSERT_NE(eng::gui::of(phone.world()).find_drawn("GAS"), nullptr);
+  eng::Rect gas = TouchPedals::gas_pad(W, H);
+  eng::Vec2 at{gas.x + gas.width / 2, H - (gas.y + gas.height / 2)};
+  phone.touch_down(at);
+  steps(100);
+  EXPECT_FLOAT_EQ(phone.input().axis("Vertical"), 1);
+  EXPECT_GT(keeper().Speed, 5.0f);
+  phone.touch_up(at);
+  steps(2);
+  EXPECT_FALSE(phone.input().has_virtual_axis("Vertical"));
+  EXPECT_FLOAT_EQ(phone.input().axis("Vertical"), 0);
 }
 
 // ---- driving figures -------------------------------------------------------------------

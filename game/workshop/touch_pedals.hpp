@@ -1,0 +1,31 @@
+#pragma once
+// TouchPedals: on-screen driving controls for a device without a mouse. While the car is
+// driven, four pads show at the bottom of the screen (steer left and right on the left,
+// brake and throttle beside the dials), and a finger held on a pad feeds the "Horizontal"
+// and "Vertical" axes the controller reads; with no finger on them the keys work as before.
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/ui/rect.hpp"
+
+namespace hw::game::workshop {
+
+class CarConstructorCore;
+
+class TouchPedals : public ::hw::engine::Component {
+ public:
+  // Pads, as (left, top, width, height) from the screen's top-left, for W by H pixels.
+  static ::hw::engine::Rect left_pad(float W, float H) { return {20, H - 130, 100, 110}; }
+  static ::hw::engine::Rect right_pad(float W, float H) { return {130, H - 130, 100, 110}; }
+  static ::hw::engine::Rect brake_pad(float W, float H) { return {W - 680, H - 130, 100, 110}; }
+  static ::hw::engine::Rect gas_pad(float W, float H) { return {W - 570, H - 130, 100, 110}; }
+
+ protected:
+  void update() override;
+  void on_gui() override;
+
+ private:
+  bool shown() const;
+  bool steering_ = false, pedalling_ = false;
+};
+
+}  // namespace hw::game::workshop
