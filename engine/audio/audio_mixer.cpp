@@ -21,9 +21,9 @@ bool AudioMixer::set_float(std::string_view param, float value) {
   return true;
 }
 
-void AudioMixer::bind(std::string_view param, std::string group) {
+void AudioMixer::bind(std::string_view param, std::string group, Curve curve) {
   if (std::find(groups_.begin(), groups_.end(), group) == groups_.end()) groups_.push_back(group);
-  bindings_[std::string(param)] = std::move(group);
+  bindings_[std::string(param)] = Binding{std::move(group), curve};
   if (system_) system_->refresh_sources();
 }
 
@@ -32,10 +32,12 @@ float AudioMixer::gain(std::string_view group) const {
   bool known = !group.empty() && std::find(groups_.begin(), groups_.end(), group) != groups_.end();
   std::string_view own = known ? group : std::string_view(master);
   float g = 1.0f;
-  for (const auto& [param, db] : params_) {
+  for (const auto& [param, value] : params_) {
     auto b = bindings_.find(param);
-    std::string_view bound = b == bindings_.end() ? std::string_view(master) : std::string_view(b->second);
-    if (bound == own || bound == master) g *= decibels_to_gain(db);
+    bool bound_here = b == bindings_.end() ? true : b->second.group == own || b->second.group == master;
+    if (!bound_here) continue;
+    bool level = b != bindings_.end() && b->second.curve == Curve::Level;
+    g *= level ? (std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f)) : decibels_to_gain(value);
   }
   return g;
 }

@@ -3,11 +3,12 @@
 // ("music", "volume") that settings set. Setting an unexposed name does nothing and
 // returns false, as the design's engine does; the value reaches the back end at once.
 //
-// Parameters are volumes in decibels (0 full, -80 silence; above 0 does not amplify).
-// Each scales one group: bind("music", "Music"). The first group is the master: every
-// other group plays through it, and a parameter bound to no group scales the master. A
-// voice's gain through the mixer is the product of its group's and the master's
-// parameters (gain()); the audio system hands it to the back end with every voice.
+// A parameter's curve says what its value means: Decibels (0 full, -80 silence; above 0
+// does not amplify), the default, or Level (a fraction: 1 full, 0 silence), which is what
+// a plain 0..1 volume slider gives. Each parameter scales one group: bind("music", "Music"). The first group is the
+// master: every other group plays through it, and a parameter bound to no group scales the master. A voice's gain
+// through the mixer is the product of its group's and the master's parameters (gain()); the audio system hands it to
+// the back end with every voice.
 #include <map>
 #include <memory>
 #include <string>
@@ -30,8 +31,9 @@ class AudioMixer {
   bool get_float(std::string_view param, float& out) const;
   float value(std::string_view param) const;
 
+  enum class Curve { Decibels, Level };
   // The parameter scales this group from now on (a group the mixer lacks is added).
-  void bind(std::string_view param, std::string group);
+  void bind(std::string_view param, std::string group, Curve curve = Curve::Decibels);
   // Linear gain of a voice routed to `group` (the master when empty or unknown).
   float gain(std::string_view group) const;
 
@@ -40,8 +42,12 @@ class AudioMixer {
   std::string name_;
   std::vector<std::string> groups_;
   std::map<std::string, float, std::less<>> params_;
-  std::map<std::string, std::string, std::less<>> bindings_;  // parameter -> group
-  AudioSystem* system_ = nullptr;                             // set when the system makes it; cleared when it goes
+  struct Binding {
+    std::string group;
+    Curve curve = Curve::Decibels;
+  };
+  std::map<std::string, Binding, std::less<>> bindings_;
+  AudioSystem* system_ = nullptr;  // set when the system makes it; cleared when it goes
 };
 using MixerRef = std::shared_ptr<AudioMixer>;
 

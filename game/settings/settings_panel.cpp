@@ -183,9 +183,17 @@ EnableSettings& build_settings_switch(engine::World& w, GameObject& canvas, Game
 }
 
 engine::audio::MixerRef make_settings_mixer(engine::World& world) {
-  return engine::audio::AudioSystem::of(world).create_mixer(
-      "MainMixer", {"Master", "Music", "Effects"},
-      {{musicvoume::kMixerParameter, 0.0f}, {Settings::kMixerParameter, 0.0f}});
+  using Curve = engine::audio::AudioMixer::Curve;
+  auto& audio = engine::audio::AudioSystem::of(world);
+  // The sliders run 0..1 and hand their value over unchanged: level parameters, at full
+  // volume until the stored settings load. Music scales the music group; the overall
+  // volume the master, which every sound goes through (routed here or not at all).
+  auto mixer = audio.create_mixer("MainMixer", {"Master", "Music", "Effects"},
+                                  {{musicvoume::kMixerParameter, 1.0f}, {Settings::kMixerParameter, 1.0f}});
+  mixer->bind(musicvoume::kMixerParameter, "Music", Curve::Level);
+  mixer->bind(Settings::kMixerParameter, "Master", Curve::Level);
+  audio.set_default_mixer(mixer);
+  return mixer;
 }
 
 }  // namespace hw::game

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/game_object.hpp"
@@ -133,6 +135,21 @@ TEST(Audio, MixerGroupsScaleTheVoicesRoutedThroughThem) {
   ASSERT_NE(rec.last_played("slam"), nullptr);
   EXPECT_NEAR(rec.last_played("slam")->voice.mix_gain, 0.1f, 1e-4f);
   EXPECT_FLOAT_EQ(decibels_to_gain(-120.0f), 0.0f);
+
+  // A 0..1 slider's mixer: level parameters are fractions of full volume.
+  MixerRef levels = sys.create_mixer("Sliders", {"Master", "Music"}, {{"music", 1.0f}, {"volume", 1.0f}});
+  levels->bind("music", "Music", AudioMixer::Curve::Level);
+  levels->bind("volume", "Master", AudioMixer::Curve::Level);
+  music->output_mixer = levels;
+  for (auto [m, v, expected] : {std::tuple{1.0f, 1.0f, 1.0f},
+                                {0.5f, 1.0f, 0.5f},
+                                {0.5f, 0.5f, 0.25f},
+                                {0.0f, 1.0f, 0.0f},
+                                {2.0f, -1.0f, 0.0f}}) {
+    levels->set_float("music", m);
+    levels->set_float("volume", v);
+    EXPECT_NEAR(gain(music), expected, 1e-5f) << m << " / " << v;
+  }
 }
 
 }  // namespace
