@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <stb/stb_image.h>
 #include <sys/socket.h>
@@ -98,33 +99,45 @@ VirtualDisplay::VirtualDisplay() {
     why_not_ = "Xvfb is not installed (tools/install-deps adds it)";
     return;
   }
-  for (int n = 140; n < 200; ++n) {
-    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-    if (::access(lock.c_str(), F_OK) == 0 || ::access(sock.c_str(), F_OK) == 0) continue;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      std::string d = ":" + std::to_string(n);
-      ::execl(xvfb.c_str(), xvfb.c_str(), d.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    for (int i = 0; i < 100; ++i) {
-      if (::access(sock.c_str(), F_OK) == 0) {
-        pid_ = pid;
-        display_ = ":" + std::to_string(n);
-        return;
-      }
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) break;  // lost a race for the number
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+  // Xvfb picks a free display number itself (its lock is atomic, so suites and build folders
+  // that start displays at the same time never share one) and writes it to the pipe once it
+  // accepts connections: that line is the readiness signal.
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    why_not_ = "no pipe for Xvfb's display number";
+    return;
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::string fd = std::to_string(fds[1]);
+    ::execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+            nullptr);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string number;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char c = 0;
+    if (::read(fds[0], &c, 1) != 1) break;  // Xvfb exited without a display
+    if (c == '\n') break;
+    number += c;
+  }
+  ::close(fds[0]);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    why_not_ = "Xvfb did not report a display";
+    return;
   }
-  why_not_ = "Xvfb did not start on any display :140..:199";
+  pid_ = pid;
+  display_ = ":" + number;
 }
 
 VirtualDisplay::~VirtualDisplay() {
