@@ -176,6 +176,7 @@ class CarConstructorCore : public eng::Component {
   void on_first_active() override;
   void update() override;
   void on_gui() override;
+  void on_disabled() override;
 
  private:
   // Plays a sound, or logs the warning naming the unset source.

@@ -218,11 +218,13 @@ void CarConstructorCore::update() {
   }
   if (gameMode == GameMode::Garage) {
     if (!Shop && !ChooseCar) RayCasting();
+    else SetCursor({});  // nothing on the car is under the pointer then
     HideShowRoots();
     OpenCloseParts();
     if (!ConstructionModeInitialized) ConstructionModeInitialize();
     set_brake_torque_all(10000);
   } else {
+    SetCursor({});
     if (!RaceModeInitialized) RaceModeInitialize();
     if (world().input().key_down("c")) ChangeRaceCamera();
   }
@@ -266,6 +268,9 @@ void CarConstructorCore::close_shop() {
 }
 
 void CarConstructorCore::back_to_garage() { gameMode = GameMode::Garage; }
+
+// The pointer image is drawn by this component; without it the system pointer shows again.
+void CarConstructorCore::on_disabled() { world().app().cursor_visible = true; }
 
 // ---- buying and the preview ------------------------------------------------------------
 

@@ -186,6 +186,19 @@ TEST_F(Pointer, TheHoveredPartLightsUpAndThePointerShowsTheAction) {
   core->ClickAction = 1;
   phone.frames(1);
   EXPECT_EQ(core->cursor(), "cursor_tune");
+  // The shop has nothing of the car under the pointer; leaving the garage gives the system
+  // pointer back.
+  core->open_shop();
+  phone.frames(2);
+  EXPECT_TRUE(w.app().cursor_visible);
+  core->close_shop();
+  core->CameraController->set_enabled(false);
+  phone.frames(2);
+  EXPECT_FALSE(w.app().cursor_visible);
+  cam->set_active(false);
+  EXPECT_TRUE(w.app().cursor_visible);
+  cam->set_active(true);
+  phone.frames(2);
   phone.input().feed_mouse_position({5, 5});
   phone.frames(2);
   EXPECT_FALSE(core->objectHit);
