@@ -21,6 +21,7 @@
 #include <string>
 
 #include "base/expected.hpp"
+#include "net/regions.hpp"  // kDefaultPort
 #include "net/transport.hpp"
 
 namespace hw::net {
@@ -32,7 +33,7 @@ struct EnetSessionTimeouts {
 
 struct EnetServerSettings {
   std::string bind_address = "0.0.0.0";
-  std::uint16_t port = 5055;                   // 0: any free port (read it back with port())
+  std::uint16_t port = kDefaultPort;           // 0: any free port (read it back with port())
   std::size_t max_peers = 4000;                // connected peers; the room server's own cap
   std::size_t max_handshakes = 64;             // handshakes in progress at once (slots on top of max_peers)
   int handshake_timeout_ms = 2500;             // a handshake not finished by then is reset
@@ -44,7 +45,7 @@ struct EnetServerSettings {
 
 struct EnetClientSettings {
   std::string host = "127.0.0.1";
-  std::uint16_t port = 5055;
+  std::uint16_t port = kDefaultPort;
   std::string bind_address;  // local IPv4 address to send from; empty: any
   std::size_t max_packet_bytes = 64 * 1024;
   std::size_t max_waiting_bytes = 1024 * 1024;
