@@ -532,7 +532,7 @@ int RoomClient::owner_of(int view_id) const {
   return it == view_owner_.end() ? 0 : it->second;
 }
 
-int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot, Values data) {
+int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot, Values data, bool room_object) {
   if (!in_room()) {
     log_.warning(logcat::room_client, "instantiate '" + template_name + "': not in a room");
     return 0;
@@ -557,8 +557,8 @@ int RoomClient::instantiate(const std::string& template_name, Vec3 pos, Quat rot
     log_.error(logcat::room_client, "instantiate '" + template_name + "': all view ids of this player are in use");
     return 0;
   }
-  if (!encode_checked(InstantiateMsg{template_name, static_cast<std::uint32_t>(view), pos, rot, data}, "instantiate",
-                      template_name))
+  if (!encode_checked(InstantiateMsg{template_name, static_cast<std::uint32_t>(view), pos, rot, data, room_object},
+                      "instantiate", template_name))
     return 0;
   send_encoded(kChannelControl);
   view_owner_[view] = my_actor_;
@@ -633,23 +633,29 @@ bool RoomClient::send_stream(int view_id, Values values) {
 bool RoomClient::is_object_event(const ServerMessage& m) const {
   return std::holds_alternative<InstantiatedMsg>(m) || std::holds_alternative<DestroyedMsg>(m) ||
          std::holds_alternative<RpcCallMsg>(m) || std::holds_alternative<StreamDataMsg>(m) ||
-         std::holds_alternative<RoomSyncedMsg>(m);
+         std::holds_alternative<RoomSyncedMsg>(m) || std::holds_alternative<OwnerChangedMsg>(m);
 }
 
 void RoomClient::dispatch_object_event(ServerMessage& msg) {
   std::visit(
       Overloaded{[&](InstantiatedMsg& m) {
                    int view = static_cast<int>(m.view_id), owner = static_cast<int>(m.owner);
-                   if (!is_actor_view_id(view, owner)) {
+                   // A room object keeps its maker's view id after the room hands it on.
+                   if (!is_actor_view_id(view, owner) && !m.room_object) {
                      log_.warning(logcat::room_client, "instantiation with view " + std::to_string(view) +
                                                            " outside its owner's range ignored");
                      return;
                    }
                    // A rejoin's replay names the objects we kept: they are not made twice.
                    if (rejoin_syncing_)
-                     if (auto it = view_owner_.find(view); it != view_owner_.end() && it->second == owner) {
+                     if (auto it = view_owner_.find(view); it != view_owner_.end()) {
                        std::erase(rejoin_unseen_, view);
-                       return;
+                       // A room object handed over while we were away: same object, new owner.
+                       if (it->second != owner && m.room_object) {
+                         it->second = owner;
+                         each_listener([&](RoomListener& l) { l.on_owner_changed(view, owner); });
+                       }
+                       if (it->second == owner) return;
                      }
                    view_owner_[view] = owner;
                    InstantiateEvent ev{
@@ -672,6 +678,14 @@ void RoomClient::dispatch_object_event(ServerMessage& msg) {
                  },
                  [&](RoomSyncedMsg&) {
                    if (rejoin_syncing_) finish_rejoin();
+                 },
+                 // ---- room-object hand-over (a leaving owner's AI goes on under the master)
+                 [&](OwnerChangedMsg& m) {
+                   int view = static_cast<int>(m.view_id), owner = static_cast<int>(m.owner);
+                   auto it = view_owner_.find(view);
+                   if (it == view_owner_.end() || find_player(owner) == nullptr) return;  // stale or unknown
+                   it->second = owner;
+                   each_listener([&](RoomListener& l) { l.on_owner_changed(view, owner); });
                  },
                  [](auto&) {}},
       msg);

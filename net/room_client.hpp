@@ -176,7 +176,10 @@ class RoomClient : private ClientTransport::Handler {
 
   // ---- networked objects ----
   // 0 when not in a room or the owner range is exhausted.
-  int instantiate(const std::string& template_name, Vec3 position, Quat rotation, Values data = {});
+  // A room object (room_object = true) outlives its owner in the room: when the owner
+  // leaves or drops, the server hands it to the master (on_owner_changed on every client).
+  int instantiate(const std::string& template_name, Vec3 position, Quat rotation, Values data = {},
+                  bool room_object = false);
   bool destroy(int view_id);
   int owner_of(int view_id) const;  // 0 if unknown; scene views answer the master
   bool is_mine(int view_id) const { return my_actor_ != 0 && owner_of(view_id) == my_actor_; }

@@ -100,6 +100,8 @@ class RoomListener {
   virtual void on_load_level(int level) {}
   virtual void on_instantiate(const InstantiateEvent& ev) {}
   virtual void on_destroy(int view_id) {}
+  // A room object changed hands (its owner left or dropped); `owner` drives it from now on.
+  virtual void on_owner_changed(int view_id, int owner) {}
   virtual void on_rpc(const RpcEvent& ev) {}
   virtual void on_stream(const StreamEvent& ev) {}
   virtual void on_refused(const RefusedEvent& ev) {}

@@ -252,6 +252,7 @@ void put(Writer& w, const InstantiateMsg& m) {
   w.vec3(m.pos);
   w.quat(m.rot);
   w.values(m.data);
+  w.u8(m.room_object ? 1 : 0);
 }
 void put(Writer& w, const DestroyMsg& m) { w.varu(m.view_id); }
 void put(Writer& w, const RpcMsg& m) {
@@ -334,6 +335,7 @@ void put(Writer& w, const InstantiatedMsg& m) {
   w.vec3(m.pos);
   w.quat(m.rot);
   w.values(m.data);
+  w.u8(m.room_object ? 1 : 0);
 }
 void put(Writer& w, const DestroyedMsg& m) { w.varu(m.view_id); }
 void put(Writer& w, const RpcCallMsg& m) {
@@ -350,6 +352,10 @@ void put(Writer& w, const StreamDataMsg& m) {
 void put(Writer& w, const PlayerInactiveMsg& m) { w.varu(m.actor); }
 void put(Writer& w, const PlayerActiveMsg& m) { w.varu(m.actor); }
 void put(Writer&, const RoomSyncedMsg&) {}
+void put(Writer& w, const OwnerChangedMsg& m) {
+  w.varu(m.view_id);
+  w.varu(m.owner);
+}
 void put(Writer& w, const RefusedMsg& m) {
   w.u8(static_cast<std::uint8_t>(m.what));
   w.varu(m.view_id);
@@ -380,7 +386,8 @@ bool get(Reader& r, SetNicknameMsg& m) { return r.str(m.nickname, "SetNickname.n
 bool get(Reader& r, LoadLevelMsg& m) { return r.vari(m.level, "LoadLevel.level"); }
 bool get(Reader& r, InstantiateMsg& m) {
   return r.str(m.template_name, "Instantiate.template") && r.varu(m.view_id, "Instantiate.view_id") &&
-         r.vec3(m.pos, "Instantiate.pos") && r.quat(m.rot, "Instantiate.rot") && r.values(m.data, "Instantiate.data");
+         r.vec3(m.pos, "Instantiate.pos") && r.quat(m.rot, "Instantiate.rot") && r.values(m.data, "Instantiate.data") &&
+         r.flag(m.room_object, "Instantiate.room_object");
 }
 bool get(Reader& r, DestroyMsg& m) { return r.varu(m.view_id, "Destroy.view_id"); }
 bool get(Reader& r, RpcMsg& m) {
@@ -459,7 +466,8 @@ bool get(Reader& r, LevelLoadMsg& m) { return r.vari(m.level, "LevelLoad.level")
 bool get(Reader& r, InstantiatedMsg& m) {
   return r.varu(m.owner, "Instantiated.owner") && r.str(m.template_name, "Instantiated.template") &&
          r.varu(m.view_id, "Instantiated.view_id") && r.vec3(m.pos, "Instantiated.pos") &&
-         r.quat(m.rot, "Instantiated.rot") && r.values(m.data, "Instantiated.data");
+         r.quat(m.rot, "Instantiated.rot") && r.values(m.data, "Instantiated.data") &&
+         r.flag(m.room_object, "Instantiated.room_object");
 }
 bool get(Reader& r, DestroyedMsg& m) { return r.varu(m.view_id, "Destroyed.view_id"); }
 bool get(Reader& r, RpcCallMsg& m) {
@@ -473,6 +481,9 @@ bool get(Reader& r, StreamDataMsg& m) {
 bool get(Reader& r, PlayerInactiveMsg& m) { return r.varu(m.actor, "PlayerInactive.actor"); }
 bool get(Reader& r, PlayerActiveMsg& m) { return r.varu(m.actor, "PlayerActive.actor"); }
 bool get(Reader&, RoomSyncedMsg&) { return true; }
+bool get(Reader& r, OwnerChangedMsg& m) {
+  return r.varu(m.view_id, "OwnerChanged.view_id") && r.varu(m.owner, "OwnerChanged.owner");
+}
 bool get(Reader& r, RefusedMsg& m) {
   std::uint8_t what;
   if (!(r.u8(what, "Refused.what") && r.varu(m.view_id, "Refused.view_id") && r.i16(m.code, "Refused.code") &&
@@ -522,7 +533,7 @@ Expected<Variant, DecodeError> decode_variant(ByteView bytes, std::uint8_t base)
 }
 
 static_assert(static_cast<int>(MsgType::Rejoin) == 1 + std::variant_size_v<ClientMessage> - 1);
-static_assert(static_cast<int>(MsgType::RoomSynced) == 64 + std::variant_size_v<ServerMessage> - 1);
+static_assert(static_cast<int>(MsgType::OwnerChanged) == 64 + std::variant_size_v<ServerMessage> - 1);
 
 }  // namespace
 

@@ -19,7 +19,8 @@
 
 namespace hw::net {
 
-inline constexpr std::uint16_t kProtocolVersion = 2;
+// 3: room objects (instantiations the master hands over when it leaves) and OwnerChanged.
+inline constexpr std::uint16_t kProtocolVersion = 3;
 
 // Channels of the ENet transport (the in-process transport keeps the same numbers).
 inline constexpr std::uint8_t kChannelControl = 0;  // reliable, ordered
@@ -74,6 +75,7 @@ enum class MsgType : std::uint8_t {
   PlayerInactive = 81,
   PlayerActive = 82,
   RoomSynced = 83,
+  OwnerChanged = 84,
 };
 
 // Operation whose failure an OpFailed message reports.
@@ -137,6 +139,9 @@ struct InstantiateMsg {
   Vec3 pos;
   Quat rot;
   Values data;
+  // A room object (the AI, the spawners' objects): when its owner leaves or drops, the
+  // room hands it to the master instead of destroying it.
+  bool room_object = false;
 };
 struct DestroyMsg {
   std::uint32_t view_id = 0;
@@ -235,6 +240,7 @@ struct InstantiatedMsg {
   Vec3 pos;
   Quat rot;
   Values data;
+  bool room_object = false;
 };
 struct DestroyedMsg {
   std::uint32_t view_id = 0;
@@ -262,6 +268,11 @@ struct PlayerActiveMsg {
 };
 // After a rejoin's replay: every object that is still there has been sent.
 struct RoomSyncedMsg {};
+// A room object changed hands (its owner left or dropped): `owner` streams and destroys it now.
+struct OwnerChangedMsg {
+  std::uint32_t view_id = 0;
+  std::uint32_t owner = 0;
+};
 struct RefusedMsg {
   RefusedWhat what = RefusedWhat::Instantiate;
   std::uint32_t view_id = 0;
@@ -275,7 +286,7 @@ using ClientMessage =
 using ServerMessage = std::variant<WelcomeMsg, DroppedMsg, LobbyJoinedMsg, RoomListMsg, JoinedRoomMsg, OpFailedMsg,
                                    LeftRoomMsg, PlayerEnteredMsg, PlayerLeftMsg, MasterChangedMsg, NicknameChangedMsg,
                                    LevelLoadMsg, InstantiatedMsg, DestroyedMsg, RpcCallMsg, StreamDataMsg, RefusedMsg,
-                                   PlayerInactiveMsg, PlayerActiveMsg, RoomSyncedMsg>;
+                                   PlayerInactiveMsg, PlayerActiveMsg, RoomSyncedMsg, OwnerChangedMsg>;
 
 struct DecodeError {
   std::string what;  // names the field or the fault: "RpcMsg.method: string over limit"

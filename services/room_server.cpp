@@ -475,6 +475,7 @@ void RoomServer::keep_seat(PeerId id, Peer& p) {
         break;
       }
     if (r.master) send_others(r, 0, MasterChangedMsg{r.master});
+    hand_over_room_objects(r, actor, r.master);
   }
 }
 
@@ -531,7 +532,18 @@ void RoomServer::expire_seats(double now_s) {
 }
 
 void RoomServer::remove_member(Room& r, std::uint32_t actor) {
-  // The leaver's objects go everywhere, with their buffered calls; so do the calls it
+  // Its room objects (the AI it ran as master) stay, under whoever is master after it.
+  std::uint32_t heir = r.master;
+  if (heir == actor) {
+    heir = 0;
+    for (const Member& m : r.members)
+      if (m.peer) {
+        heir = m.actor;
+        break;
+      }
+  }
+  hand_over_room_objects(r, actor, heir);
+  // The leaver's other objects go everywhere, with their buffered calls; so do the calls it
   // buffered on objects that stay, as a late joiner must not replay a departed player.
   std::vector<std::uint32_t> mine;
   for (auto& [view, owner] : r.objects)
@@ -560,8 +572,44 @@ void RoomServer::remove_member(Room& r, std::uint32_t actor) {
   publish_room(r);
 }
 
+// ---- room-object hand-over ---------------------------------------------------------------------
+void RoomServer::hand_over_room_objects(Room& r, std::uint32_t actor, std::uint32_t heir) {
+  if (heir == 0 || heir == actor) return;
+  std::vector<std::uint32_t> views;
+  for (auto& [view, owner] : r.objects)
+    if (owner == actor && r.room_objects.contains(view)) views.push_back(view);
+  std::sort(views.begin(), views.end());
+  for (std::uint32_t view : views) {
+    r.objects[view] = heir;
+    // A later joiner is told of it as the heir's, from its own (kept) instantiation.
+    for (BufferedItem& b : r.buffer) {
+      if (!b.is_instantiation || b.view_id != view) continue;
+      auto decoded = decode_server(b.encoded);
+      if (!decoded || !std::holds_alternative<InstantiatedMsg>(*decoded)) continue;
+      std::get<InstantiatedMsg>(*decoded).owner = heir;
+      Bytes again;
+      encode(*decoded, again);
+      Share& from = r.shares[b.sender];
+      from.items -= from.items > 0 ? 1 : 0;
+      from.bytes -= std::min(from.bytes, b.encoded.size());
+      Share& to = r.shares[heir];
+      ++to.items;
+      to.bytes += again.size();
+      r.buffer_bytes = r.buffer_bytes - b.encoded.size() + again.size();
+      b.encoded = std::move(again);
+      b.sender = heir;
+    }
+    send_others(r, 0, OwnerChangedMsg{view, heir});
+  }
+  if (!views.empty())
+    log_line(LogLevel::Info, "room '" + printable(r.name) + "': " + std::to_string(views.size()) +
+                                 " room objects of actor " + std::to_string(actor) + " handed to actor " +
+                                 std::to_string(heir));
+}
+
 void RoomServer::destroy_object(Room& r, std::uint32_t view, PeerId except) {
   r.objects.erase(view);
+  r.room_objects.erase(view);
   remove_buffered(r, [&](const BufferedItem& b) { return b.view_id == view; });
   send_others(r, except, DestroyedMsg{view});
 }
@@ -650,9 +698,9 @@ void RoomServer::on_instantiate(Peer& p, InstantiateMsg& m) {
     refuse(p, "instantiate over the per-player object limit");
     return;
   }
-  encode(
-      ServerMessage(InstantiatedMsg{p.actor, std::move(m.template_name), m.view_id, m.pos, m.rot, std::move(m.data)}),
-      scratch_);
+  encode(ServerMessage(InstantiatedMsg{p.actor, std::move(m.template_name), m.view_id, m.pos, m.rot, std::move(m.data),
+                                       m.room_object}),
+         scratch_);
   if (!fits_share(r, p.actor, scratch_.size())) {
     // Nobody else gets it, and the sender hears so, so that its copy can go too.
     refuse_buffering(member(r, p.actor)->peer, p, RefusedWhat::Instantiate, m.view_id,
@@ -660,6 +708,7 @@ void RoomServer::on_instantiate(Peer& p, InstantiateMsg& m) {
     return;
   }
   r.objects.emplace(m.view_id, p.actor);
+  if (m.room_object) r.room_objects.insert(m.view_id);
   add_buffered(r, BufferedItem{m.view_id, p.actor, true, scratch_});
   scratch_peers_.clear();
   for (PeerId peer : r.peers_cache)

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "net/log_categories.hpp"
@@ -93,6 +94,7 @@ class RoomServer final : private net::ServerTransport::Handler {
     std::uint32_t next_actor = 1;
     std::int32_t level = -1;
     std::unordered_map<std::uint32_t, std::uint32_t> objects;  // instantiated view -> owner actor
+    std::unordered_set<std::uint32_t> room_objects;            // views handed over, not destroyed, on leave
     std::deque<BufferedItem> buffer;                           // replay order
     std::size_t buffer_bytes = 0;
     std::uint64_t next_seq = 0;
@@ -137,7 +139,10 @@ class RoomServer final : private net::ServerTransport::Handler {
   void on_rejoin(net::PeerId id, Peer& p, const net::RejoinMsg& m);
   void send_room_state(net::PeerId id, Room& room, std::uint32_t actor, const std::string& token,
                        std::uint64_t calls_from = 0);
-  void remove_member(Room& room, std::uint32_t actor);  // objects and buffered calls go; may close the room
+  void remove_member(Room& room, std::uint32_t actor);
+  // Room-object hand-over: the room objects `actor` owns go to `heir` (none: nothing).
+  void hand_over_room_objects(Room& room, std::uint32_t actor,
+                              std::uint32_t heir);  // objects and buffered calls go; may close the room
   void expire_seats(double now_s);
   void destroy_object(Room& room, std::uint32_t view_id, net::PeerId except);
   void fail(net::PeerId id, net::Op op, std::int16_t code, const std::string& message);

@@ -102,6 +102,9 @@ struct Recorder : RoomListener {
     instantiated.push_back(ev);
     object_events.push_back("inst " + ev.template_name + " " + std::to_string(ev.view_id));
   }
+  void on_owner_changed(int view, int owner) override {
+    object_events.push_back("owner " + std::to_string(view) + " " + std::to_string(owner));
+  }
   void on_destroy(int view) override {
     destroyed.push_back(view);
     object_events.push_back("destroy " + std::to_string(view));

@@ -43,7 +43,7 @@ std::vector<ServerMessage> server_samples() {
       MasterChangedMsg{2},
       NicknameChangedMsg{2, "z"},
       LevelLoadMsg{3},
-      InstantiatedMsg{2, "Avatar", 2005, Vec3{}, Quat{}, {std::int32_t{1}}},
+      InstantiatedMsg{2, "Avatar", 2005, Vec3{}, Quat{}, {std::int32_t{1}}, true},
       DestroyedMsg{2005},
       RpcCallMsg{2, 2005, "Light", {}},
       StreamDataMsg{2, 2005, {1.0f, 2.0f}},
@@ -51,6 +51,7 @@ std::vector<ServerMessage> server_samples() {
       PlayerInactiveMsg{3},
       PlayerActiveMsg{3},
       RoomSyncedMsg{},
+      OwnerChangedMsg{2005, 3},
   };
 }
 
