@@ -63,15 +63,10 @@ void CarConstructorCore::on_gui() {
   auto W = static_cast<float>(world().app().screen_width);
   auto H = static_cast<float>(world().app().screen_height);
 
-  // 1. The tip box.
-  if (ShowTipText && timeGone < timeToShow) {
-    timeGone += world().time().delta_time();
-    skin.box.alignment = gui::TextAnchor::MiddleCenter;
-    skin.box.font_size = FontSize;
-    skin.box.bold = true;
-    g.box(Rect(half(W) - static_cast<float>(boxwidth / 2), 150, static_cast<float>(boxwidth), 100), TextToShow);
-    skin.box.alignment = gui::TextAnchor::UpperCenter;
-  }
+  // 1. The tip's time, once per pass. The box itself is drawn after the screens, so the
+  //    shop's full-screen background does not dim it.
+  bool tip = ShowTipText && timeGone < timeToShow;
+  if (tip) timeGone += world().time().delta_time();
   // 2. The shared styles.
   CustomButton = skin.button;
   CustomBoxStyle1 = skin.box;
@@ -91,6 +86,15 @@ void CarConstructorCore::on_gui() {
     skin.box.font_size = 24;
     if (gameMode == GameMode::Garage && !Shop) garage_screen(W, H);
     else if (gameMode == GameMode::Driving) driving_overlay(W, H);
+  }
+
+  if (tip) {
+    gui::GuiStyle tip_style = skin.box;
+    tip_style.alignment = gui::TextAnchor::MiddleCenter;
+    tip_style.font_size = FontSize;
+    tip_style.bold = true;
+    g.box(Rect(half(W) - static_cast<float>(boxwidth / 2), 150, static_cast<float>(boxwidth), 100), TextToShow,
+          tip_style);
   }
 
   // The pointer image, drawn by software over everything at the pointer's top-left.
@@ -145,13 +149,17 @@ void CarConstructorCore::shop_screen(float W, float H) {
     if (r && belongs(*r)) ++m;
   scrollPosition = g.begin_scroll_view(Rect(20, 20, 0.25f * W, H - 40), scrollPosition,
                                        Rect(0, 0, 220, 23 * static_cast<float>(m) + 23));
+  // Prices such as "5200$" on one line in their 40-pixel column.
+  gui::GuiStyle price_style = g.skin().label;
+  price_style.font_size = 12;
+  price_style.word_wrap = false;
   int A = 0;
   for (std::size_t i = 0; i < PartsInShop.size(); ++i) {
     CarPart* p = PartsInShop[i].get();
     if (p && belongs(*p)) {
       g.box(Rect(0, 23 * static_cast<float>(A), 0.25f * W, 22), gui::Content("  " + p->showedname, std::to_string(i)),
             BoxStyleForParts);
-      g.label(Rect(0.2f * W, 23 * static_cast<float>(A), 40, 20), std::to_string(p->Price) + "$");
+      g.label(Rect(0.2f * W, 23 * static_cast<float>(A), 40, 20), std::to_string(p->Price) + "$", price_style);
       ++A;
     }
     int hovered = -1;

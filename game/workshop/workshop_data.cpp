@@ -650,6 +650,10 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
       core.RaceTrackPoint = race_point.ref();
       core.PreviewPartDummy = preview_dummy.ref();
       core.PreviewCamera = preview_cam.ref<eng::Camera>();
+      // The shop's styles: the money over the screen, one line per template, the description.
+      core.BoxStyleForBackground = {eng::gui::TextAnchor::UpperCenter, 22, true, eng::Color::white(), false};
+      core.BoxStyleForParts = {eng::gui::TextAnchor::MiddleLeft, 14, false, eng::Color::white(), false};
+      core.LabelStyleForDescription = {eng::gui::TextAnchor::UpperLeft, 18, false, eng::Color::white(), true};
       core.unMountSound = sound("unMountSound");
       core.MountSound = sound("MountSound");
       core.ErrorSound = sound("ErrorSound");
