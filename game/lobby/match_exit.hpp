@@ -9,7 +9,8 @@
 // that ran the server, the network went) or cannot be reached at all (a region nobody
 // serves), it shows what happened and a button back to the main menu, instead of leaving
 // the player in front of a panel that waits forever. A leave the player asked for says
-// nothing.
+// nothing. A client that tries to get its seat back after a dropped link says nothing
+// until it gives up.
 #include "engine/core/game_object.hpp"
 #include "engine/core/methods.hpp"
 #include "engine/core/ref.hpp"

@@ -6,7 +6,9 @@
 //          "LanguageButton" that opens it again; the nickname field; the settings panel
 //          behind the "OpenSettings" button of the menu's column, on a canvas of its own
 //          over the menu, hiding the menu's buttons and the shop's openers while open
-//   lobby  the own nickname ("OwnName"); the connection-lost panel
+//   lobby  the own nickname ("OwnName"); the connection-lost panel; Escape on each panel
+//          does what its way back does (room list: the menu; room: leave it; friends and
+//          error panels: the room list; search: cancel it)
 //   match  the match HUD (corner buttons, the Escape panel, settings) over the avatar's
 //          touch controls; the connection-lost panel; the post-effects object that the
 //          stored setting switches

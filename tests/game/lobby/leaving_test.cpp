@@ -104,6 +104,24 @@ TEST(Leaving, SettingsOpenFromTheMatchOverThePanelAndEscapeClosesTheTopOneFirst)
   EXPECT_TRUE(shown(ann, "ResumeButton")) << "back on the match panel";
 }
 
+TEST(Leaving, EscapeInTheLobbyGoesBackOnePanelAtATime) {
+  GamePhones g;
+  test::Phone& ann = g.browsing("ann");
+  ASSERT_TRUE(press(ann, "GameWithFrButton"));
+  g.room.frame();
+  ASSERT_TRUE(shown(ann, "create room"));
+  ann.press_key("escape");
+  g.room.frames(2);
+  EXPECT_TRUE(shown(ann, "findroom")) << "the friends panel goes back to the room list";
+  EXPECT_FALSE(shown(ann, "create room"));
+  EXPECT_EQ(scene(ann), scene_index::kLobby);
+  ASSERT_TRUE(press(ann, "CreateRoomButton"));
+  ASSERT_TRUE(g.run_until([&] { return shown(ann, "room"); }));
+  ann.press_key("escape");
+  ASSERT_TRUE(g.run_until([&] { return scene(ann) == scene_index::kMenu; })) << "Escape in a room leaves it";
+  EXPECT_FALSE(client(ann).in_room());
+}
+
 // A link that fails: never up (an unserved region), or cut on demand (a server gone).
 class FailingLink : public net::ClientTransport {
  public:
@@ -168,7 +186,8 @@ TEST(Leaving, WhenTheServerGoesTheMatchSaysSoAndLeadsBackToTheMenu) {
   keys::set(bob.prefs(), keys::kLanguage, "Por");
   EXPECT_FALSE(shown(bob, "ConnectionLost"));
   cut = true;
-  ASSERT_TRUE(g.run_until([&] { return shown(bob, "ConnectionLost"); }));
+  // The client may first try to get its seat back; the message comes when it gives up.
+  ASSERT_TRUE(g.run_until([&] { return shown(bob, "ConnectionLost"); }, 120));
   EXPECT_EQ(testing::label(bob, "ConnectionMessage"), "A ligação ao servidor perdeu-se");
   EXPECT_EQ(scene(bob), scene_index::kMatch);
   ASSERT_TRUE(press(bob, "ConnectionBackButton"));
