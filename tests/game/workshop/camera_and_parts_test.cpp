@@ -74,9 +74,10 @@ TEST(AnimatedParts, HubsFollowTheTravelAlongTheirAxisAndEnginePartsSpinOnlyWhile
   EXPECT_FLOAT_EQ(hub.local_position().z, before.z);
   // Garage: the engine is off and nothing spins.
   EXPECT_EQ(cam->transform().local_rotation(), still);
-  float z = fl.Absorber->transform().local_scale().z;
-  EXPECT_GE(z, 0.8f);
-  EXPECT_LE(z, 1.2f);
+  // At rest the spring holds the wheel at half its 0.2 travel: a travel of 0.2 x 0.4 + 0.02,
+  // which gives the absorber its own length.
+  EXPECT_NEAR(fl.Travel, 0.1f, 0.01f);
+  EXPECT_NEAR(fl.Absorber->transform().local_scale().z, 1.0f, 0.02f);
 
   g.race();
   g.steps(1);
