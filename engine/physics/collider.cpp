@@ -55,19 +55,4 @@ BoundingBox Collider::bounds() const {
   return out;
 }
 
-GameObject* RaycastHit::game_object() const {
-  Collider* c = collider.get();
-  return c ? &c->game_object() : nullptr;
-}
-
-Transform* RaycastHit::transform() const {
-  Collider* c = collider.get();
-  return c ? &c->transform() : nullptr;
-}
-
-Rigidbody* RaycastHit::rigidbody() const {
-  Collider* c = collider.get();
-  return c ? c->attached_rigidbody() : nullptr;
-}
-
 }  // namespace hw::engine
