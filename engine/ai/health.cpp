@@ -26,7 +26,7 @@ void Health::on_serialize_view(NetStream& stream) {
   }
 }
 
-void DamageReceiver::declare_methods(MethodTable& t) { t.add("AiDamage", &DamageReceiver::AiDamage); }
+void DamageReceiver::declare_methods(MethodTable& t) { t.add("AiDamage", &DamageReceiver::AiDamage).remote_call(); }
 
 Health* DamageReceiver::find_health() {
   if (!health) {

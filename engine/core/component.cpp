@@ -81,6 +81,10 @@ void Component::run_destroyed() {
 }
 
 bool Component::has_method(std::string_view name) const { return methods_ && methods_->has(name); }
+bool Component::has_remote_method(std::string_view name) const {
+  const Method* m = methods_ ? methods_->method(name) : nullptr;
+  return m && m->remote;
+}
 
 std::string Component::check_binding(std::string_view name, std::size_t arity) const {
   if (!methods_) return "a component not attached to an object declares no method " + std::string(name);

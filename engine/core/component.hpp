@@ -69,6 +69,8 @@ class Component {
   // arguments that do not fit.
   bool call_method(std::string_view name, const CallArgs& args = {});
   bool has_method(std::string_view name) const;
+  // True when the class marks the method callable by remote call (methods.hpp).
+  bool has_remote_method(std::string_view name) const;
   // Why a binding to one of this class's methods with `arity` arguments cannot work
   // ("Launcher declares no method Button3"); empty when it can.
   std::string check_binding(std::string_view name, std::size_t arity) const;

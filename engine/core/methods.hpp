@@ -15,6 +15,12 @@
 //
 // Each entry is a Method: its call and what is known of it. add() returns the entry, so a
 // declaration can mark more about a method as the registry grows.
+//
+// Remote calls reach only the methods marked for them: buttons and remote-call targets
+// share one table, and another player must not be able to press this client's buttons
+// ("LeaveRoom", "StartGame") by naming them in a remote call.
+//
+//     t.add("SpawnGg", &SpawnG::SpawnGg).remote_call();
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +43,12 @@ inline constexpr std::size_t kAnyArity = static_cast<std::size_t>(-1);
 struct Method {
   MethodFn call;
   std::size_t arity = kAnyArity;  // how many arguments it takes
+  bool remote = false;            // callable by remote call (the class's design names it as one)
+
+  Method& remote_call() {
+    remote = true;
+    return *this;
+  }
 };
 
 class MethodTable {

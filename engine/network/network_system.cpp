@@ -67,6 +67,12 @@ void NetworkSystem::destroy(GameObject& object) {
 
 bool NetworkSystem::rpc(NetworkView& v, const std::string& method, net::Target target, const CallArgs& args,
                         bool buffered) {
+  for (auto& c : v.game_object().components())
+    if (!c->destroyed() && c->has_method(method) && !c->has_remote_method(method)) {
+      world_.log().error(logcat::network, "Remote call " + method + " on " + v.game_object().name() +
+                                              " not sent: the method is not declared callable by remote call");
+      return false;
+    }
   if (!client_->in_room()) {
     if (target != net::Target::Others) dispatch_rpc(v, method, args, client_->actor_number());
     return true;
@@ -270,6 +276,13 @@ void NetworkSystem::on_destroy(int view_id) {
 void NetworkSystem::dispatch_rpc(NetworkView& v, const std::string& method, const CallArgs& args, int sender) {
   for (auto& c : v.game_object().components()) {
     if (c->destroyed() || !c->has_method(method)) continue;
+    // Buttons and remote-call targets share a table: another player must not press ours.
+    if (!c->has_remote_method(method)) {
+      world_.log().warning(logcat::network, "Remote call " + method + " from actor " + std::to_string(sender) + " on " +
+                                                v.game_object().name() +
+                                                " refused: the method is not declared callable by remote call");
+      return;
+    }
     int before = current_sender_;
     current_sender_ = sender;
     c->call_method(method, args);

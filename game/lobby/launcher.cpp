@@ -55,7 +55,7 @@ void Launcher::declare_methods(engine::MethodTable& t) {
   t.add("CancelSearch", &Launcher::CancelSearch);
   t.add("StartGame", &Launcher::StartGame);
   t.add("LeaveRoom", &Launcher::LeaveRoom);
-  t.add("Button2", &Launcher::Button2);
+  t.add("Button2", &Launcher::Button2).remote_call();
 }
 
 // ---- lifecycle ----------------------------------------------------------------------------

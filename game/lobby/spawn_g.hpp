@@ -47,7 +47,7 @@ class SpawnGBase : public engine::NetworkBehaviour {
     controller = made ? made->ref() : engine::Ref<engine::GameObject>();
   }
 
-  static void declare_methods(engine::MethodTable& t) { t.add("SpawnGg", &Self::SpawnGg); }
+  static void declare_methods(engine::MethodTable& t) { t.add("SpawnGg", &Self::SpawnGg).remote_call(); }
 
  protected:
   void on_first_active() override {

@@ -24,7 +24,7 @@ const std::vector<engine::Ref<engine::Transform>>& aitrigger2::points(SpawnGameM
 
 template <class Self>
 void AmbushZone<Self>::declare_methods(engine::MethodTable& t) {
-  t.add(std::string(match_names::kDropCall), &Self::Drop);
+  t.add(std::string(match_names::kDropCall), &Self::Drop).remote_call();
   t.add("spawn2", &Self::spawn2);
 }
 

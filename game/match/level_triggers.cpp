@@ -40,7 +40,7 @@ void BoxColliderT::down() {
 
 void funpashalka::declare_methods(engine::MethodTable& t) {
   t.add("FunPashalka", &funpashalka::FunPashalka);
-  t.add(std::string(match_names::kPlayAnimCall), &funpashalka::playAnim);
+  t.add(std::string(match_names::kPlayAnimCall), &funpashalka::playAnim).remote_call();
 }
 
 void funpashalka::on_first_active() {

@@ -259,7 +259,7 @@ gameplayCanvas* gameplayCanvas::instance(engine::World& world) { return world.si
 void gameplayCanvas::declare_methods(engine::MethodTable& t) {
   t.add("updateCanvas", &gameplayCanvas::updateCanvas);
   t.add("findPage", &gameplayCanvas::findPage);
-  t.add(std::string(match_names::kPageFoundCall), &gameplayCanvas::PageFound);
+  t.add(std::string(match_names::kPageFoundCall), &gameplayCanvas::PageFound).remote_call();
 }
 
 void gameplayCanvas::on_created() { world().singleton<gameplayCanvas>() = ref<gameplayCanvas>(); }

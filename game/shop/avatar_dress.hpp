@@ -26,7 +26,7 @@ class AvatarDress : public engine::NetworkBehaviour {
 
   void DressAvatar(int skin, int character_index);
 
-  static void declare_methods(engine::MethodTable& t) { t.add("DressAvatar", &AvatarDress::DressAvatar); }
+  static void declare_methods(engine::MethodTable& t) { t.add("DressAvatar", &AvatarDress::DressAvatar).remote_call(); }
   static constexpr const char* kRemoteCall = "DressAvatar";
 
  protected:

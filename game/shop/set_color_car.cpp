@@ -54,13 +54,13 @@ void SetColorCar::on_first_active() {
 // ---- SetColorCarNet ----
 
 void SetColorCarNet::declare_methods(engine::MethodTable& t) {
-  t.add("SetColorNetRed", &SetColorCarNet::SetColorNetRed);
-  t.add("SetColorNetBlack", &SetColorCarNet::SetColorNetBlack);
-  t.add("SetColorNetGreen", &SetColorCarNet::SetColorNetGreen);
-  t.add("SetColorNetAqua", &SetColorCarNet::SetColorNetAqua);
-  t.add("SetColorNetOrange", &SetColorCarNet::SetColorNetOrange);
-  t.add("SetColorNetPurple", &SetColorCarNet::SetColorNetPurple);
-  t.add("SetColorNetYellow", &SetColorCarNet::SetColorNetYellow);
+  t.add("SetColorNetRed", &SetColorCarNet::SetColorNetRed).remote_call();
+  t.add("SetColorNetBlack", &SetColorCarNet::SetColorNetBlack).remote_call();
+  t.add("SetColorNetGreen", &SetColorCarNet::SetColorNetGreen).remote_call();
+  t.add("SetColorNetAqua", &SetColorCarNet::SetColorNetAqua).remote_call();
+  t.add("SetColorNetOrange", &SetColorCarNet::SetColorNetOrange).remote_call();
+  t.add("SetColorNetPurple", &SetColorCarNet::SetColorNetPurple).remote_call();
+  t.add("SetColorNetYellow", &SetColorCarNet::SetColorNetYellow).remote_call();
 }
 
 void SetColorCarNet::SetColorNetRed() { paint_car(ColorRed1, ColorRed2, car_colour(CarColourId::Red)); }

@@ -17,8 +17,13 @@ struct Beacon : NetworkBehaviour {
   float level = 0;                         // streamed by the owner
   std::vector<float> received;
   bool created_saw_id = false;
+  int left = 0;
   void Ping(int value) { pings.emplace_back(value, network().current_sender()); }
-  static void declare_methods(MethodTable& t) { t.add("Ping", &Beacon::Ping); }
+  void LeaveRoom() { ++left; }  // a button's target: no remote call may reach it
+  static void declare_methods(MethodTable& t) {
+    t.add("Ping", &Beacon::Ping).remote_call();
+    t.add("LeaveRoom", &Beacon::LeaveRoom);
+  }
   void on_created() override {
     auto* v = game_object().get_component<NetworkView>();
     created_saw_id = v && v->view_id != 0;
@@ -133,6 +138,32 @@ TEST(Network, OutsideARoomViewsAreLocalAndCallsRunHere) {
   v->rpc("Ping", hw::net::Target::Others, {CallValue(std::int32_t{10})});
   ASSERT_EQ(o->get_component<Beacon>()->pings.size(), 1u);
   EXPECT_EQ(o->get_component<Beacon>()->pings[0].first, 9);
+}
+
+TEST(Network, ARemoteCallReachesOnlyMethodsDeclaredForRemoteCalls) {
+  RoomFixture room;
+  Phone& a = room.add_phone("alice");
+  Phone& b = room.add_phone("bob");
+  add_templates(a.world());
+  add_templates(b.world());
+  ASSERT_TRUE(room.gather({&a, &b}, "24680"));
+  GameObject* mine = room.net(a).instantiate("Beacon", Vec3(0), quat_identity());
+  int id = mine->get_component<NetworkView>()->view_id;
+  ASSERT_TRUE(room.run_until([&] { return beacon_with_view(b.world(), id) != nullptr; }));
+
+  // A hostile client names a button's method in a remote call, past its own engine.
+  room.client(b).rpc(id, "LeaveRoom", hw::net::Target::Others);
+  room.client(b).rpc(id, "Ping", hw::net::Target::Others, {std::int32_t{4}});
+  ASSERT_TRUE(room.run_until([&] { return !mine->get_component<Beacon>()->pings.empty(); }));
+  EXPECT_EQ(mine->get_component<Beacon>()->left, 0);
+  const std::string why = ": the method is not declared callable by remote call";
+  EXPECT_TRUE(a.log().contains("Remote call LeaveRoom from actor 2 on " + mine->name() + " refused" + why));
+
+  // Our own engine does not send one either.
+  Beacon* copy = beacon_with_view(b.world(), id);
+  EXPECT_FALSE(copy->game_object().get_component<NetworkView>()->rpc("LeaveRoom", hw::net::Target::All));
+  EXPECT_EQ(copy->left, 0);
+  EXPECT_TRUE(b.log().contains("Remote call LeaveRoom on " + copy->game_object().name() + " not sent" + why));
 }
 
 TEST(Network, StreamReadsPastTheEndGiveDefaultsAndMarkTheStreamBad) {
