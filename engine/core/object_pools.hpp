@@ -4,9 +4,13 @@
 // reads neighbouring memory instead of one scattered heap allocation per component. Blocks
 // come back to their pool's free list when a component and its handles are gone.
 //
-// An object or component is still owned by a std::shared_ptr: the pool is the
-// allocator of that shared_ptr, and each block holds a share of its pool, so a block
-// released late (after its world) still has somewhere to go.
+// An object or component is still owned by a std::shared_ptr: the pool is the allocator
+// of that shared_ptr. A pool counts the blocks it has out; when its world goes while some
+// are still held (a Ref kept past its world holds its token's block), the pool stays until
+// the last of them comes back. The allocator holds a plain pointer: a shared one costs an
+// atomic count at every copy, and allocate_shared copies it several times per object.
+//
+// A world and its pools belong to one thread, as everything in it does.
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -31,6 +35,14 @@ class BlockPool {
   BlockPool() = default;
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
+
+  // The owner lets go: the pool goes now, or when its last block comes back.
+  void release_from_owner() {
+    if (out_ == 0) delete this;
+    else orphaned_ = true;
+  }
+
+ private:
   ~BlockPool() {
     for (auto& [chunk, bytes] : chunks_) {
       HW_POOL_UNPOISON(chunk, bytes);
@@ -38,8 +50,10 @@ class BlockPool {
     }
   }
 
+ public:
   // Every block of one pool has one size and alignment: the first request sets them.
   void* allocate(std::size_t size, std::size_t align) {
+    ++out_;
     if (block_ == 0) {
       align_ = align < alignof(void*) ? alignof(void*) : align;
       block_ = (size + align_ - 1) / align_ * align_;
@@ -55,11 +69,12 @@ class BlockPool {
   void deallocate(void* p, std::size_t size, std::size_t align) {
     if (size > block_ || align > align_) {
       ::operator delete(p, std::align_val_t(align));
-      return;
+    } else {
+      // Freed blocks are poisoned under AddressSanitizer, so a use after free is still caught.
+      HW_POOL_POISON(p, block_);
+      free_.push_back(p);
     }
-    // Freed blocks are poisoned under AddressSanitizer, so a use after free is still caught.
-    HW_POOL_POISON(p, block_);
-    free_.push_back(p);
+    if (--out_ == 0 && orphaned_) delete this;
   }
 
  private:
@@ -76,6 +91,8 @@ class BlockPool {
 
   std::vector<std::pair<void*, std::size_t>> chunks_;
   std::vector<void*> free_;
+  std::size_t out_ = 0;  // blocks handed out and not yet back
+  bool orphaned_ = false;
   std::size_t block_ = 0, align_ = alignof(void*), next_count_ = 32;
 };
 
@@ -83,7 +100,7 @@ template <class T>
 class PoolAllocator {
  public:
   using value_type = T;
-  explicit PoolAllocator(std::shared_ptr<BlockPool> pool) : pool_(std::move(pool)) {}
+  explicit PoolAllocator(BlockPool* pool) : pool_(pool) {}
   template <class U>
   PoolAllocator(const PoolAllocator<U>& o) : pool_(o.pool()) {}
 
@@ -98,7 +115,7 @@ class PoolAllocator {
     }
     pool_->deallocate(p, sizeof(T), alignof(T));
   }
-  const std::shared_ptr<BlockPool>& pool() const { return pool_; }
+  BlockPool* pool() const { return pool_; }
 
   template <class U>
   bool operator==(const PoolAllocator<U>& o) const {
@@ -106,17 +123,25 @@ class PoolAllocator {
   }
 
  private:
-  std::shared_ptr<BlockPool> pool_;
+  BlockPool* pool_;
 };
 
 // One pool per class, per world: objects, each component class, and the tokens whose
 // expiry empties the Refs to them.
 class ObjectPools {
  public:
+  ObjectPools() = default;
+  ObjectPools(const ObjectPools&) = delete;
+  ObjectPools& operator=(const ObjectPools&) = delete;
+  ~ObjectPools() {
+    for (auto& [type, pool] : pools_) pool->release_from_owner();
+    tokens_->release_from_owner();
+  }
+
   template <class T, class... A>
   std::shared_ptr<T> make(A&&... args) {
-    auto& pool = pools_[std::type_index(typeid(T))];
-    if (!pool) pool = std::make_shared<BlockPool>();
+    BlockPool*& pool = pools_[std::type_index(typeid(T))];
+    if (!pool) pool = new BlockPool();
     return std::allocate_shared<T>(PoolAllocator<T>(pool), std::forward<A>(args)...);
   }
   std::shared_ptr<const char> make_token() {
@@ -124,8 +149,8 @@ class ObjectPools {
   }
 
  private:
-  std::unordered_map<std::type_index, std::shared_ptr<BlockPool>> pools_;
-  std::shared_ptr<BlockPool> tokens_ = std::make_shared<BlockPool>();
+  std::unordered_map<std::type_index, BlockPool*> pools_;
+  BlockPool* tokens_ = new BlockPool();
 };
 
 }  // namespace hw::engine

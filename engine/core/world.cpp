@@ -149,6 +149,19 @@ void World::dont_destroy_on_load(GameObject& object) {
 
 void World::destroy_hierarchy_now(GameObject& root) {
   ++flush_depth_;
+  if (root.transform().children().empty()) {
+    // The common case, a scene's many childless roots: no lists to make.
+    root.destroy_pending_ = true;
+    routines_.stop_for_object(root.id());
+    for (std::size_t i = 0; i < root.components_.size(); ++i) root.components_[i]->run_disabled();
+    for (std::size_t i = 0; i < root.components_.size(); ++i) root.components_[i]->run_destroyed();
+    // A hook may have given it children after all; they go with it, as below.
+    if (root.transform().children().empty()) {
+      remove_object_now(root, true);
+      --flush_depth_;
+      return;
+    }
+  }
   // Depth first, parents before their children, in sibling order.
   std::vector<GameObject*> order, stack{&root};
   while (!stack.empty()) {
