@@ -748,6 +748,11 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
     refuse(p, "remote call with a method name or arguments over the limits");
     return;
   }
+  if (r.master != p.actor && std::find(settings_.master_only_calls.begin(), settings_.master_only_calls.end(),
+                                       m.method) != settings_.master_only_calls.end()) {
+    refuse(p, "master-only call '" + m.method + "' from a client that is not the master");
+    return;
+  }
   bool buffer = m.buffered && m.target != Target::MasterClient;
   encode(ServerMessage(RpcCallMsg{p.actor, m.view_id, std::move(m.method), std::move(m.args)}), scratch_);
   scratch_peers_.clear();

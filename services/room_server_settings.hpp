@@ -4,6 +4,9 @@
 // docs/protocol.md ("Limits") repeats the defaults for operators.
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "net/master_only_calls.hpp"
 
 namespace hw::services {
 
@@ -57,6 +60,9 @@ struct RoomServerSettings {
   double server_lines_per_s = 50;
   double server_line_burst = 200;
   double log_summary_interval_s = 10;
+
+  // Remote calls refused from a client that is not the room's master.
+  std::vector<std::string> master_only_calls{net::kMasterOnlyCalls.begin(), net::kMasterOnlyCalls.end()};
 
   double lobby_update_interval_s = 0.25;  // how often room-list deltas go to lobby members
   std::size_t room_list_chunk = 200;      // entries per room-list message at most (also cut by bytes)

@@ -97,6 +97,20 @@ TEST_F(HostilePeer, StreamsDestroysAndIdsOnOthersObjectsAreRefusedAndThePeerStay
   expect_room_intact(3);
 }
 
+TEST_F(HostilePeer, MasterOnlyCallsFromAnotherClientAreRefused) {
+  raw_->send(RpcMsg{5, "SpawnGg", Target::All, false, {}});
+  raw_->send(RpcMsg{static_cast<std::uint32_t>(view_), "Marker", Target::All, false, {}});
+  ASSERT_TRUE(pump([&] { return !b_->rec.rpcs.empty(); }));
+  settle();
+  ASSERT_EQ(b_->rec.rpcs.size(), 1u);
+  EXPECT_EQ(b_->rec.rpcs[0].method, "Marker");
+  EXPECT_TRUE(server_logged("refused master-only call 'SpawnGg' from a client that is not the master"));
+  a_->client.rpc(5, "SpawnGg", Target::Others);  // the master's own goes through
+  ASSERT_TRUE(run_until([&] { return b_->rec.rpcs.size() == 2; }));
+  EXPECT_EQ(b_->rec.rpcs[1].method, "SpawnGg");
+  EXPECT_FALSE(raw_->disconnected);
+}
+
 TEST_F(HostilePeer, GarbageBytesDropOnlyTheirSender) {
   Bytes garbage = {13, 0xE9, 0x07, 0x05, 0x03, 0xFF, 0xFF, 0xFF, 0x7F, 0x00};
   raw_->send_bytes(garbage, kChannelStream);
