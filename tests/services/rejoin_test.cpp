@@ -115,7 +115,10 @@ TEST_F(Rejoin, ACutOfTwentySecondsEndsBackInTheSameSeat) {
   const int actor = c_->client.actor_number();
   ASSERT_TRUE(c_->client.is_master_client());
   proxy_->set_cut(true);
-  ASSERT_TRUE(run_until([&] { return a_->rec.has("inactive " + std::to_string(actor)); }, 19));
+  const double cut_at = sim_s();
+  // Both ends see the silence within the link timeout, each by its own clock.
+  ASSERT_TRUE(
+      run_until([&] { return a_->rec.has("inactive " + std::to_string(actor)) && c_->client.reconnecting(); }, 19));
   EXPECT_NE(a_->client.master_actor(), actor) << "the room runs on under someone present";
   EXPECT_TRUE(a_->client.find_player(actor)->inactive);
   EXPECT_TRUE(a_->rec.destroyed.empty()) << "its avatar stays, frozen";
@@ -123,7 +126,7 @@ TEST_F(Rejoin, ACutOfTwentySecondsEndsBackInTheSameSeat) {
   EXPECT_GE(c_->reconnect_reports, 1);
   // What c misses while away and must get on its return.
   a_->client.rpc(avatar_, "Flash", Target::Others, {}, true);
-  run(20 - 15.5);
+  run(cut_at + 20 - sim_s());
   proxy_->set_cut(false);
 
   ASSERT_TRUE(run_until([&] { return c_->rejoined == 1; }, 30)) << to_string(c_->client.state());
