@@ -82,11 +82,11 @@ std::vector<std::string> split_words(std::string_view line, std::size_t rest_fro
 hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view text) {
   // name -> (fewest words after the name, most words, words before the free text)
   const std::map<std::string, Shape, std::less<>> shape = {
-      {"wait", {1, 1, 0}},   {"frames", {1, 1, 0}}, {"tap", {2, 2, 0}},      {"click", {1, 1, 0}},
-      {"type", {2, 2, 1}},   {"key", {2, 2, 0}},    {"axis", {2, 2, 0}},     {"prefs", {2, 4, 0}},
-      {"print", {1, 1, 0}},  {"find", {1, 1, 0}},   {"call", {2, 64, 0}},    {"scene", {0, 1, 0}},
-      {"scenes", {0, 0, 0}}, {"log", {0, 0, 0}},    {"elements", {0, 0, 0}}, {"screenshot", {1, 1, 0}},
-      {"quit", {0, 0, 0}},
+      {"wait", {1, 1, 0}},       {"frames", {1, 1, 0}}, {"tap", {2, 2, 0}},      {"click", {1, 1, 0}},
+      {"type", {2, 2, 1}},       {"key", {2, 2, 0}},    {"axis", {2, 2, 0}},     {"prefs", {2, 4, 0}},
+      {"print", {1, 1, 0}},      {"find", {1, 1, 0}},   {"call", {2, 64, 0}},    {"scene", {0, 1, 0}},
+      {"until", {3, 3, 0}},      {"scenes", {0, 0, 0}}, {"log", {0, 0, 0}},      {"elements", {0, 0, 0}},
+      {"screenshot", {1, 1, 0}}, {"quit", {0, 0, 0}},   {"teleport", {2, 4, 0}},
   };
   std::vector<Command> out;
   std::istringstream in{std::string(text)};
@@ -124,6 +124,11 @@ hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view te
         (!is_number(c.args[0]) || std::strtod(c.args[0].c_str(), nullptr) < 0))
       return fail("\"" + c.name + "\" needs a number that is not negative");
     if (c.name == "frames" && !is_int(c.args[0])) return fail("\"frames\" needs a whole number");
+    if (c.name == "until") {
+      if (!is_number(c.args[0]) || std::strtod(c.args[0].c_str(), nullptr) < 0)
+        return fail("\"until\" needs a number of seconds that is not negative");
+      if (c.args[1] != "scene" && c.args[1] != "object") return fail("\"until\" waits for a scene or an object");
+    }
     if (c.name == "tap" && (!is_number(c.args[0]) || !is_number(c.args[1])))
       return fail("\"tap\" needs X and Y numbers");
     if (c.name == "key" && c.args[1] != "down" && c.args[1] != "up" && c.args[1] != "press")

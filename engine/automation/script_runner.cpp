@@ -7,6 +7,8 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/gui/gui.hpp"
+#include "engine/network/network_view.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/render/world_text.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
@@ -109,6 +111,17 @@ void ScriptRunner::advance(World& world) {
       ++i;
     }
   }
+  if (until_) {
+    if (until_(world)) {
+      until_ = nullptr;
+      say(until_command_, "ok");
+    } else if (world.time().unscaled_time() + 1e-9 >= until_deadline_s_) {
+      until_ = nullptr;
+      fail(until_command_, "still not there after " + until_command_.args[0] + " s");
+    } else {
+      return;
+    }
+  }
   if (wait_frames_ > 0 && --wait_frames_ > 0) return;
   if (wait_until_s_ >= 0) {
     if (world.time().unscaled_time() + 1e-9 < wait_until_s_) return;
@@ -204,6 +217,49 @@ void ScriptRunner::run(World& world, const Command& c) {
       else prefs.set_string(a[1], c.rest);
       say(c, "ok");
     }
+  } else if (c.name == "teleport") {
+    // teleport WHO X Y Z | teleport WHO PLACE. WHO is an object name, or mine:TAG for the
+    // active object with that tag that this client owns (the local avatar: mine:Player).
+    GameObject* who = nullptr;
+    if (a[0].rfind("mine:", 0) == 0) {
+      for (GameObject* o : world.find_all_with_tag(a[0].substr(5))) {
+        auto* v = o->get_component<NetworkView>();
+        if (!v || v->is_mine()) {
+          who = o;
+          break;
+        }
+      }
+    } else {
+      who = world.find(a[0]);
+    }
+    if (!who) {
+      fail(c, "no active object " + quote(a[0]));
+      return;
+    }
+    Vec3 to(0);
+    if (a.size() == 4) {
+      char* end = nullptr;
+      for (int i = 0; i < 3; ++i) {
+        to[i] = std::strtof(a[static_cast<std::size_t>(i) + 1].c_str(), &end);
+        if (!end || *end) {
+          fail(c, "not a number: " + quote(a[static_cast<std::size_t>(i) + 1]));
+          return;
+        }
+      }
+    } else if (a.size() == 2) {
+      GameObject* place = find_any(world, a[1]);
+      if (!place) {
+        fail(c, "no object named " + quote(a[1]));
+        return;
+      }
+      to = place->transform().position();
+    } else {
+      fail(c, "give a place: X Y Z or an object name");
+      return;
+    }
+    who->transform().set_position(to);
+    if (auto* body = who->get_component<Rigidbody>()) body->set_velocity(Vec3(0));
+    say(c, "ok " + vec3(to));
   } else if (c.name == "print") {
     GameObject* o = find_any(world, a[0]);
     if (!o) {
@@ -260,6 +316,26 @@ void ScriptRunner::run(World& world, const Command& c) {
     world.scenes().load(row->build_index);
     // The switch happens at the end of this frame; the next command sees the new scene.
     pending_.push_back({1, [this, c](World&) { say(c, "ok"); }});
+  } else if (c.name == "until") {
+    // A readiness wait: the script goes on as soon as the condition holds, so it neither
+    // sleeps longer than it must nor fails on a slow machine that needs longer.
+    std::string what = a[2];
+    if (a[1] == "scene")
+      until_ = [what](World& w) {
+        int index = w.scenes().active_index();
+        return index >= 0 && (is_int(what) ? index == std::atoi(what.c_str()) : w.scenes().active_name() == what);
+      };
+    else
+      until_ = [what](World& w) {
+        GameObject* o = w.find(what);
+        return o && !o->destroy_pending();
+      };
+    until_deadline_s_ = world.time().unscaled_time() + std::strtod(a[0].c_str(), nullptr);
+    until_command_ = c;
+    if (until_(world)) {
+      until_ = nullptr;
+      say(c, "ok");
+    }
   } else if (c.name == "scenes") {
     std::string rows;
     for (const SceneInfo& row : world.scenes().table()) {

@@ -1,8 +1,8 @@
 #pragma once
 // Runs an automation script against one world, a few commands per frame: the app calls
-// advance() before each world step. Commands that need time to pass (wait, frames, and
-// the press-and-release of tap, click and key press) hold the script for as many frames
-// as they need; everything else runs at once. Each command prints one result line
+// advance() before each world step. Commands that need time to pass (wait, frames, until,
+// and the press-and-release of tap, click and key press) hold the script for as many
+// frames as they need; everything else runs at once. Each command prints one result line
 // starting with "> " (`log` prints one line per log line); a failing command prints
 // "error: ..." in its line and the script carries on.
 //
@@ -43,7 +43,7 @@ class ScriptRunner {
     int frames_left;
     std::function<void(World&)> then;
   };
-  bool waiting() const { return wait_frames_ > 0 || wait_until_s_ >= 0; }
+  bool waiting() const { return wait_frames_ > 0 || wait_until_s_ >= 0 || until_; }
   void run(World& world, const Command& c);
   void say(const Command& c, const std::string& result);
   void fail(const Command& c, const std::string& why);
@@ -54,6 +54,10 @@ class ScriptRunner {
   std::size_t next_ = 0;
   int wait_frames_ = 0;
   double wait_until_s_ = -1;
+  // `until`: the condition, checked each frame until it holds or its deadline passes.
+  std::function<bool(World&)> until_;
+  double until_deadline_s_ = 0;
+  Command until_command_;
   std::vector<Pending> pending_;
   int errors_ = 0;
   bool capture_started_ = false;

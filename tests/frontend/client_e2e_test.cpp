@@ -22,13 +22,14 @@ TEST(ClientE2E, TwoHeadlessClientsMeetInOneRoomAndReachTheMatch) {
   int port = free_udp_port();
   ASSERT_NE(port, 0);
   write(dir.path() / "regions.txt", regions_for(port));
-  write(dir.path() / "host.txt",
-        "frames 5\nclick StartButton\nwait 3\nscene\nclick CreateRoomButton\nwait 2\nprint RoomName\n"
-        "wait 5\nprint Players\nclick StartGameButton\nwait 8\nscene\nwait 6\nfind PlayerManager\nquit\n");
+  write(
+      dir.path() / "host.txt",
+      "frames 5\nclick StartButton\nwait 3\nscene\nclick CreateRoomButton\nwait 2\nprint RoomName\n"
+      "wait 5\nprint Players\nclick StartGameButton\nuntil 60 scene Match\nscene\nwait 6\nfind PlayerManager\nquit\n");
   // The guest stays in the match until the host has counted the player managers.
   write(dir.path() / "guest.txt",
         "frames 5\nclick StartButton\nwait 4\nscene\nclick RandomButton\nwait 3\nprint RoomName\n"
-        "print Players\nwait 10\nscene\nfind PlayerManager\nwait 10\nquit\n");
+        "print Players\nuntil 60 scene Match\nscene\nfind PlayerManager\nwait 10\nquit\n");
 
   Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
                 "--log-level", "info"},

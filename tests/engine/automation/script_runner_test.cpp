@@ -64,7 +64,8 @@ TEST(Script, ParseRejectsUnknownCommandsAndBadArgumentsByLine) {
        {Case{"wait 1\nclik Start", "line 2: unknown command \"clik\""}, Case{"frames 2.5", "whole number"},
         Case{"tap 10", "takes 2"}, Case{"key w sideways", "down, up or press"},
         Case{"prefs set K int x", "whole number"}, Case{"prefs set K bool 1", "int, float or string"},
-        Case{"prefs drop K", "get or set"}, Case{"wait -1", "not negative"}, Case{"scene 1 2", "takes 0 to 1"}}) {
+        Case{"prefs drop K", "get or set"}, Case{"wait -1", "not negative"}, Case{"scene 1 2", "takes 0 to 1"},
+        Case{"until 5 weather Rain", "scene or an object"}, Case{"until soon scene Match", "number of seconds"}}) {
     auto r = parse_script(c.text);
     ASSERT_FALSE(r) << c.text;
     EXPECT_NE(r.error().find(c.says), std::string::npos) << r.error();
@@ -223,6 +224,31 @@ TEST(Script, SceneLoadsByNameOrIndexFromTheTableTheGameHandsOver) {
   EXPECT_EQ(r.out[5], "> scene 7: error: no scene \"7\" in the build (0 Menu, 5 Garage)");
   EXPECT_EQ(r.out[6], "> scene Nowhere: error: no scene \"Nowhere\" in the build (0 Menu, 5 Garage)");
   EXPECT_EQ(errors, 2);
+}
+
+TEST(Script, UntilGoesOnOnceTheSceneOrObjectIsThereAndFailsAtItsDeadline) {
+  Runner r;
+  r.phone->scenes().add(SceneInfo{0, "Menu", ""}, [](World& w) { w.create_object("menu"); });
+  r.phone->scenes().add(SceneInfo{1, "Lobby", ""}, [](World& w) { w.create_object("CreateRoomButton"); });
+  r.phone->scenes().load(0);
+  r.phone.frame();
+  struct LoadLater : Component {
+    int frames = 0;
+    void update() override {
+      if (++frames == 30) world().scenes().load(1);
+    }
+  };
+  r.phone->create_object("loader").add_component<LoadLater>();
+  r.phone->dont_destroy_on_load(*r.phone->find("loader"));
+  int errors = r.go("until 5 scene Lobby\nscene\nuntil 1 object CreateRoomButton\nuntil 0.5 object Nowhere\nscene\n");
+  ASSERT_EQ(r.out.size(), 5u);
+  EXPECT_EQ(r.out[0], "> until 5 scene Lobby: ok");
+  EXPECT_EQ(r.out[1], "> scene: 1 Lobby");
+  EXPECT_EQ(r.out[2], "> until 1 object CreateRoomButton: ok");
+  EXPECT_EQ(r.out[3], "> until 0.5 object Nowhere: error: still not there after 0.5 s");
+  EXPECT_EQ(r.out[4], "> scene: 1 Lobby");
+  EXPECT_EQ(errors, 1);
+  EXPECT_LT(r.frames, 31 + 40) << "the script went on as soon as the lobby was there";
 }
 
 TEST(Script, LogHandsOutLinesSinceTheLastLog) {
