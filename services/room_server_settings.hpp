@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/master_only_calls.hpp"
+#include "net/view_ids.hpp"
 
 namespace hw::services {
 
@@ -36,7 +37,7 @@ struct RoomServerSettings {
   // Each player may fill 1/max_players of both (its share); past it, its instantiations
   // are refused with an answer and its buffered calls go live only.
   std::size_t max_queued_bytes_per_peer = 1024 * 1024;  // server->peer bytes not yet taken; past it the peer is dropped
-  std::size_t max_objects_per_player = 999;             // the owner's view-id range
+  std::size_t max_objects_per_player = net::kMaxSceneViewId;  // the owner's view-id range
 
   // Rates.
   double messages_per_s = 240;  // per peer, token bucket refill; streams and calls count
