@@ -5,6 +5,7 @@
 #include "game/lobby/bundle_web_loader.hpp"
 #include "game/lobby/menu_loader.hpp"
 #include "game/scenes/scene_builders.hpp"
+#include "game/workshop/workshop_door.hpp"
 
 namespace hw::game::scenes {
 
@@ -47,6 +48,13 @@ void build_menu_scene(SceneContext& ctx) {
   bind_click(make_button(loader_obj, "ExitButton", Texts{"Выход", "Exit", "Sair", "Вихід"},
                          Place{{0.5f, 0.5f}, {420, 76}, {0, -190}}),
              loader, "OnClickExit");
+
+  // ---- the car workshop (scene 5) ----
+  GameObject& workshop_door = w.create_object("WorkshopDoor");
+  bind_click(make_button(loader_obj, "WorkshopButton", Texts{"Мастерская", "Workshop", "Oficina", "Майстерня"},
+                         Place{{1, 0}, {300, 70}, {-170, 60}}),
+             workshop_door.add_component<workshop::WorkshopDoor>(), "OpenWorkshop");
+  // ---- end of the car workshop ----
 
   // Solo play reaches the match without the lobby, so the room singleton starts here.
   add_room_manager(ctx);
