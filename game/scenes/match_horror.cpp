@@ -318,13 +318,15 @@ void add_horror_match(SceneContext& ctx, engine::Component* leave_target) {
   // The end screens.
   GameObject& end = w.create_object("MatchEnd");
   auto& ender = end.add_component<MatchEnd>();
-  GameObject& win = make_panel(*ctx.canvas, "WinPanel", engine::Color(0.02f, 0.03f, 0.05f, 0.9f));
+  // Over every other screen of the match (the avatar's controls included).
+  GameObject& end_canvas = make_canvas(w, "MatchEndCanvas", 50);
+  GameObject& win = make_panel(end_canvas, "WinPanel", engine::Color(0.02f, 0.03f, 0.05f, 0.9f));
   make_localised_label(win, "WinTitle", Texts{"Вы спаслись", "You escaped", "Você escapou", "Ви врятувалися"},
                        Place{{0.5f, 0.5f}, {900, 110}, {0, 200}});
   ender.pagesText = value_row(win, "WinPages", Texts{"Страницы", "Pages", "Páginas", "Сторінки"}, 70).ref<ui::Text>();
   ender.timeText = value_row(win, "WinTime", Texts{"Время", "Time", "Tempo", "Час"}, 0).ref<ui::Text>();
   ender.coinsText = value_row(win, "WinCoins", Texts{"Монеты", "Coins", "Moedas", "Монети"}, -70).ref<ui::Text>();
-  GameObject& lose = make_panel(*ctx.canvas, "LosePanel", engine::Color(0.08f, 0.01f, 0.01f, 0.9f));
+  GameObject& lose = make_panel(end_canvas, "LosePanel", engine::Color(0.08f, 0.01f, 0.01f, 0.9f));
   make_localised_label(lose, "LoseTitle", Texts{"Все погибли", "Everyone is dead", "Todos morreram", "Усі загинули"},
                        Place{{0.5f, 0.5f}, {900, 110}, {0, 120}});
   if (leave_target) {
