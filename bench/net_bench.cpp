@@ -143,6 +143,7 @@ double relay_rate(bool ours, double measure_s) {
 
   EnetClientSettings cs;
   cs.port = port;
+  cs.fetch_cookie = ours;  // the bare loop is plain ENet
   const std::uint8_t counted = ours ? std::uint8_t(MsgType::RpcCall) : std::uint8_t(0xAA);
   std::vector<std::unique_ptr<CountingPeer>> peers;
   for (int i = 0; i < 4; ++i) peers.push_back(std::make_unique<CountingPeer>(make_enet_client(cs), counted));

@@ -332,7 +332,8 @@ class EnetClient final : public ClientTransport {
     host_->intercept = &EnetClient::intercept;
     cookie_.reset();
     started_ms_ = enet_time_get();
-    request_cookie();
+    if (settings_.fetch_cookie) request_cookie();
+    else cookie_ = 0;
     state_ = LinkState::Connecting;
     return true;
   }

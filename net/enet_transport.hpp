@@ -50,6 +50,7 @@ struct EnetClientSettings {
   std::size_t max_packet_bytes = 64 * 1024;
   std::size_t max_waiting_bytes = 1024 * 1024;
   int connect_timeout_ms = 5000;  // cookie and handshake together
+  bool fetch_cookie = true;       // false only toward a bare ENet host (benchmark baselines)
   EnetSessionTimeouts session;
 };
 
