@@ -1,6 +1,7 @@
 #include "engine/core/world.hpp"
 #include "game/lobby/load_scene.hpp"
 #include "game/lobby/multiplayer_menu.hpp"
+#include "game/scenes/match_chat.hpp"
 #include "game/scenes/match_horror.hpp"
 #include "game/scenes/scene_builders.hpp"
 
@@ -19,6 +20,7 @@ void build_match_scene(SceneContext& ctx) {
                          Place{{1, 1}, {220, 70}, {-130, -55}}),
              leave, "DisconnectPlayer");
   add_horror_match(ctx, &leave);
+  add_room_chat(ctx);
 }
 
 void build_match_loading_scene(SceneContext& ctx) {

@@ -1,0 +1,56 @@
+#include "game/scenes/match_chat.hpp"
+
+#include "engine/core/world.hpp"
+#include "engine/ui/canvas.hpp"
+#include "game/comms/chat_manager.hpp"
+#include "game/comms/chat_panel.hpp"
+#include "game/scenes/scene_context.hpp"
+#include "game/scenes/ui_builders.hpp"
+
+namespace hw::game::scenes {
+
+using engine::GameObject;
+namespace ui = engine::ui;
+
+void add_room_chat(SceneContext& ctx) {
+  // The chat object carries the view the room's lines travel on.
+  GameObject& chat = ctx.world.create_object("Chat");
+  ctx.add_scene_view(chat);
+  auto& manager = chat.add_component<ChatManager>();
+
+  // The box sits under the page counter, clear of the joystick and of the look area's centre.
+  GameObject& box = make_rect(*ctx.canvas, "ChatsPanel", Place{{0, 1}, {560, 380}, {300, -290}});
+  auto& back = box.add_component<ui::Image>();
+  back.color = engine::Color(0.02f, 0.03f, 0.05f, 0.55f);
+  back.raycast_target = false;
+  ui::CanvasGroup& group = box.add_component<ui::CanvasGroup>();
+  group.alpha = 0;
+  group.blocks_raycasts = false;
+  group.interactable = false;
+
+  ui::Text& content =
+      make_label(box, "ChatContent", "", Place{{0.5f, 1}, {530, 290}, {0, -155}}, 24, ui::TextKind::Rich);
+  content.alignment = ui::TextAlign::UpperLeft;
+  ui::InputField& input = make_input_field(box, "ChatInput", Place{{0, 0}, {400, 60}, {215, 40}});
+  input.character_limit = 120;
+  bind_click(make_button(box, "SendChatButton", Texts{"Отпр.", "Send", "Enviar", "Надісл."},
+                         Place{{1, 0}, {130, 60}, {-75, 40}}),
+             manager, "SubmitChat");
+  manager.ChatInput = input.ref<ui::InputField>();
+  manager.ChatContent = content.ref<ui::Text>();
+
+  auto& panel = chat.add_component<ChatPanel>();
+  panel.ChatsPanel = box.ref();
+  ui::Button& open = make_button(*ctx.canvas, "ChatOpenButton", Texts{"Чат", "Chat", "Chat", "Чат"},
+                                 Place{{1, 1}, {220, 70}, {-130, -135}});
+  ui::Button& close =
+      make_button(*ctx.canvas, "ChatCloseButton", Texts{"Закрыть чат", "Close chat", "Fechar chat", "Закрити чат"},
+                  Place{{1, 1}, {220, 70}, {-130, -135}});
+  bind_click(open, panel, "chatOn");
+  bind_click(close, panel, "chatOff");
+  panel.chat1 = open.game_object().ref();
+  panel.chat2 = close.game_object().ref();
+  close.game_object().set_active(false);
+}
+
+}  // namespace hw::game::scenes
