@@ -219,6 +219,21 @@ void NetworkSystem::on_player_nickname_changed(const net::PlayerInfo& p) {
 void NetworkSystem::on_disconnected(net::DisconnectCause cause, int code, const std::string& detail) {
   each_target([&](net::RoomListener& l) { l.on_disconnected(cause, code, detail); });
 }
+void NetworkSystem::on_refused(const net::RefusedEvent& ev) {
+  each_target([&](net::RoomListener& l) { l.on_refused(ev); });
+}
+void NetworkSystem::on_reconnecting(int attempt) {
+  each_target([&](net::RoomListener& l) { l.on_reconnecting(attempt); });
+}
+void NetworkSystem::on_rejoined() {
+  each_target([](net::RoomListener& l) { l.on_rejoined(); });
+}
+void NetworkSystem::on_player_inactive(const net::PlayerInfo& p) {
+  each_target([&](net::RoomListener& l) { l.on_player_inactive(p); });
+}
+void NetworkSystem::on_player_active(const net::PlayerInfo& p) {
+  each_target([&](net::RoomListener& l) { l.on_player_active(p); });
+}
 
 void NetworkSystem::on_load_level(int level) {
   if (!world_.scenes().has(level)) {

@@ -91,6 +91,11 @@ class NetworkSystem : public WorldSystem, private net::RoomListener {
   void on_destroy(int view_id) override;
   void on_rpc(const net::RpcEvent& ev) override;
   void on_stream(const net::StreamEvent& ev) override;
+  void on_refused(const net::RefusedEvent& ev) override;
+  void on_reconnecting(int attempt) override;
+  void on_rejoined() override;
+  void on_player_inactive(const net::PlayerInfo& p) override;
+  void on_player_active(const net::PlayerInfo& p) override;
 
   void serialize_observers(NetworkView& v, NetStream& stream);
   void dispatch_rpc(NetworkView& v, const std::string& method, const CallArgs& args, int sender);
