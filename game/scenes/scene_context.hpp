@@ -1,5 +1,5 @@
 #pragma once
-// What a scene builder works with, and the extension points of the five scenes.
+// What a scene builder works with, and the extension points of the scenes (scene_table.hpp).
 //
 // Each scene builder is a short list of steps over a SceneContext; another subsystem adds
 // its screen to a scene with one call, either a line in the builder (its helper taking

@@ -1,5 +1,5 @@
 #pragma once
-// Settings of the five scenes, given once when the scenes are registered.
+// Settings of the scenes, given once when the scenes are registered.
 #include <string>
 
 #include "game/lobby/bundle_web_loader.hpp"
