@@ -11,6 +11,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "game/avatar/anim_sync.hpp"
 #include "game/avatar/avatar_names.hpp"
+#include "game/core/tags.hpp"
 #include "game/match/hiding.hpp"
 #include "game/match/local_avatar.hpp"
 #include "game/match/match_names.hpp"
@@ -37,23 +38,56 @@ void WeeperCopyGlide::update() {
 
 // ---- MatchAvatarKit -----------------------------------------------------------------------
 
+namespace {
+GameObject& sight_shape(World& w, GameObject& avatar, std::string_view name, Vec3 at) {
+  GameObject& o = w.create_object(std::string(name), &avatar);
+  o.set_layer(kIgnoreRaycastLayer);  // pointer and item rays from the avatar's camera pass through
+  o.transform().set_local_position(at);
+  return o;
+}
+}  // namespace
+
 void MatchAvatarKit::update() {
+  for (GameObject* a : world().find_all_with_tag(tags::kPlayer)) {
+    auto* view = a->get_component<NetworkView>();
+    if (!view || a->get_component<AiTarget>()) continue;
+    equip_copy(*a, *view);
+  }
   GameObject* me = find_local_avatar(world());
-  if (!me || me == equipped.get()) return;
-  equip(*me);
+  if (me && me != equipped.get()) equip(*me);
+}
+
+void MatchAvatarKit::equip_copy(GameObject& avatar, NetworkView& view) {
+  // Every copy, on every client, in the same order: the owner streams its health after the
+  // avatar's own values, and the AI of the master perceives every avatar.
+  auto& health = avatar.add_component<Health>();
+  auto& receiver = avatar.add_component<DamageReceiver>();
+  receiver.health = health.ref<Health>();
+  avatar.add_component<AiTarget>().eye_height = 1.6f;
+  view.observed.push_back(health.ref<Component>());
+  view.observed.push_back(receiver.ref<Component>());
 }
 
 void MatchAvatarKit::equip(GameObject& avatar) {
   equipped = avatar.ref();
   if (!avatar.get_component<player>()) avatar.add_component<player>();
   if (!avatar.transform().find(match_names::kFpsPlayer)) {
-    GameObject& fps = world().create_object(std::string(match_names::kFpsPlayer), &avatar);
-    fps.set_layer(kIgnoreRaycastLayer);
-    fps.transform().set_local_position(Vec3(0, 0.9f, 0));
+    GameObject& fps = sight_shape(world(), avatar, match_names::kFpsPlayer, Vec3(0, 0.9f, 0));
     auto& c = fps.add_component<CapsuleCollider>();
     c.radius = 0.3f;
     c.height = 1.8f;
     c.set_trigger(true);
+  }
+  // What the level monster's line of sight must reach: "player1" the chest, "player2" the head.
+  if (!avatar.transform().find(match_names::kPlayer1)) {
+    auto& chest =
+        sight_shape(world(), avatar, match_names::kPlayer1, Vec3(0, 1.1f, 0)).add_component<CapsuleCollider>();
+    chest.radius = 0.25f;
+    chest.height = 0.9f;
+    chest.set_trigger(true);
+    auto& head = sight_shape(world(), avatar, match_names::kPlayer2, Vec3(0, 1.65f, 0)).add_component<SphereCollider>();
+    head.radius = 0.15f;
+    head.set_trigger(true);
   }
   for (Hiding_System* h : world().find_objects_of_type<Hiding_System>()) h->Player = avatar.ref();
   for (Hiding_cam* h : world().find_objects_of_type<Hiding_cam>()) h->Player = avatar.ref();

@@ -3,10 +3,12 @@
 //
 //   WeeperCopyGlide      moves the Weeper's copies to the pose that its stream
 //                        (weepersyncanimation, game/avatar/anim_sync.hpp) delivers
-//   MatchAvatarKit       a scene component that equips this client's avatar when it
-//                        spawns: the page and sight contacts (`player`), the child
-//                        collider "_FPSPlayer" the one-shot triggers look for, and the
-//                        level's hiding spots
+//   MatchAvatarKit       a scene component that equips the avatars as they spawn:
+//                        every copy gets its Health, DamageReceiver (streamed after the
+//                        avatar's own values) and AiTarget; this client's own avatar also
+//                        gets the page and sight contacts (`player`), the sight shapes
+//                        "player1" and "player2", the child collider "_FPSPlayer" the
+//                        one-shot triggers look for, and the level's hiding spots
 //
 // Templates (register_match_templates): "Weeper", the hunting monster that a SpawnG
 // spawner of the level brings in (its instances are "Weeper(Clone)"), and "Zombie",
@@ -47,6 +49,7 @@ class MatchAvatarKit : public engine::Component {
   void update() override;
 
  private:
+  void equip_copy(engine::GameObject& avatar, engine::NetworkView& view);
   void equip(engine::GameObject& avatar);
 };
 

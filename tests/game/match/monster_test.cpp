@@ -198,8 +198,9 @@ TEST(monster, NoSurfaceWithinTwentyKeepsItIdleWithoutACrash) {
   level.phone.run(0.5);
   EXPECT_EQ(level.m->state, "idle");
   level.m->transform().set_position({0, 0, 0});
-  level.phone.run(0.1);
-  EXPECT_EQ(level.m->state, "walk");
+  level.m->alertness = 20;
+  level.phone.frame();
+  EXPECT_EQ(level.m->state, "walk") << "on the surface again, it wanders";
 }
 
 TEST(monster, FootstepPlaysTheClipByIndexAndRefusesOthers) {
