@@ -96,13 +96,15 @@ void RoomServer::periodic(double now_s) {
     for (auto& [id, p] : peers_) {
       if (p.dropping) continue;
       if (!p.welcomed && now_s - p.connected_s > settings_.hello_timeout_s) late.push_back(id);
-      else if (p.welcomed && !p.room && !p.in_lobby && now_s - p.last_heard_s > settings_.idle_timeout_s)
+      else if (p.welcomed && !p.room && !p.in_lobby &&
+               now_s - p.last_heard_s > settings_.idle_timeout_s * (p.joined ? 10 : 1))
         idle.push_back(id);
     }
     for (PeerId id : late) drop(id, peers_.at(id), code::kProtocolViolation, "no hello in time", 0);
     for (PeerId id : idle)
       drop(id, peers_.at(id), code::kIdle,
-           "idle for " + std::to_string(static_cast<int>(settings_.idle_timeout_s)) + " s in no room or lobby");
+           "idle in no room or lobby for " + std::to_string(static_cast<int>(now_s - peers_.at(id).last_heard_s)) +
+               " s");
     expire_seats(now_s);
     std::erase_if(connects_by_address_, [&](const auto& kv) { return kv.second.full(now_s); });
     std::erase_if(bytes_by_address_, [&](const auto& kv) { return kv.second.full(now_s); });
@@ -240,6 +242,7 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                           if (over_queue(id, p, lobby_snapshot_.size() * (settings_.max_room_name_bytes + 8))) return;
                           send_room_lists(false, 0);  // bring existing members up to date first
                           p.in_lobby = true;
+                          p.joined = true;
                           send(id, LobbyJoinedMsg{});
                           send_room_lists(true, id);
                         },
@@ -408,6 +411,7 @@ void RoomServer::on_join_random(PeerId id, Peer& p) {
 
 void RoomServer::enter_room(PeerId id, Peer& p, Room& r) {
   p.in_lobby = false;
+  p.joined = true;
   p.room = &r;
   p.actor = r.next_actor++;
   if (r.master == 0) r.master = p.actor;
@@ -501,6 +505,7 @@ void RoomServer::on_rejoin(PeerId id, Peer& p, const RejoinMsg& m) {
   if (over_queue(id, p, r.buffer_bytes)) return;
   seat->peer = id;
   p.in_lobby = false;
+  p.joined = true;
   p.room = &r;
   p.actor = m.actor;
   std::string token = seat->token;

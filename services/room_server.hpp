@@ -107,7 +107,8 @@ class RoomServer final : private net::ServerTransport::Handler {
     bool dropping = false;
     double connected_s = 0;
     double last_heard_s = 0;
-    bool full = false;  // arrived with the server full: told so at its hello
+    bool full = false;    // arrived with the server full: told so at its hello
+    bool joined = false;  // has been in a lobby or room since its welcome
     std::size_t bytes_in_before_welcome = 0;
     std::string nickname;
     bool in_lobby = false;

@@ -52,7 +52,9 @@ struct RoomServerSettings {
   double connect_burst_per_address = 20;
   double hello_timeout_s = 10;  // a peer that says nothing useful in time is dropped (a lossy line needs tries)
   double rejoin_ttl_s = 60;     // a dropped player's seat, objects and place are kept this long (0: not kept)
-  double idle_timeout_s = 120;  // a welcomed peer in no room and no lobby that sends nothing is dropped
+  // A welcomed peer in no room and no lobby that sends nothing is dropped after this; one
+  // that has been in a lobby or room before (a player back in the menus) after ten times it.
+  double idle_timeout_s = 120;
 
   // Log lines about one peer's refused requests, and about all refusals together; the rest
   // are counted and summed up in one line every `log_summary_interval_s`.

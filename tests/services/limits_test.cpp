@@ -213,6 +213,11 @@ TEST_F(InProcRoom, IdlePeersAreTimedOutAndTheOneTooManyHearsServerFull) {
   EXPECT_TRUE(b.client.in_room());
   Client& now_fits = client("now");
   EXPECT_EQ(now_fits.client.state(), ClientState::ConnectedToMaster);
+
+  // A player back in the menus after a room keeps its slot much longer.
+  b.client.leave_room();
+  run(60);
+  EXPECT_EQ(b.client.state(), ClientState::ConnectedToMaster);
 }
 
 TEST_F(InProcRoom, RoomListsAreSplitByBytesSoLongNamesAllArrive) {
