@@ -525,7 +525,9 @@ void RoomServer::expire_seats(double now_s) {
   for (auto& [name, room] : rooms_)
     for (const Member& m : room->members)
       if (!m.peer && now_s >= m.inactive_until_s) gone.emplace_back(name, m.actor);
-  for (auto& [name, actor] : gone) {
+  for (const auto& seat : gone) {
+    const std::string& name = seat.first;
+    const std::uint32_t actor = seat.second;  // a plain copy: lambdas below capture it
     auto it = rooms_.find(name);
     if (it == rooms_.end()) continue;
     Room& r = *it->second;
