@@ -32,6 +32,16 @@ NetworkSystem& NetworkSystem::of(World& world) {
 
 GameObject* NetworkSystem::instantiate(const std::string& template_name, const Vec3& position, const Quat& rotation,
                                        const net::Values& data) {
+  return instantiate_object(template_name, position, rotation, data, false);
+}
+
+GameObject* NetworkSystem::instantiate_room_object(const std::string& template_name, const Vec3& position,
+                                                   const Quat& rotation, const net::Values& data) {
+  return instantiate_object(template_name, position, rotation, data, true);
+}
+
+GameObject* NetworkSystem::instantiate_object(const std::string& template_name, const Vec3& position,
+                                              const Quat& rotation, const net::Values& data, bool room_object) {
   if (!client_->in_room()) {
     // No room: a plain local copy that behaves as the player's own.
     GameObject* made = nullptr;
@@ -45,7 +55,7 @@ GameObject* NetworkSystem::instantiate(const std::string& template_name, const V
     });
     return made;
   }
-  int id = client_->instantiate(template_name, to_net(position), to_net(rotation), data);
+  int id = client_->instantiate(template_name, to_net(position), to_net(rotation), data, room_object);
   if (id == 0) {
     world_.log().error(logcat::network, "Could not instantiate " + template_name + " over the network");
     return nullptr;
@@ -282,6 +292,10 @@ void NetworkSystem::on_instantiate(const net::InstantiateEvent& ev) {
     if (!keep) break;
     b->on_network_instantiate(ev);
   }
+}
+
+void NetworkSystem::on_owner_changed(int view_id, int owner) {
+  if (NetworkView* v = view(view_id)) v->owner_ = owner;
 }
 
 void NetworkSystem::on_destroy(int view_id) {

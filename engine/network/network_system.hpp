@@ -45,6 +45,10 @@ class NetworkSystem : public WorldSystem, private net::RoomListener {
 
   GameObject* instantiate(const std::string& template_name, const Vec3& position, const Quat& rotation,
                           const net::Values& data = {});
+  // A room object: when its owner leaves, the room hands it to the master, which then owns
+  // it where it stands (the AI and the spawners' objects), instead of destroying it.
+  GameObject* instantiate_room_object(const std::string& template_name, const Vec3& position, const Quat& rotation,
+                                      const net::Values& data = {});
   // Destroys the object on every client (owner only); outside a room, locally.
   void destroy(GameObject& object);
   bool rpc(NetworkView& view, const std::string& method, net::Target target, const CallArgs& args, bool buffered);
@@ -89,6 +93,7 @@ class NetworkSystem : public WorldSystem, private net::RoomListener {
   void on_load_level(int level) override;
   void on_instantiate(const net::InstantiateEvent& ev) override;
   void on_destroy(int view_id) override;
+  void on_owner_changed(int view_id, int owner) override;
   void on_rpc(const net::RpcEvent& ev) override;
   void on_stream(const net::StreamEvent& ev) override;
   void on_refused(const net::RefusedEvent& ev) override;
@@ -97,6 +102,8 @@ class NetworkSystem : public WorldSystem, private net::RoomListener {
   void on_player_inactive(const net::PlayerInfo& p) override;
   void on_player_active(const net::PlayerInfo& p) override;
 
+  GameObject* instantiate_object(const std::string& template_name, const Vec3& position, const Quat& rotation,
+                                 const net::Values& data, bool room_object);
   void serialize_observers(NetworkView& v, NetStream& stream);
   void dispatch_rpc(NetworkView& v, const std::string& method, const CallArgs& args, int sender);
 

@@ -3,7 +3,8 @@
 // object each at match start. The master sends "SpawnGg" (to all, not buffered); every
 // client draws a point, and only the view's owner (scene views belong to the master)
 // instantiates, so the object is made once. A later master does not repeat it, and a
-// client that joins later does not get the call.
+// client that joins later does not get the call. The objects are room objects: when the
+// master that made them leaves, the next master takes them over where they stand.
 //
 // The four variants differ only in the holder they draw from:
 //   SpawnG -> SpawnGameManager, SpawnG2 -> SpawnGameManager1,
@@ -43,7 +44,7 @@ class SpawnGBase : public engine::NetworkBehaviour {
       return;
     }
     engine::GameObject* made =
-        network().instantiate(AllCharacters[static_cast<std::size_t>(i)], pose.position, pose.rotation);
+        network().instantiate_room_object(AllCharacters[static_cast<std::size_t>(i)], pose.position, pose.rotation);
     controller = made ? made->ref() : engine::Ref<engine::GameObject>();
   }
 

@@ -74,7 +74,9 @@ void AmbushZone<Self>::spawn2() {
     world().log().error(logcat::game, type_name() + ": AllCharacters has no element " + std::to_string(i));
     return;
   }
-  GameObject* made = net.instantiate(AllCharacters[static_cast<std::size_t>(i)], pose.position, pose.rotation);
+  // A room object: a master leaving mid-match hands its zombies to the next one.
+  GameObject* made =
+      net.instantiate_room_object(AllCharacters[static_cast<std::size_t>(i)], pose.position, pose.rotation);
   controller = made ? made->ref() : engine::Ref<GameObject>();
 }
 
