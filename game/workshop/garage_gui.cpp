@@ -5,9 +5,10 @@
 // box over all of them. Rectangles are (left, top, width, height) in pixels from the top-
 // left; W / 2 is an integer division, as the layout was designed on whole pixels.
 //
-// The tip's time runs once per pass, so a tip lasts a fraction of its seconds in real time;
-// the shop list tells the hovered row by the tooltip each row carries (its index).
-#include <charconv>
+// The tip's time runs once per pass, so a tip lasts a fraction of its seconds in real time.
+// The shop list finds the hovered row from the pointer's place in the list (rather than by
+// a tooltip per row, which the interface would show beside the pointer).
+#include <cmath>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -153,25 +154,30 @@ void CarConstructorCore::shop_screen(float W, float H) {
   gui::GuiStyle price_style = g.skin().label;
   price_style.font_size = 12;
   price_style.word_wrap = false;
+  // The row under the pointer (or the finger of this pass's event), in the list's own space.
+  eng::Vec2 at = g.current_event().mouse_position;
+  int hovered_row = -1;
+  if (at.x >= 20 && at.x < 20 + 0.25f * W && at.y >= 20 && at.y < H - 20) {
+    float y = at.y - 20 + scrollPosition.y;
+    int row = static_cast<int>(std::floor(y / 23));
+    if (y - 23 * static_cast<float>(row) < 22) hovered_row = row;
+  }
   int A = 0;
+  int hovered = -1;
   for (std::size_t i = 0; i < PartsInShop.size(); ++i) {
     CarPart* p = PartsInShop[i].get();
     if (p && belongs(*p)) {
-      g.box(Rect(0, 23 * static_cast<float>(A), 0.25f * W, 22), gui::Content("  " + p->showedname, std::to_string(i)),
-            BoxStyleForParts);
+      g.box(Rect(0, 23 * static_cast<float>(A), 0.25f * W, 22), "  " + p->showedname, BoxStyleForParts);
       g.label(Rect(0.2f * W, 23 * static_cast<float>(A), 40, 20), std::to_string(p->Price) + "$", price_style);
+      if (A == hovered_row) hovered = static_cast<int>(i);
       ++A;
     }
-    int hovered = -1;
-    const std::string& tip = g.tooltip();
-    if (!tip.empty() && std::from_chars(tip.data(), tip.data() + tip.size(), hovered).ec == std::errc()) {
-      PartIndex = hovered;
-      CarPart* at = static_cast<std::size_t>(PartIndex) < PartsInShop.size()
-                        ? PartsInShop[static_cast<std::size_t>(PartIndex)].get()
-                        : nullptr;
-      CarPart* shown = PreviewPart ? PreviewPart->get_component<CarPart>() : nullptr;
-      if (at && (!shown || shown->showedname != at->showedname)) MakePreviewPart();
-    }
+  }
+  // The hovered template goes on show (a new preview only when it is another model).
+  if (hovered >= 0) {
+    PartIndex = hovered;
+    CarPart* shown = PreviewPart ? PreviewPart->get_component<CarPart>() : nullptr;
+    if (!shown || shown->showedname != PartsInShop[static_cast<std::size_t>(hovered)]->showedname) MakePreviewPart();
   }
   g.end_scroll_view();
   // A press no control took buys what the preview shows.
