@@ -146,7 +146,10 @@ double relay_rate(bool ours, double measure_s) {
   cs.fetch_cookie = ours;  // the bare loop is plain ENet
   const std::uint8_t counted = ours ? std::uint8_t(MsgType::RpcCall) : std::uint8_t(0xAA);
   std::vector<std::unique_ptr<CountingPeer>> peers;
-  for (int i = 0; i < 4; ++i) peers.push_back(std::make_unique<CountingPeer>(make_enet_client(cs), counted));
+  for (int i = 0; i < 4; ++i) {
+    cs.bind_address = "127.70.0." + std::to_string(i + 1);  // each peer its own address, as players are
+    peers.push_back(std::make_unique<CountingPeer>(make_enet_client(cs), counted));
+  }
   std::vector<CountingPeer*> all;
   for (auto& p : peers) {
     p->t->connect();
@@ -432,7 +435,9 @@ double avatar_stream_bytes_per_s() {
   RoomClient owner, viewer;
   ClientSettings cs;
   cs.address = "127.0.0.1:" + std::to_string((*transport)->port());
+  cs.bind_address = "127.70.1.1";
   owner.connect(cs);
+  cs.bind_address = "127.70.1.2";
   viewer.connect(cs);
   auto sim_s = [] { return enet_time_get() / 1000.0; };
   auto step = [&] {
@@ -503,7 +508,9 @@ double late_joiner_ms() {
     }
     return false;
   };
+  cs.bind_address = "127.70.2.1";
   host.connect(cs);
+  cs.bind_address = "127.70.2.2";
   late.connect(cs);
   if (!pump([&] { return host.is_connected() && late.is_connected(); })) std::abort();
   host.create_room("late");
