@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/event_bindings.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/world.hpp"
@@ -43,6 +44,13 @@ void Animation::stop() {
   playing_ = nullptr;
   playing_ref_.reset();
   time_s_ = 0;
+}
+
+// Events are bound by method name: see Animator::on_created.
+void Animation::on_created() {
+  std::vector<ClipRef> all = clips;
+  if (clip) all.push_back(clip);
+  check_event_bindings(*this, all);
 }
 
 void Animation::on_first_active() {

@@ -29,6 +29,7 @@ class Animation : public Component {
   float time_s() const { return time_s_; }
 
  protected:
+  void on_created() override;
   void on_first_active() override;
   void update() override;
 

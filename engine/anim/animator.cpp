@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/animation.hpp"
+#include "engine/anim/event_bindings.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/world.hpp"
@@ -123,6 +124,12 @@ void Animator::play(std::string_view state, float normalized_time) {
 float Animator::normalized_time() const {
   if (!clip_ || clip_->length_s <= 0) return 0;
   return time_s_ / clip_->length_s;
+}
+
+// Events are bound by method name: checked once the object is built, so a name no
+// component declares is refused, with the classes named, when the binding is made.
+void Animator::on_created() {
+  if (controller) check_event_bindings(*this, controller->states);
 }
 
 void Animator::on_first_active() {

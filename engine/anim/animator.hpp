@@ -79,6 +79,7 @@ class Animator : public Component {
   const std::vector<std::string>& played_states() const { return history_; }
 
  protected:
+  void on_created() override;
   void on_first_active() override;
   void update() override;
 

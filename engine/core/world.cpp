@@ -277,6 +277,20 @@ void World::notify_scene_loaded(int index) {
   }
 }
 
+// The frame. Every phase that calls systems calls them in slot order (world_system.hpp):
+// network, interface events, physics, navigation, immediate-mode interface, audio.
+//
+//   1. clock; input sampled; frame_begin: the network client delivers what arrived
+//      (callbacks, remote calls, streams, instantiations), then pointer events on interface
+//      elements, then pointer notices on colliders
+//   2. pending first-active hooks; fixed steps by accumulator (0.02 s): fixed_update of
+//      components, then physics_step (the simulation, trigger and collision notices)
+//   3. update of components; due delayed calls; routines; late_update; frame_late (audio
+//      follows its sources and listener)
+//   4. send (outgoing state streams), draw, interface_passes (immediate-mode interface);
+//      end-of-frame routines
+//   5. timed destroys due; destroyed objects removed (hooks, then one compaction of the
+//      lists); a requested scene switch; preferences persisted when dirty; frame_end
 void World::step(float frame_time_s) {
   float dt = std::clamp(frame_time_s, 0.0f, time_.maximum_delta_time_s);
 

@@ -4,12 +4,13 @@
 // class-wide singletons of its components. A test makes several worlds to stand for
 // several phones in one room.
 //
-// Frame order (step):
+// Frame order (step; written out beside World::step in world.cpp):
 //   1. input sampled; systems' frame_begin (the network client delivers here)
 //   2. fixed steps by accumulator: fixed_update of components, then systems' physics_step
 //   3. update of components; due delayed calls; routines; late_update; systems' frame_late
 //   4. systems' send, draw and interface passes; end-of-frame routines
 //   5. destroyed objects removed; scene switch; preference store persisted when dirty
+// Systems run in their fixed slots (world_system.hpp), never in the order they were made.
 #include <any>
 #include <array>
 #include <cstdint>
