@@ -49,12 +49,14 @@ struct Painter {
   // An image with no picture is a panel: rounded, with a rim and a lighter top, so a
   // button reads as a button. Plain white (the colour of an image that was never
   // styled) would hide a white caption: it draws in the interface's panel colour.
-  void panel(Rect shown, Color c, bool control) {
+  // A text field stays light, as its dark text needs.
+  void panel(Rect shown, Color c, bool control, bool field) {
     bool full_screen = shown.width >= screen_w * 0.9f && shown.height >= screen_h * 0.9f;
-    if (c.r >= 0.99f && c.g >= 0.99f && c.b >= 0.99f) c = Color(0.16f, 0.17f, 0.21f, c.a);
+    if (c.r >= 0.99f && c.g >= 0.99f && c.b >= 0.99f)
+      c = field ? Color(0.9f, 0.9f, 0.92f, c.a) : Color(0.16f, 0.17f, 0.21f, c.a);
     float round = full_screen ? 0.0f : std::min(10.0f, std::min(shown.width, shown.height) * 0.25f);
     ImVec2 a = tl(shown), b = br(shown);
-    if (control) {
+    if (control && !field) {
       list->AddRectFilled(a, b, to_imgui_color(c), round);
       // A lighter upper half: the lit face of the button.
       list->AddRectFilled(a, ImVec2(b.x, a.y + (b.y - a.y) * 0.5f), to_imgui_color(Color(1, 1, 1, c.a * 0.07f)), round,
@@ -93,7 +95,7 @@ struct Painter {
     return true;
   }
 
-  void image(const Image& img, const Rect& r, float alpha, bool control) {
+  void image(const Image& img, const Rect& r, float alpha, bool control, bool field) {
     Color c = img.color;
     c.a *= alpha;
     if (c.a <= 0.0f) return;
@@ -110,7 +112,7 @@ struct Painter {
       list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), tl(shown), br(shown),
                      ImVec2(0, 0), ImVec2(u, 1), to_imgui_color(c));
     } else if (img.sprite.empty()) {
-      panel(shown, c, control);
+      panel(shown, c, control, field);
     } else {
       // A sprite whose picture is missing shows as a faint panel rather than a solid
       // block over the scene (the loader has logged the missing file).
@@ -175,7 +177,7 @@ struct Painter {
       else if (parent_stick && parent_stick->handle.get() == &o) joystick_knob(r, alpha);
       else
         for (auto* img : o.get_components<Image>())
-          if (img->enabled()) image(*img, r, alpha, control);
+          if (img->enabled()) image(*img, r, alpha, control, o.get_component<InputField>() != nullptr);
       float scale = ui_scale(o).y;
       for (auto* t : o.get_components<Text>())
         if (t->enabled()) text(*t, r, alpha, scale);

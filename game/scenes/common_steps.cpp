@@ -1,6 +1,7 @@
 #include "engine/core/world.hpp"
 #include "engine/network/network_view.hpp"
 #include "engine/scene/camera.hpp"
+#include "engine/scene/overview_camera.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/lobby/room_manager.hpp"
 #include "game/lobby/spawn_g.hpp"
@@ -99,6 +100,8 @@ GameObject& add_main_camera(SceneContext& ctx) {
     o.transform().set_rotation(it->second->transform().rotation());
   }
   o.add_component<engine::Camera>();
+  // Shows the level until a player's own camera is live, then stands down for it.
+  o.add_component<engine::OverviewCamera>();
   return o;
 }
 

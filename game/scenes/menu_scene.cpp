@@ -2,9 +2,11 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas.hpp"
+#include "game/core/interface_clips.hpp"
 #include "game/lobby/bundle_web_loader.hpp"
 #include "game/lobby/menu_loader.hpp"
 #include "game/scenes/scene_builders.hpp"
+#include "game/settings/settings_scene_steps.hpp"
 #include "game/workshop/workshop_door.hpp"
 
 namespace hw::game::scenes {
@@ -16,15 +18,21 @@ void build_menu_scene(SceneContext& ctx) {
   engine::World& w = ctx.world;
   GameObject& canvas = *ctx.canvas;
   // The solo-play fade ("isPlay") and the menu fade ("alphaa") run on the canvas.
+  clips::add_fade_group(canvas);
   auto& canvas_anim = canvas.add_component<engine::anim::Animator>();
+  canvas_anim.controller = clips::menu_canvas();
 
   GameObject& music = w.create_object("Music");
   auto& music_source = music.add_component<engine::audio::AudioSource>();
   music_source.loop = true;
   music_source.clip = engine::audio::make_clip("menu_music", 60.0f);
+  // Through the settings' mixer, so the music slider reaches it.
+  music_source.output_mixer = game_mixer(w);
+  music_source.output_group = "Music";
 
   GameObject& loader_obj = make_rect(canvas, "MenuLoader", Place{{0.5f, 0.5f}, {1280, 720}, {0, 0}});
-  loader_obj.add_component<engine::anim::Animator>();
+  clips::add_fade_group(loader_obj);
+  loader_obj.add_component<engine::anim::Animator>().controller = clips::menu_loader();
   auto& own_source = loader_obj.add_component<engine::audio::AudioSource>();
   own_source.play_on_awake = false;
   auto& loader = loader_obj.add_component<MenuLoader>();

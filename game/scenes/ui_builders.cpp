@@ -2,6 +2,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/canvas_scaler.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "game/scenes/ui_parts.hpp"
@@ -24,6 +25,8 @@ GameObject& make_canvas(engine::World& world, std::string name, int sort_order) 
   GameObject& o = world.create_object(std::move(name));
   o.add_component<ui::Canvas>().sort_order = sort_order;
   o.add_component<ui::RectTransform>().set_stretch();
+  // Layouts are written for 1280x720 and scale to the window, keeping their proportions.
+  o.add_component<ui::CanvasScaler>();
   return o;
 }
 

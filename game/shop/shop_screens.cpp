@@ -110,8 +110,13 @@ GameObject& localised_button(World& world, GameObject& parent, std::string name,
 MoneyManager& build_coin_counter(World& world, GameObject& parent, Vec2 anchor) {
   MoneyManager* money = nullptr;
   world.build([&] {
-    GameObject& coins = ui::make_text(world, parent, "Coins", {anchor, {240, 60}, {0, 0}}, "0");
+    // The balance reads as money: the number, right-aligned against a coin drawn beside it.
+    GameObject& counter = ui::make_rect(world, parent, "CoinCounter", {anchor, {240, 60}, {0, 0}});
+    ui::make_image(world, counter, "CoinIcon", {{1, 0.5f}, {44, 44}, {-22, 0}}).get_component<ui::Image>()->sprite =
+        "icon:coin";
+    GameObject& coins = ui::make_text(world, counter, "Coins", {{0.5f, 0.5f}, {186, 60}, {-27, 0}}, "0");
     text_of(coins).alignment = ui::TextAlign::MiddleRight;
+    text_of(coins).font_size = 34;
     money = &coins.add_component<MoneyManager>();
     money->coins = text_of(coins).ref<ui::Text>();
   });

@@ -52,7 +52,8 @@ struct SkinShopSettings {
 SkinChanger& build_skin_shop(engine::World& world, engine::GameObject& parent, const SkinShopSettings& settings = {},
                              MoneyManager* counter = nullptr);
 
-// A coin counter label "Coins" with its MoneyManager, at a corner anchor of `parent`.
+// A coin counter label "Coins" with its MoneyManager and a coin icon beside it, at a
+// corner anchor of `parent`.
 MoneyManager& build_coin_counter(engine::World& world, engine::GameObject& parent,
                                  engine::Vec2 anchor = {0.88f, 0.93f});
 

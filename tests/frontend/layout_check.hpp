@@ -1,0 +1,23 @@
+#pragma once
+// Layout checks on a real client's interface: the `elements` automation command lists the
+// controls that take taps with their rectangles and caption extents; these helpers read
+// those lines back and judge them (no two controls overlap; every caption lies inside its
+// control).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/tap_targets.hpp"
+
+namespace hw::test {
+
+// Each `elements` command's listing in a client's output, in order.
+std::vector<std::vector<engine::ui::TapTarget>> element_listings(const std::string& output);
+
+// Success when the listing holds every name in `expected` and no layout fault; the failure
+// message lists what is missing and every fault.
+::testing::AssertionResult layout_is_clean(const std::vector<engine::ui::TapTarget>& listing,
+                                           const std::vector<std::string>& expected = {});
+
+}  // namespace hw::test
