@@ -26,6 +26,12 @@ void remove_creature(GameObject& creature) {
   else w.destroy(creature);
 }
 
+void grant_coins(engine::World& world, int coins) {
+  auto& prefs = world.prefs();
+  keys::set(prefs, keys::kCoinsFinal, keys::get(prefs, keys::kCoinsFinal) + coins);
+  world.flush_prefs();
+}
+
 void MatchEnd::declare_methods(engine::MethodTable& t) {
   t.add("Win", &MatchEnd::Win);
   t.add("Lose", &MatchEnd::Lose);
@@ -82,10 +88,9 @@ void MatchEnd::finish(bool won) {
       if (engine::Component* t = c.target.get()) t->call_method(c.method);
   }
 
-  granted_ = pages * coins_per_page + (won ? coins_for_win : 0);
-  auto& prefs = world().prefs();
-  keys::set(prefs, keys::kCoinsFinal, keys::get(prefs, keys::kCoinsFinal) + granted_);
-  world().flush_prefs();
+  // The pages paid their finder already; the win pays everyone now.
+  if (won) grant_coins(world(), coins_for_win);
+  granted_ = (counter ? counter->pagesFoundHere : 0) * coins_per_page + (won ? coins_for_win : 0);
 
   if (GameObject* p = (won ? winPanel : losePanel).get()) p->set_active(true);
   else world().log().error(logcat::game, std::string("MatchEnd: no ") + (won ? "win" : "loss") + " panel");

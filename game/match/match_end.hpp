@@ -6,19 +6,22 @@
 //     room), and the "You escaped" screen shows the pages and the time;
 //   - a loss when every avatar in the match has been dead for `loss_delay_s` without
 //     a revival (the death panel's revival stays possible meanwhile).
-// Coins are granted once, at the end, and stored at once under "coinsFinal", since the
-// menu's balance reloads the stored value: `coins_per_page` for each page the room
-// found, and `coins_for_win` more for a win.
+// Coins follow docs/economy.md and are stored at once under "coinsFinal" (the menu's
+// balance reloads the stored value): each page pays its finder when it is found (the page
+// counter does that), and a win pays every player in the room `coins_for_win`. The end
+// screen shows what this match brought this player.
 #include <string>
 #include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game/shop/economy.hpp"
 
 namespace hw::engine {
 class MethodTable;
-}
+class World;
+}  // namespace hw::engine
 
 namespace hw::game {
 
@@ -26,11 +29,11 @@ class MatchEnd : public engine::Component {
  public:
   engine::Ref<engine::GameObject> winPanel;
   engine::Ref<engine::GameObject> losePanel;
-  engine::Ref<engine::ui::Text> pagesText;  // "4/4"
-  engine::Ref<engine::ui::Text> timeText;   // "3:07"
-  engine::Ref<engine::ui::Text> coinsText;  // "+600"
-  int coins_per_page = 100;
-  int coins_for_win = 200;
+  engine::Ref<engine::ui::Text> pagesText;      // "4/4"
+  engine::Ref<engine::ui::Text> timeText;       // "3:07"
+  engine::Ref<engine::ui::Text> coinsText;      // "+600"
+  int coins_per_page = economy::kCoinsPerPage;  // what the end screen counts per page found here
+  int coins_for_win = economy::kCoinsForMatchWon;
   float loss_delay_s = 15.0f;
   // Called by name on a win (the level binds, e.g., the lamps' "DayOff").
   struct Call {
@@ -62,6 +65,9 @@ class MatchEnd : public engine::Component {
   double end_time_ = 0;
   double all_dead_since_ = -1;
 };
+
+// Adds to the stored coin balance and writes the store at once.
+void grant_coins(engine::World& world, int coins);
 
 // Removes an AI creature: the owner takes it out of the room, anyone else removes its copy.
 void remove_creature(engine::GameObject& creature);

@@ -14,7 +14,9 @@
 #include "engine/scene/camera.hpp"
 #include "game/lobby/random.hpp"
 #include "game/match/local_avatar.hpp"
+#include "game/match/match_end.hpp"
 #include "game/match/match_names.hpp"
+#include "game/shop/economy.hpp"
 
 namespace hw::game {
 
@@ -299,6 +301,13 @@ void gameplayCanvas::PageFound(std::string page_name) {
   if (!page || page->destroy_pending() || !page->compare_tag(match_names::kLostPageTag)) return;
   page->set_active(false);
   world().destroy(*page);
+  // The finder is paid at once, so leaving before the end keeps what was found.
+  auto* net = world().system<engine::NetworkSystem>();
+  bool mine = !net || !net->in_room() || net->current_sender() == 0 || net->current_sender() == net->local_actor();
+  if (mine) {
+    ++pagesFoundHere;
+    grant_coins(world(), economy::kCoinsPerPage);
+  }
   findPage();
 }
 

@@ -12,7 +12,8 @@
 // client's own avatar: a kill hides the hunted object and this client's main camera, so
 // hunting another player's copy would hide it and blank this screen. A page found is
 // told to the room by the buffered remote call "PageFound" (its object name), so every
-// client removes it and counts it once, a late joiner included.
+// client removes it and counts it once, a late joiner included; its finder's client pays
+// the page's coins at once (docs/economy.md).
 //
 // Open cases, decided here: with no active local avatar tagged "Player" (at start, or
 // when "Inst" runs after a kill), or when no surface point lies within 20 of the wander
@@ -92,6 +93,8 @@ class gameplayCanvas : public engine::Component {
   std::string pagesString;
   int pagesTotal = 4;
   int pagesFound = 0;
+  // Pages this client's player picked up; each paid its finder at once (docs/economy.md).
+  int pagesFoundHere = 0;
 
   void updateCanvas();
   void findPage();

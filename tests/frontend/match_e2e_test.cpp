@@ -36,8 +36,8 @@ TEST(MatchE2E, SoloMatchThroughTheFourPagesEndsInTheWinScreen) {
   EXPECT_NE(out.find("> print WinTitle: active=true position=(0.00, 0.00, 0.00) text=\"You escaped\""),
             std::string::npos);
   EXPECT_NE(out.find("> print WinPages: active=true position=(0.00, 0.00, 0.00) text=\"4/4\""), std::string::npos);
-  EXPECT_NE(out.find("text=\"+600\""), std::string::npos);
-  EXPECT_NE(out.find("> prefs get coinsFinal: int 600"), std::string::npos);
+  EXPECT_NE(out.find("text=\"+350\""), std::string::npos);
+  EXPECT_NE(out.find("> prefs get coinsFinal: int 350"), std::string::npos);
   EXPECT_NE(out.find("> click WinMenuButton: ok"), std::string::npos);
   EXPECT_NE(out.find("> scene: 0 Menu"), std::string::npos) << "the end screen's button goes back to the menu";
   EXPECT_EQ(out.find("error:"), std::string::npos);

@@ -94,8 +94,8 @@ TEST(MatchScene, SoloMatchBuildsTheLevelAndEndsInTheWinScreenAfterTheFourPages) 
   EXPECT_TRUE(end->won());
   EXPECT_TRUE(testing::shown(m.phone, "WinPanel"));
   EXPECT_EQ(testing::label(m.phone, "WinPages"), "4/4");
-  EXPECT_EQ(testing::label(m.phone, "WinCoins"), "+600");
-  EXPECT_EQ(keys::get(w.prefs(), keys::kCoinsFinal), 650) << "stored at once";
+  EXPECT_EQ(testing::label(m.phone, "WinCoins"), "+350");
+  EXPECT_EQ(keys::get(w.prefs(), keys::kCoinsFinal), 400) << "stored at once: 4 pages of 50 and 150 for the win";
   EXPECT_EQ(w.find(match_names::kWeeperInstance), nullptr) << "the Weeper is gone for good";
   EXPECT_TRUE(w.find_all_with_tag(match_names::kZombieTag).empty());
   EXPECT_NE(w.find("Dawn"), nullptr) << "the light comes on";

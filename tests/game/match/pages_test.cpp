@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/network/network_view.hpp"
+#include "game/core/pref_keys.hpp"
 #include "match_fixture.hpp"
 #include "support/room.hpp"
 
@@ -87,6 +88,9 @@ TEST(gameplayCanvas, APageFoundOnOnePhoneIsCountedOnceOnEveryPhoneAndByALateJoin
     EXPECT_EQ(l->w.find("Page (0)"), nullptr);
     EXPECT_NE(l->w.find("Page (1)"), nullptr);
   }
+  // Each page paid its finder at once: alice found page 0 and shared page 2 with bob.
+  EXPECT_EQ(keys::get(a.prefs(), keys::kCoinsFinal), 100);
+  EXPECT_EQ(keys::get(b.prefs(), keys::kCoinsFinal), 50);
   // A player joining later replays the buffered calls and agrees.
   test::Phone& c = room.add_phone("cat");
   PageLevel lc(c.world());
