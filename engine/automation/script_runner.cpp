@@ -363,6 +363,24 @@ void ScriptRunner::run(World& world, const Command& c) {
     for (const ui::TapTarget& t : targets)
       say(c, quote(t.name) + " rect=" + box(t.rect) +
                  (t.has_caption ? " caption=" + box(t.caption_rect) + " " + quote(t.caption) : " caption=none"));
+  } else if (c.name == "texts") {
+    // What the immediate-mode interface drew in its last repaint, in drawing order.
+    auto* gs = world.system<gui::GuiSystem>();
+    int n = 0;
+    if (gs) {
+      const gui::Gui& g = gs->gui();
+      for (const gui::DrawCommand& d : g.drawn()) {
+        if (d.text.empty()) continue;
+        Vec2 bottom_left = g.to_screen({d.rect.x, d.rect.y + d.rect.height});
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " rect=%.0f,%.0f,%.0f,%.0f", static_cast<double>(bottom_left.x),
+                      static_cast<double>(bottom_left.y), static_cast<double>(d.rect.width),
+                      static_cast<double>(d.rect.height));
+        say(c, quote(d.text) + buf);
+        ++n;
+      }
+    }
+    if (n == 0) say(c, "(none)");
   } else if (c.name == "screenshot") {
     if (!screenshot) {
       fail(c, "no window to take a picture of (headless)");

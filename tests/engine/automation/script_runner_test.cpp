@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/methods.hpp"
+#include "engine/gui/gui.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/input_field.hpp"
@@ -263,6 +264,32 @@ TEST(Script, LogHandsOutLinesSinceTheLastLog) {
   ASSERT_EQ(r.out.size(), 3u);
   EXPECT_EQ(r.out[1], "> log: [warning] net: Joined Lobby");
   EXPECT_EQ(r.out[2], "> log: (none)");
+}
+
+// Draws two labels in every interface pass, as the workshop's screens do.
+class Status : public Component {
+ protected:
+  void on_gui() override {
+    auto& g = gui::of(world());
+    g.label(Rect(10, 20, 190, 20), "Engine: Ready");
+    g.box(Rect(0, 0, 50, 50));  // no text: not listed
+    g.label(Rect(10, 40, 190, 20), "Car mass: 781 kg");
+  }
+};
+
+TEST(Script, TextsListWhatTheImmediateModeInterfaceDrew) {
+  Runner r;
+  EXPECT_EQ(r.go("texts\n"), 0);
+  ASSERT_EQ(r.out.size(), 1u);
+  EXPECT_EQ(r.out[0], "> texts: (none)");
+  gui::install(r.phone.world());
+  r.phone->create_object("Status").add_component<Status>();
+  r.out.clear();
+  EXPECT_EQ(r.go("frames 1\ntexts\n"), 0);
+  ASSERT_EQ(r.out.size(), 3u);
+  int h = r.phone->app().screen_height;
+  EXPECT_EQ(r.out[1], "> texts: \"Engine: Ready\" rect=10," + std::to_string(h - 40) + ",190,20");
+  EXPECT_EQ(r.out[2], "> texts: \"Car mass: 781 kg\" rect=10," + std::to_string(h - 60) + ",190,20");
 }
 
 }  // namespace
