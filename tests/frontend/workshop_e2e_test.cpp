@@ -3,7 +3,7 @@
 // a part bought in the shop, garage parts mounted until the engine check turns green, the
 // body painted, "RACE!", twelve seconds of driving on the keys, back to the garage and back
 // to the menu. The garage screen and the driving overlay are photographed and looked at;
-// the immediate-mode texts are found through the console (clicking a label names it).
+// the immediate-mode texts are read through the console ("texts").
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,15 +23,15 @@ scene
 click WorkshopButton
 frames 20
 scene
-click "Engine: Ready"
+texts
 click "Choose another car"
 frames 3
 click Pickup
 frames 3
-click "Engine: not ready"
+texts
 click SHOP
 frames 3
-click "Money: 8500"
+texts
 click Engine
 frames 3
 click "  Head cover Pickup"
@@ -42,8 +42,7 @@ click "Pickup Timing belt Pickup"
 frames 3
 click "Pickup Head cover Pickup"
 frames 3
-click "Engine: Ready"
-click "Suspension: OK"
+texts
 click Paint
 frames 2
 click "Colour 5"
@@ -55,7 +54,7 @@ frames 5
 screenshot garage.png
 click RACE!
 frames 2
-click "Car needs DriverSeat!"
+texts
 click "Pickup Driver seat"
 frames 3
 click RACE!
@@ -67,6 +66,7 @@ key d down
 wait 1.5
 key d up
 wait 3
+texts
 screenshot driving.png
 key w up
 key s down
@@ -75,7 +75,7 @@ key s up
 print "Car Pickup"
 click "Back to garage"
 frames 10
-click "Engine: Ready"
+texts
 click "Main menu"
 frames 20
 scene
@@ -121,11 +121,16 @@ TEST(WorkshopRoad, FromTheMenuThroughTheGarageToADriveAndBack) {
   EXPECT_EQ(scenes[0], "> scene: 0 Menu");
   EXPECT_EQ(scenes[1], "> scene: 5 Workshop");
   EXPECT_EQ(scenes[2], "> scene: 0 Menu");
-  // In the shop a click on empty space buys the part on show, so the money is read there
-  // before anything is shown.
-  for (const char* text : {"Engine: not ready", "Money: 8500", "Pickup Head cover Pickup", "Engine: Ready",
-                           "Suspension: OK", "Car needs DriverSeat!"})
-    EXPECT_NE(out.find(std::string("> click \"") + text + "\": ok"), std::string::npos) << text << "\n" << out;
+  // The screens' texts, read through the console at each step of the road.
+  auto texts = lines_starting(out, "> texts: ");
+  std::string all;
+  for (auto& t : texts) all += t + "\n";
+  for (const char* text : {"\"Engine: not ready\"", "\"Money: 8500\"", "\"  Body shell\"", "\"5200$\"",
+                           "\"Engine: Ready\"", "\"Suspension: OK\"", "\"Car needs DriverSeat!\"", "\"Back to garage\"",
+                           "\"Current engine power: 174 hp\"", "\"Gear: ", "\"Main menu\""})
+    EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
+  // The first garage is the shipped hatch, ready to race; the pickup lacks two engine parts.
+  EXPECT_LT(all.find("\"Engine: Ready\""), all.find("\"Engine: not ready\"")) << all;
 
   // Twelve seconds on the keys take the car well away from the start.
   auto where = lines_starting(out, "> print \"Car Pickup\": ");
