@@ -88,6 +88,8 @@ void AiAgent::on_enabled() {
     home_set_ = true;
   }
   state_since_ = world().time().time();
+  // Spread the agents' thinking over the interval, so a hundred do not all look at once.
+  next_think_ = state_since_ + kind.think_interval_s * static_cast<double>(game_object().id() % 10) / 10.0;
   if (authoritative()) join_crowd();
 }
 
