@@ -117,6 +117,29 @@ TEST(ClientE2E, FirstClientHostsTheEmbeddedServerAndASecondJoinsIt) {
   EXPECT_NE(a.find("2/4"), std::string::npos);
 }
 
+// The game's scene table reaches the console as data: listed, loaded by name, unknown ones refused.
+TEST(ClientE2E, TheConsoleListsAndLoadsTheScenesOfTheTable) {
+  TempDir dir;
+  write(dir.path() / "scenes.txt", "frames 3\nscenes\nscene Workshop\nscene\nscene 9\nscene 0\nscene\nquit\n");
+  Child c({program_path("hushwood").string(), "--headless", "--no-embedded-server", "--data-dir",
+           (dir.path() / "d").string(), "--script", "scenes.txt"},
+          dir.path(), "scenes");
+  auto code = c.wait(60);
+  std::string out = c.out();
+  SCOPED_TRACE(out + c.err());
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 1) << "one command (scene 9) fails";
+  EXPECT_NE(out.find("> scenes: 0 Menu (levels/menu.json), 1 Lobby (levels/lobby.json), 2 Match (levels/match.json), "
+                     "3 MatchLoading (levels/match_loading.json), 4 ReturnLoading (levels/return_loading.json), "
+                     "5 Workshop (workshop/garage.json)"),
+            std::string::npos);
+  EXPECT_NE(out.find("> scene Workshop: ok\n> scene: 5 Workshop"), std::string::npos);
+  EXPECT_NE(out.find("> scene 9: error: no scene \"9\" in the build (0 Menu, 1 Lobby, 2 Match, 3 MatchLoading, "
+                     "4 ReturnLoading, 5 Workshop)"),
+            std::string::npos);
+  EXPECT_NE(out.find("> scene 0: ok\n> scene: 0 Menu"), std::string::npos);
+}
+
 TEST(ClientE2E, BadScriptIsRefusedBeforeStartingByLine) {
   TempDir dir;
   write(dir.path() / "bad.txt", "wait 1\nclik Start\n");
