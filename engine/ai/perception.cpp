@@ -75,8 +75,14 @@ bool can_see(World& world, const Vec3& eyes, const Vec3& forward, const SightCon
   auto* physics = world.system<PhysicsWorld>();
   if (!physics) return true;  // a world without physics has nothing to hide behind
   const Transform& goal = target.transform();
-  for (const RaycastHit& hit : physics->raycast_all(Ray{eyes, distance > 1e-4f ? to / distance : vec::forward},
-                                                    distance, cone.blockers, QueryTriggers::Ignore)) {
+  Ray ray{eyes, distance > 1e-4f ? to / distance : vec::forward};
+  auto belongs = [](const Transform* t, const Transform& to) { return t && (t == &to || t->is_child_of(to)); };
+  // The nearest hit decides, unless it is the looker's own (a solid body of its own): then
+  // the hits behind it are walked.
+  auto first = physics->raycast(ray, distance, cone.blockers, QueryTriggers::Ignore);
+  if (!first) return true;
+  if (!self || !belongs(first->transform(), *self)) return belongs(first->transform(), goal);
+  for (const RaycastHit& hit : physics->raycast_all(ray, distance, cone.blockers, QueryTriggers::Ignore)) {
     const Transform* t = hit.transform();
     if (!t) continue;
     if (self && (t == self || t->is_child_of(*self))) continue;
