@@ -2,6 +2,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/ui_factory.hpp"
 #include "game/comms/chat_manager.hpp"
 #include "game/comms/chat_panel.hpp"
 #include "game/scenes/scene_context.hpp"
@@ -18,8 +19,11 @@ void add_room_chat(SceneContext& ctx) {
   ctx.add_scene_view(chat);
   auto& manager = chat.add_component<ChatManager>();
 
+  // Its own canvas over the avatar's touch controls (10), so the look panel does not take
+  // its taps, and under the match menu's (20), whose pause panel covers it.
+  GameObject& hud = ui::make_canvas(ctx.world, "ChatHUD", 19);
   // The box sits under the page counter, clear of the joystick and of the look area's centre.
-  GameObject& box = make_rect(*ctx.canvas, "ChatsPanel", Place{{0, 1}, {560, 380}, {300, -290}});
+  GameObject& box = make_rect(hud, "ChatsPanel", Place{{0, 1}, {560, 320}, {300, -260}});
   auto& back = box.add_component<ui::Image>();
   back.color = engine::Color(0.02f, 0.03f, 0.05f, 0.55f);
   back.raycast_target = false;
@@ -29,7 +33,7 @@ void add_room_chat(SceneContext& ctx) {
   group.interactable = false;
 
   ui::Text& content =
-      make_label(box, "ChatContent", "", Place{{0.5f, 1}, {530, 290}, {0, -155}}, 24, ui::TextKind::Rich);
+      make_label(box, "ChatContent", "", Place{{0.5f, 1}, {530, 230}, {0, -125}}, 24, ui::TextKind::Rich);
   content.alignment = ui::TextAlign::UpperLeft;
   ui::InputField& input = make_input_field(box, "ChatInput", Place{{0, 0}, {400, 60}, {215, 40}});
   input.character_limit = 120;
@@ -41,10 +45,10 @@ void add_room_chat(SceneContext& ctx) {
 
   auto& panel = chat.add_component<ChatPanel>();
   panel.ChatsPanel = box.ref();
-  ui::Button& open = make_button(*ctx.canvas, "ChatOpenButton", Texts{"Чат", "Chat", "Chat", "Чат"},
-                                 Place{{1, 1}, {220, 70}, {-130, -135}});
+  ui::Button& open =
+      make_button(hud, "ChatOpenButton", Texts{"Чат", "Chat", "Chat", "Чат"}, Place{{1, 1}, {220, 70}, {-130, -135}});
   ui::Button& close =
-      make_button(*ctx.canvas, "ChatCloseButton", Texts{"Закрыть чат", "Close chat", "Fechar chat", "Закрити чат"},
+      make_button(hud, "ChatCloseButton", Texts{"Закрыть чат", "Close chat", "Fechar chat", "Закрити чат"},
                   Place{{1, 1}, {220, 70}, {-130, -135}});
   bind_click(open, panel, "chatOn");
   bind_click(close, panel, "chatOff");
