@@ -1,5 +1,6 @@
 #include "engine/anim/animator.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/animation.hpp"
@@ -7,6 +8,9 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/world.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
 
 namespace hw::engine::anim {
 
@@ -165,5 +169,97 @@ void Animator::update() {
   detail::apply_curves(*this, *keep, to, reported_);
   detail::fire_events(*this, *keep, from, to);
 }
+
+// ---- applying a clip's curves ----
+
+namespace detail {
+
+namespace {
+
+const char* property_name(CurveProperty p) {
+  switch (p) {
+    case CurveProperty::GroupAlpha: return "canvas group alpha";
+    case CurveProperty::GroupInteractable: return "canvas group interactable";
+    case CurveProperty::GroupBlocksRaycasts: return "canvas group blocks raycasts";
+    case CurveProperty::Active: return "active flag";
+    case CurveProperty::LocalPosition: return "position";
+    case CurveProperty::LocalScale: return "scale";
+    case CurveProperty::AnchoredPosition: return "anchored position";
+    case CurveProperty::Color: return "colour";
+  }
+  return "property";
+}
+
+// False when the object lacks what the property needs.
+bool apply_one(GameObject& o, const AnimationCurve& c, const Vec4& v) {
+  switch (c.property) {
+    case CurveProperty::GroupAlpha:
+    case CurveProperty::GroupInteractable:
+    case CurveProperty::GroupBlocksRaycasts: {
+      auto* g = o.get_component<ui::CanvasGroup>();
+      if (!g) return false;
+      if (c.property == CurveProperty::GroupAlpha) g->alpha = std::clamp(v.x, 0.0f, 1.0f);
+      else if (c.property == CurveProperty::GroupInteractable) g->interactable = v.x >= 0.5f;
+      else g->blocks_raycasts = v.x >= 0.5f;
+      return true;
+    }
+    case CurveProperty::Active: {
+      bool on = v.x >= 0.5f;
+      if (o.active_self() != on) o.set_active(on);
+      return true;
+    }
+    case CurveProperty::LocalPosition: o.transform().set_local_position(Vec3(v)); return true;
+    case CurveProperty::LocalScale: o.transform().set_local_scale(Vec3(v)); return true;
+    case CurveProperty::AnchoredPosition: {
+      auto* rt = o.get_component<ui::RectTransform>();
+      if (!rt) return false;
+      rt->anchored_position = Vec2(v);
+      return true;
+    }
+    case CurveProperty::Color: {
+      auto graphics = o.get_components<ui::Graphic>();
+      if (graphics.empty()) return false;
+      for (ui::Graphic* g : graphics) g->color = Color(v.x, v.y, v.z, v.w);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void apply_curves(Component& owner, const AnimationClip& clip, float time_s, std::vector<std::string>& reported) {
+  if (clip.curves.empty()) return;
+  float t = time_s;
+  if (clip.loop && clip.length_s > 0) {
+    t = std::fmod(time_s, clip.length_s);
+    if (t < 0) t += clip.length_s;
+    // The end of a lap shows the last frame, not the first of the next.
+    if (t == 0 && time_s > 0) t = clip.length_s;
+  } else {
+    t = std::clamp(time_s, 0.0f, clip.length_s);
+  }
+  // Reference what the curves touch first: a curve that switches an object off must not
+  // stop the others of the same frame.
+  Ref<Component> self = owner.ref();
+  GameObject& root = owner.game_object();
+  for (const AnimationCurve& c : clip.curves) {
+    if (!self.get()) return;
+    GameObject* target = &root;
+    if (!c.path.empty()) {
+      Transform* tr = root.transform().find(c.path);
+      target = tr ? &tr->game_object() : nullptr;
+    }
+    if (target && apply_one(*target, c, c.evaluate(t))) continue;
+    std::string what = clip.name + "|" + c.path + "|" + property_name(c.property);
+    if (std::find(reported.begin(), reported.end(), what) != reported.end()) continue;
+    reported.push_back(what);
+    owner.world().log().error(logcat::anim, "Animation clip '" + clip.name + "' on " + root.name() + ": " +
+                                                (target ? "'" + target->name() + "' has no " + property_name(c.property)
+                                                        : "no object at '" + c.path + "'"));
+  }
+}
+
+}  // namespace detail
 
 }  // namespace hw::engine::anim
