@@ -21,6 +21,7 @@
 #include "apps/hushwood/local_server.hpp"
 #include "engine/automation/script_runner.hpp"
 #include "engine/core/world.hpp"
+#include "engine/network/network_system.hpp"
 #include "frontend/frontend.hpp"
 #include "game/scenes/register_scenes.hpp"
 
@@ -209,6 +210,13 @@ int run_client(int argc, char** argv, bool& used_window) {
     }
   }
   if (runner && runner->errors() > 0) exit_code = 1;
+  // Closing the window (or a quit) leaves the room for good: the others see the player go
+  // at once, not a seat kept for a rejoin that will never come.
+  {
+    net::RoomClient& room = engine::NetworkSystem::of(world).client();
+    if (room.in_room()) room.leave_room();
+    room.disconnect();
+  }
   world.flush_prefs();
   fe.reset();
   return exit_code;

@@ -45,6 +45,29 @@ constexpr const char* kLostDetail[4] = {
 };
 }  // namespace
 
+namespace {
+constexpr const char* kReconnecting[4] = {"Связь потеряна, переподключение...", "Connection lost, reconnecting...",
+                                          "Ligação perdida, a voltar a ligar...",
+                                          "Зв'язок втрачено, перепідключення..."};
+}  // namespace
+
+const char* ConnectionLostPanel::reconnecting_text(int language_index) {
+  return kReconnecting[language_index >= 0 && language_index < 4 ? language_index : 1];
+}
+
+void ConnectionLostPanel::on_reconnecting(int attempt) {
+  const int lang = keys::language_index(world().prefs()).value_or(1);
+  if (engine::ui::Text* t = message.get()) t->set_text(reconnecting_text(lang));
+  if (engine::ui::Text* t = detail.get()) t->set_text(detail_text(Reason::Lost, lang));
+  if (attempt == 0) world().log().info(logcat::game, "Link to the room service lost; trying to get the seat back");
+  if (engine::GameObject* p = panel.get()) p->set_active(true);
+}
+
+void ConnectionLostPanel::on_rejoined() {
+  world().log().info(logcat::game, "Back in the room");
+  if (engine::GameObject* p = panel.get()) p->set_active(false);
+}
+
 const char* ConnectionLostPanel::message_text(Reason reason, int language_index) {
   const int i = language_index >= 0 && language_index < 4 ? language_index : 1;
   return reason == Reason::Unreachable ? kUnreachable[i] : kLost[i];

@@ -9,8 +9,8 @@
 // that ran the server, the network went) or cannot be reached at all (a region nobody
 // serves), it shows what happened and a button back to the main menu, instead of leaving
 // the player in front of a panel that waits forever. A leave the player asked for says
-// nothing. A client that tries to get its seat back after a dropped link says nothing
-// until it gives up.
+// nothing. While the client tries to get its seat back after a dropped link, the panel
+// says that it is trying.
 #include "engine/core/game_object.hpp"
 #include "engine/core/methods.hpp"
 #include "engine/core/ref.hpp"
@@ -46,9 +46,14 @@ class ConnectionLostPanel : public engine::NetworkBehaviour {
   enum class Reason { Unreachable, Lost };
   static const char* message_text(Reason reason, int language_index);
   static const char* detail_text(Reason reason, int language_index);
+  static const char* reconnecting_text(int language_index);
 
  protected:
   void on_disconnected(net::DisconnectCause cause, int code, const std::string& detail_text) override;
+  // While the client tries to get its seat back the panel says so, the way back offered;
+  // back in, it closes.
+  void on_reconnecting(int attempt) override;
+  void on_rejoined() override;
 };
 
 // RoomEventsLog: writes the room's changes that a player or an operator may want to

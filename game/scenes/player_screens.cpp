@@ -14,6 +14,7 @@
 #include "game/lobby/menu.hpp"
 #include "game/lobby/multiplayer_menu.hpp"
 #include "game/lobby/scene_indices.hpp"
+#include "game/scenes/scene_builders.hpp"
 #include "game/scenes/scene_context.hpp"
 #include "game/settings/misc_settings.hpp"
 #include "game/settings/settings_scene_steps.hpp"
@@ -60,10 +61,12 @@ void add_menu_screens(SceneContext& ctx) {
 namespace {
 
 // Escape on a lobby panel does what the panel's way back does.
-void add_lobby_back_keys(engine::World& w) {
+void add_lobby_back_keys(SceneContext& ctx) {
+  engine::World& w = ctx.world;
   GameObject* mo = w.find("MenuManager");
   auto* mm = mo ? mo->get_component<MenuManager>() : nullptr;
-  Launcher* launcher = Launcher::Instance(w);
+  // By the scene's object: the Launcher registers itself only once the build is done.
+  Launcher* launcher = lobby_launcher(ctx);
   GameObject* back_obj = w.find("MultiplayerMenu");
   auto* back = back_obj ? back_obj->get_component<MultiplayerMenu>() : nullptr;
   if (!mm || !launcher || !back) {
@@ -71,24 +74,26 @@ void add_lobby_back_keys(engine::World& w) {
                   "Lobby scene lacks its MenuManager, Launcher or MultiplayerMenu; Escape does nothing there");
     return;
   }
-  for (auto& ref : mm->menus) {
-    Menu* m = ref.get();
-    if (!m) continue;
-    auto& key = m->game_object().add_component<BackKey>().on_back;
-    const std::string& name = m->menuName;
-    if (name == panels::kFindRoom) key.add_call(*back, "DisconnectPlayer");
-    else if (name == panels::kFindsRoom) key.add_call(*launcher, "CancelSearch");
-    else if (name == panels::kRoom) key.add_call(*launcher, "LeaveRoom");
-    else if (name == panels::kCreateRoom || name == panels::kError)
-      key.add_call(*mm, "OpenMenu", {engine::CallValue(std::string(panels::kFindRoom))});
-  }
+  w.build([&] {
+    for (auto& ref : mm->menus) {
+      Menu* m = ref.get();
+      if (!m) continue;
+      const std::string& name = m->menuName;
+      if (name == panels::kLoading || name == panels::kExit) continue;  // nothing to go back to
+      auto& key = m->game_object().add_component<BackKey>().on_back;
+      if (name == panels::kFindRoom) key.add_call(*back, "DisconnectPlayer");
+      else if (name == panels::kFindsRoom) key.add_call(*launcher, "CancelSearch");
+      else if (name == panels::kRoom) key.add_call(*launcher, "LeaveRoom");
+      else key.add_call(*mm, "OpenMenu", {engine::CallValue(std::string(panels::kFindRoom))});
+    }
+  });
 }
 
 }  // namespace
 
 void add_lobby_screens(SceneContext& ctx) {
   engine::World& w = ctx.world;
-  add_lobby_back_keys(w);
+  add_lobby_back_keys(ctx);
   if (ctx.canvas)
     build_own_name_label<NickNameMenu>(w, *ctx.canvas, {{1, 1}, {360, 50}, {-200, -35}}).text.get()->alignment =
         ui::TextAlign::MiddleRight;

@@ -186,9 +186,12 @@ TEST(Leaving, WhenTheServerGoesTheMatchSaysSoAndLeadsBackToTheMenu) {
   keys::set(bob.prefs(), keys::kLanguage, "Por");
   EXPECT_FALSE(shown(bob, "ConnectionLost"));
   cut = true;
-  // The client may first try to get its seat back; the message comes when it gives up.
-  ASSERT_TRUE(g.run_until([&] { return shown(bob, "ConnectionLost"); }, 120));
-  EXPECT_EQ(testing::label(bob, "ConnectionMessage"), "A ligação ao servidor perdeu-se");
+  // First the client tries to get its seat back, and says so; when it gives up, it says
+  // that.
+  ASSERT_TRUE(g.run_until([&] { return shown(bob, "ConnectionLost"); }));
+  EXPECT_EQ(testing::label(bob, "ConnectionMessage"), "Ligação perdida, a voltar a ligar...");
+  ASSERT_TRUE(
+      g.run_until([&] { return testing::label(bob, "ConnectionMessage") == "A ligação ao servidor perdeu-se"; }, 120));
   EXPECT_EQ(scene(bob), scene_index::kMatch);
   ASSERT_TRUE(press(bob, "ConnectionBackButton"));
   ASSERT_TRUE(g.run_until([&] { return scene(bob) == scene_index::kMenu; }));
