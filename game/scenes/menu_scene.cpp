@@ -7,7 +7,6 @@
 #include "game/lobby/menu_loader.hpp"
 #include "game/scenes/scene_builders.hpp"
 #include "game/settings/settings_scene_steps.hpp"
-#include "game/settings/settings_scene_steps.hpp"
 #include "game/workshop/workshop_door.hpp"
 
 namespace hw::game::scenes {
@@ -27,9 +26,6 @@ void build_menu_scene(SceneContext& ctx) {
   auto& music_source = music.add_component<engine::audio::AudioSource>();
   music_source.loop = true;
   music_source.clip = engine::audio::make_clip("menu_music", 60.0f);
-  // Through the settings' mixer, so the music slider reaches it.
-  music_source.output_mixer = game_mixer(w);
-  music_source.output_group = "Music";
   // Through the settings' mixer, so the music slider reaches it.
   music_source.output_mixer = game_mixer(w);
   music_source.output_group = "Music";
