@@ -64,6 +64,9 @@ void MatchAvatarKit::equip_copy(GameObject& avatar, NetworkView& view) {
   auto& receiver = avatar.add_component<DamageReceiver>();
   receiver.health = health.ref<Health>();
   avatar.add_component<AiTarget>().eye_height = 1.6f;
+  // The death notification goes to the avatar's own death step ("die"), where it has one.
+  for (const auto& c : avatar.components())
+    if (c.get() != &receiver && c->has_method("die")) receiver.death_calls.push_back({c->ref(), "die"});
   view.observed.push_back(health.ref<Component>());
   view.observed.push_back(receiver.ref<Component>());
 }

@@ -4,8 +4,13 @@
 
 #include "engine/ai/health.hpp"
 #include "engine/ai/perception.hpp"
+#include "engine/core/methods.hpp"
+#include "engine/network/network_view.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/core/tags.hpp"
+#include "game/match/match_names.hpp"
+#include "game/match/monster.hpp"
+#include "game/match/weeper.hpp"
 #include "support/phone.hpp"
 
 namespace hw::game {
@@ -70,6 +75,40 @@ TEST(MatchEnd, AWinPaysOnceAndShowsTheWinScreen) {
   EXPECT_TRUE(l.win->active_self());
   EXPECT_EQ(keys::get(l.w.prefs(), keys::kCoinsFinal), 20 + economy::kCoinsForMatchWon);
   EXPECT_EQ(l.end->coins_granted(), economy::kCoinsForMatchWon) << "no page was found here";
+}
+
+// Stands for the death panel of the avatar: its "die" is what a death calls.
+struct DeathStep : engine::Component {
+  int died = 0;
+  void die() { ++died; }
+  static void declare_methods(engine::MethodTable& t) { t.add("die", &DeathStep::die); }
+};
+
+TEST(MatchAvatarKit, EquipsEveryAvatarAndTheLocalOneForTheMatch) {
+  test::Phone phone;
+  engine::World& w = phone.world();
+  GameObject* avatar = nullptr;
+  DeathStep* step = nullptr;
+  w.build([&] {
+    w.create_object("MatchAvatarKit").add_component<MatchAvatarKit>();
+    avatar = &w.create_object("PlayerController(Clone)");
+    avatar->set_tag(std::string(tags::kPlayer));
+    avatar->add_component<engine::NetworkView>();
+    step = &avatar->add_component<DeathStep>();
+  });
+  phone.frames(2);
+  auto* receiver = avatar->get_component<engine::DamageReceiver>();
+  ASSERT_NE(receiver, nullptr);
+  EXPECT_NE(avatar->get_component<engine::AiTarget>(), nullptr);
+  EXPECT_NE(avatar->get_component<player>(), nullptr) << "the local avatar reports pages and sight";
+  for (auto name : {match_names::kFpsPlayer, match_names::kPlayer1, match_names::kPlayer2})
+    EXPECT_NE(avatar->transform().find(name), nullptr) << name;
+  EXPECT_EQ(avatar->get_component<engine::NetworkView>()->observed.size(), 2u) << "health and death are streamed";
+  receiver->damage(60);
+  receiver->damage(60);
+  EXPECT_EQ(step->died, 1) << "the death notification reaches the avatar's die";
+  phone.frames(2);
+  EXPECT_EQ(avatar->get_components<engine::DamageReceiver>().size(), 1u) << "equipped once";
 }
 
 }  // namespace
