@@ -15,11 +15,11 @@ NetworkSystem::NetworkSystem(World& world) : world_(world) {
   Logger* log = &world.log();
   client_ = std::make_unique<net::RoomClient>(Logger(
       [log](const LogLine& line) { log->write(line.level, LogCategory(line.category), line.text); }, LogLevel::Info));
-  client_->add_listener(this);
+  listening_ = std::make_unique<Listening>(*client_, static_cast<net::RoomListener&>(*this));
 }
 
 NetworkSystem::~NetworkSystem() {
-  client_->remove_listener(this);
+  listening_.reset();  // no callbacks into a system half gone while the client disconnects
   client_->disconnect();
 }
 

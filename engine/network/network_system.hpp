@@ -107,8 +107,25 @@ class NetworkSystem : public WorldSystem, private net::RoomListener {
   void serialize_observers(NetworkView& v, NetStream& stream);
   void dispatch_rpc(NetworkView& v, const std::string& method, const CallArgs& args, int sender);
 
+  // Listening to a room client for as long as it lives: it lets go of the listener
+  // itself, so nothing has to remember to.
+  class Listening {
+   public:
+    Listening(net::RoomClient& client, net::RoomListener& listener) : client_(&client), listener_(&listener) {
+      client_->add_listener(listener_);
+    }
+    ~Listening() { client_->remove_listener(listener_); }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+
+   private:
+    net::RoomClient* client_;
+    net::RoomListener* listener_;
+  };
+
   World& world_;
   std::unique_ptr<net::RoomClient> client_;
+  std::unique_ptr<Listening> listening_;  // after client_: it goes first
   std::map<int, Ref<NetworkView>> views_;
   std::vector<Ref<NetworkBehaviour>> targets_;
   std::shared_ptr<AsyncOperation> level_load_;
