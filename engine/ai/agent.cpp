@@ -1,5 +1,6 @@
 #include "engine/ai/agent.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ai/health.hpp"
@@ -9,6 +10,7 @@
 #include "engine/core/world.hpp"
 #include "engine/nav/nav_surface.hpp"
 #include "engine/network/network_view.hpp"
+#include "engine/physics/physics_world.hpp"
 
 namespace hw::engine {
 
@@ -112,6 +114,19 @@ void AiAgent::join_crowd() {
   }
   crowd_handle_ = *h;
   has_destination_ = false;
+  // The surface is voxelised, so it floats up to a cell above the floor: measure the gap
+  // once, where the agent joins, and stand on the floor from then on.
+  ground_bias_ = 0;
+  if (auto* physics = world().system<PhysicsWorld>()) {
+    Vec3 at = AiCrowd::of(world()).position(crowd_handle_);
+    for (const RaycastHit& hit : physics->raycast_all(Ray{at + vec::up * 0.5f, vec::down}, 1.2f, kDefaultRaycastLayers,
+                                                      QueryTriggers::Ignore)) {
+      const Transform* t = hit.transform();
+      if (t && (t == &transform() || t->is_child_of(transform()))) continue;
+      ground_bias_ = std::clamp(hit.point.y - at.y, -0.4f, 0.4f);
+      break;
+    }
+  }
 }
 
 void AiAgent::leave_crowd() {
@@ -303,7 +318,7 @@ void AiAgent::late_update() {
   crowd.step_once_per_frame(world());
   Vec3 p = crowd.position(crowd_handle_);
   velocity_ = crowd.velocity(crowd_handle_);
-  transform().set_position(p + vec::up * base_offset);
+  transform().set_position(p + vec::up * (base_offset + ground_bias_));
   Vec3 look(velocity_.x, 0, velocity_.z);
   if (state_ == AiState::Attack && target_) {
     Vec3 to = target_->transform().position() - transform().position();

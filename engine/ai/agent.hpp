@@ -125,6 +125,7 @@ class AiAgent : public NetworkBehaviour {
   double next_think_ = 0;
   double attack_ready_ = 0;
   int crowd_handle_ = -1;
+  float ground_bias_ = 0;  // m from the voxelised surface down to the floor
   Vec3 velocity_{0};
   float last_yaw_ = 0;
   std::minstd_rand rng_;

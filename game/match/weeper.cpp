@@ -176,6 +176,8 @@ GameObject& build_weeper(World& w) {
   part(w, root, "Head", PrimitiveType::Sphere, {0, 2.3f, 0}, {0.34f, 0.42f, 0.34f}, pale);
   part(w, root, "ArmL", PrimitiveType::Capsule, {-0.35f, 1.3f, 0.1f}, {0.1f, 0.7f, 0.1f}, pale);
   part(w, root, "ArmR", PrimitiveType::Capsule, {0.35f, 1.3f, 0.1f}, {0.1f, 0.7f, 0.1f}, pale);
+  part(w, root, "LegL", PrimitiveType::Capsule, {-0.14f, 0.5f, 0}, {0.12f, 0.5f, 0.12f}, dark);
+  part(w, root, "LegR", PrimitiveType::Capsule, {0.14f, 0.5f, 0}, {0.12f, 0.5f, 0.12f}, dark);
   body_trigger(root, 2.5f);
   auto& sync = root.add_component<weepersyncanimation>();
   root.add_component<WeeperCopyGlide>();
@@ -197,6 +199,8 @@ GameObject& build_zombie(World& w) {
   part(w, root, "Head", PrimitiveType::Sphere, {0, 1.75f, 0.05f}, {0.32f, 0.32f, 0.32f}, skin);
   part(w, root, "ArmL", PrimitiveType::Capsule, {-0.3f, 1.35f, 0.35f}, {0.12f, 0.35f, 0.12f}, skin);
   part(w, root, "ArmR", PrimitiveType::Capsule, {0.3f, 1.35f, 0.35f}, {0.12f, 0.35f, 0.12f}, skin);
+  part(w, root, "LegL", PrimitiveType::Capsule, {-0.13f, 0.45f, 0}, {0.15f, 0.45f, 0.15f}, cloth);
+  part(w, root, "LegR", PrimitiveType::Capsule, {0.13f, 0.45f, 0}, {0.15f, 0.45f, 0.15f}, cloth);
   body_trigger(root, 1.9f);
   auto& agent = root.add_component<AiAgent>();
   agent.kind = zombie_kind();
