@@ -3,9 +3,10 @@
 // three switched off, its four wheel colliders stepped bare with the controller's sub-step
 // settings (50 below and above 50 m/s) and a fixed drive torque, in the same run.
 //
-// Each frame is one fixed step (frame time = step), with no interface passes (the workshop's
-// screens are not part of a physics step); the rest of the frame is the same in both. Every 1500 steps the car goes
-// back to the start, outside the timing, so it always drives on the straight.
+// A physics step is what a frame with one fixed step costs more than a frame with none: each
+// scene is timed both ways and the figure is the difference, so the frame's own work (the
+// interface passes, the audio, the frame steps) is in neither figure. Every 1500 steps the car
+// goes back to the start, outside the timing, so it always drives on the straight.
 #include <filesystem>
 
 #include "bench/bench_figures.hpp"
@@ -66,6 +67,8 @@ struct Track {
     }
     world.run_frames(50, kStep);
   }
+  // A frame too short for a fixed step (one falls due every 200 of them).
+  void idle_frame() { world.step(kStep / 200); }
   void step(benchmark::State& state) {
     if (++steps % 1500 == 0) {
       state.PauseTiming();
@@ -83,16 +86,29 @@ void BM_VehicleStep(benchmark::State& state) {
   Track t(false);
   for (auto _ : state) t.step(state);
 }
-BENCHMARK(BM_VehicleStep)->Repetitions(5)->MinTime(0.5);
+BENCHMARK(BM_VehicleStep)->Repetitions(9)->MinTime(0.3);
 
 void BM_BareWheelsStep(benchmark::State& state) {
   Track t(true);
   for (auto _ : state) t.step(state);
 }
-BENCHMARK(BM_BareWheelsStep)->Repetitions(5)->MinTime(0.5);
+BENCHMARK(BM_BareWheelsStep)->Repetitions(9)->MinTime(0.3);
+
+void BM_VehicleIdleFrame(benchmark::State& state) {
+  Track t(false);
+  for (auto _ : state) t.idle_frame();
+}
+BENCHMARK(BM_VehicleIdleFrame)->Repetitions(9)->MinTime(0.3);
+
+void BM_BareWheelsIdleFrame(benchmark::State& state) {
+  Track t(true);
+  for (auto _ : state) t.idle_frame();
+}
+BENCHMARK(BM_BareWheelsIdleFrame)->Repetitions(9)->MinTime(0.3);
 
 void figures(const hw::bench::Results& r, hw::bench::Figures& f) {
-  double car = r.real_ns("BM_VehicleStep"), bare = r.real_ns("BM_BareWheelsStep");
+  double car = r.real_ns("BM_VehicleStep") - r.real_ns("BM_VehicleIdleFrame");
+  double bare = r.real_ns("BM_BareWheelsStep") - r.real_ns("BM_BareWheelsIdleFrame");
   f.add("vehicle.step_us", car / 1000, "us");
   f.add("vehicle.bare_wheels_step_us", bare / 1000, "us");
   f.add("vehicle.step_vs_bare_wheels", car / bare, "x");

@@ -142,7 +142,11 @@ void CarController::Controls() {
 
 void CarController::GearsShifting() {
   engine& e = ParamsKeeper->Engine;
-  CarPart* box = e.GearBox ? e.GearBox->get_component<CarPart>() : nullptr;
+  if (eng::GameObject* g = e.GearBox.get(); g != (gearbox_ ? &gearbox_->game_object() : nullptr)) {
+    CarPart* found = g ? g->get_component<CarPart>() : nullptr;
+    gearbox_ = found ? found->ref<CarPart>() : eng::Ref<CarPart>{};
+  }
+  CarPart* box = e.GearBox ? gearbox_.get() : nullptr;
   if (box && box->GearRatios.size() >= 2) {
     GearRatios = box->GearRatios;
     TopGear = box->TopGear;

@@ -28,6 +28,7 @@ class Rigidbody;
 
 namespace hw::game::workshop {
 
+class CarPart;
 class ParametersKeeper;
 class ParticleEffect;
 
@@ -90,6 +91,7 @@ class CarController : public eng::Component {
  private:
   bool engine_runs() const;
   void wheel_loop();
+  eng::Ref<CarPart> gearbox_;  // the part of the mounted gearbox, found once per gearbox
 };
 
 }  // namespace hw::game::workshop

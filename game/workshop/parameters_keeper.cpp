@@ -59,20 +59,32 @@ void ParametersKeeper::resolve_wheels() {
 void ParametersKeeper::on_created() { resolve_wheels(); }
 
 void ParametersKeeper::fixed_update() {
-  if (auto* rb = game_object().get_component<eng::Rigidbody>()) {
+  if (!body_) {
+    auto* found = game_object().get_component<eng::Rigidbody>();
+    body_ = found ? found->ref<eng::Rigidbody>() : eng::Ref<eng::Rigidbody>{};
+  }
+  if (eng::Rigidbody* rb = body_.get()) {
     Speed = glm::length(rb->velocity()) * 3.6f;
   } else {
     // The body joins the simulation now; its first velocity shows at the next step.
     game_object().add_component<eng::Rigidbody>();
   }
-  for (auto& w : Wheels) {
+  hub_parts_.resize(Wheels.size());
+  for (std::size_t i = 0; i < Wheels.size(); ++i) {
+    aWheel& w = Wheels[i];
     eng::WheelCollider* wc = w.WheelCollider.get();
     if (!wc) continue;
     wc->get_world_pose(w.WCPosition, w.WCRotation);
     w.Grounded = wc->get_ground_hit(w.wheelhit);
     if (auto* hub = w.Hub.get()) {
       auto axis = CarPart::RotationAxis::X;
-      if (auto* part = hub->get_component<CarPart>()) axis = part->rotationAxis;
+      // The hub's part, looked up again only when another hub is mounted.
+      eng::Ref<CarPart>& cached = hub_parts_[i];
+      if (!cached || &cached->game_object() != hub) {
+        CarPart* found = hub->get_component<CarPart>();
+        cached = found ? found->ref<CarPart>() : eng::Ref<CarPart>{};
+      }
+      if (CarPart* part = cached.get()) axis = part->rotationAxis;
       // Used as the query left it, also without a contact: the last contact stands.
       eng::Vec3 local = wc->transform().inverse_transform_point(w.wheelhit.point);
       w.Travel = -axis_component(local, axis) - wc->radius;

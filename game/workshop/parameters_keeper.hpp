@@ -7,9 +7,16 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
 #include "game/workshop/car_records.hpp"
 
+namespace hw::engine {
+class Rigidbody;
+}
+
 namespace hw::game::workshop {
+
+class CarPart;
 
 class ParametersKeeper : public eng::Component {
  public:
@@ -38,6 +45,10 @@ class ParametersKeeper : public eng::Component {
  protected:
   void on_created() override;
   void fixed_update() override;
+
+ private:
+  eng::Ref<eng::Rigidbody> body_;
+  std::vector<eng::Ref<CarPart>> hub_parts_;  // by wheel index
 };
 
 }  // namespace hw::game::workshop
