@@ -7,5 +7,7 @@ namespace hw::logcat {
 inline constexpr LogCategory room_client{"room-client"};
 inline constexpr LogCategory room_server{"room-server"};
 inline constexpr LogCategory server_app{"hushwood-server"};
+inline constexpr LogCategory chat_client{"chat-client"};
+inline constexpr LogCategory chat_server{"chat-server"};
 
 }  // namespace hw::logcat

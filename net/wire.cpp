@@ -494,6 +494,131 @@ bool get(Reader& r, RefusedMsg& m) {
   return true;
 }
 
+// ---- chat service ----
+void put(Writer& w, const ChatHelloMsg& m) {
+  w.u16(m.protocol);
+  w.str(m.app_id);
+  w.str(m.app_version);
+  w.str(m.user_id);
+  w.str(m.nickname);
+  w.str(m.region);
+}
+void put(Writer& w, const ChatSubscribeMsg& m) {
+  w.str(m.channel);
+  w.varu(m.last_id);
+  w.vari(m.history);
+}
+void put(Writer& w, const ChatUnsubscribeMsg& m) { w.str(m.channel); }
+void put(Writer& w, const ChatPublishMsg& m) {
+  w.str(m.channel);
+  w.str(m.text);
+}
+void put(Writer& w, const ChatPrivateMsg& m) {
+  w.str(m.to_user);
+  w.str(m.text);
+}
+void put(Writer& w, const ChatWelcomeMsg& m) {
+  w.u16(m.protocol);
+  w.varu(m.connection_id);
+  w.str(m.display_name);
+  w.u16(m.max_text_bytes);
+}
+void put_line(Writer& w, const ChatLine& l) {
+  w.varu(l.id);
+  w.str(l.sender);
+  w.str(l.sender_name);
+  w.str(l.text);
+}
+void put(Writer& w, const ChatSubscribedMsg& m) {
+  w.str(m.channel);
+  w.varu(static_cast<std::uint32_t>(m.subscribers.size()));
+  for (const std::string& s : m.subscribers) w.str(s);
+}
+void put(Writer& w, const ChatUnsubscribedMsg& m) { w.str(m.channel); }
+void put(Writer& w, const ChatMessagesMsg& m) {
+  w.str(m.channel);
+  w.varu(static_cast<std::uint32_t>(m.lines.size()));
+  for (const ChatLine& l : m.lines) put_line(w, l);
+}
+void put(Writer& w, const ChatPrivateInMsg& m) {
+  put_line(w, m.line);
+  w.str(m.to_user);
+}
+void put(Writer& w, const ChatUserSubscribedMsg& m) {
+  w.str(m.channel);
+  w.str(m.user);
+}
+void put(Writer& w, const ChatUserUnsubscribedMsg& m) {
+  w.str(m.channel);
+  w.str(m.user);
+}
+void put(Writer& w, const ChatErrorMsg& m) {
+  w.u8(static_cast<std::uint8_t>(m.op));
+  w.i16(m.code);
+  w.str(m.channel);
+  w.str(m.message);
+}
+
+bool get(Reader& r, ChatHelloMsg& m) {
+  return r.u16(m.protocol, "ChatHello.protocol") && r.str(m.app_id, "ChatHello.app_id") &&
+         r.str(m.app_version, "ChatHello.app_version") && r.str(m.user_id, "ChatHello.user_id") &&
+         r.str(m.nickname, "ChatHello.nickname") && r.str(m.region, "ChatHello.region");
+}
+bool get(Reader& r, ChatSubscribeMsg& m) {
+  return r.str(m.channel, "ChatSubscribe.channel") && r.varu(m.last_id, "ChatSubscribe.last_id") &&
+         r.vari(m.history, "ChatSubscribe.history");
+}
+bool get(Reader& r, ChatUnsubscribeMsg& m) { return r.str(m.channel, "ChatUnsubscribe.channel"); }
+bool get(Reader& r, ChatPublishMsg& m) {
+  return r.str(m.channel, "ChatPublish.channel") && r.str(m.text, "ChatPublish.text");
+}
+bool get(Reader& r, ChatPrivateMsg& m) {
+  return r.str(m.to_user, "ChatPrivate.to_user") && r.str(m.text, "ChatPrivate.text");
+}
+bool get(Reader& r, ChatWelcomeMsg& m) {
+  return r.u16(m.protocol, "ChatWelcome.protocol") && r.varu(m.connection_id, "ChatWelcome.connection_id") &&
+         r.str(m.display_name, "ChatWelcome.display_name") && r.u16(m.max_text_bytes, "ChatWelcome.max_text_bytes");
+}
+bool get_line(Reader& r, ChatLine& l) {
+  return r.varu(l.id, "ChatLine.id") && r.str(l.sender, "ChatLine.sender") &&
+         r.str(l.sender_name, "ChatLine.sender_name") && r.str(l.text, "ChatLine.text");
+}
+bool get(Reader& r, ChatSubscribedMsg& m) {
+  std::uint32_t n;
+  if (!(r.str(m.channel, "ChatSubscribed.channel") &&
+        r.count(n, WireLimits::kMaxRoomEntries, 1, "ChatSubscribed.subscribers")))
+    return false;
+  m.subscribers.resize(n);
+  for (std::string& s : m.subscribers)
+    if (!r.str(s, "ChatSubscribed.subscriber")) return false;
+  return true;
+}
+bool get(Reader& r, ChatUnsubscribedMsg& m) { return r.str(m.channel, "ChatUnsubscribed.channel"); }
+bool get(Reader& r, ChatMessagesMsg& m) {
+  std::uint32_t n;
+  if (!(r.str(m.channel, "ChatMessages.channel") && r.count(n, kMaxChatLines, 4, "ChatMessages.lines"))) return false;
+  m.lines.resize(n);
+  for (ChatLine& l : m.lines)
+    if (!get_line(r, l)) return false;
+  return true;
+}
+bool get(Reader& r, ChatPrivateInMsg& m) { return get_line(r, m.line) && r.str(m.to_user, "ChatPrivateIn.to_user"); }
+bool get(Reader& r, ChatUserSubscribedMsg& m) {
+  return r.str(m.channel, "ChatUserSubscribed.channel") && r.str(m.user, "ChatUserSubscribed.user");
+}
+bool get(Reader& r, ChatUserUnsubscribedMsg& m) {
+  return r.str(m.channel, "ChatUserUnsubscribed.channel") && r.str(m.user, "ChatUserUnsubscribed.user");
+}
+bool get(Reader& r, ChatErrorMsg& m) {
+  std::uint8_t op;
+  if (!(r.u8(op, "ChatError.op") && r.i16(m.code, "ChatError.code") && r.str(m.channel, "ChatError.channel") &&
+        r.str(m.message, "ChatError.message")))
+    return false;
+  if (op < 1 || op > 4) return r.fail("ChatError.op", "unknown operation");
+  m.op = static_cast<ChatOp>(op);
+  return true;
+}
+
 // Type numbers: client messages are 1 + variant index, server messages 64 + variant index.
 template <class Variant>
 void encode_variant(const Variant& msg, Bytes& out, std::uint8_t base) {
@@ -541,5 +666,13 @@ void encode(const ClientMessage& msg, Bytes& out) { encode_variant(msg, out, 1);
 void encode(const ServerMessage& msg, Bytes& out) { encode_variant(msg, out, 64); }
 Expected<ClientMessage, DecodeError> decode_client(ByteView bytes) { return decode_variant<ClientMessage>(bytes, 1); }
 Expected<ServerMessage, DecodeError> decode_server(ByteView bytes) { return decode_variant<ServerMessage>(bytes, 64); }
+void encode(const ChatClientMessage& msg, Bytes& out) { encode_variant(msg, out, kChatClientBase); }
+void encode(const ChatServerMessage& msg, Bytes& out) { encode_variant(msg, out, kChatServerBase); }
+Expected<ChatClientMessage, DecodeError> decode_chat_client(ByteView bytes) {
+  return decode_variant<ChatClientMessage>(bytes, kChatClientBase);
+}
+Expected<ChatServerMessage, DecodeError> decode_chat_server(ByteView bytes) {
+  return decode_variant<ChatServerMessage>(bytes, kChatServerBase);
+}
 
 }  // namespace hw::net

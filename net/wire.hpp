@@ -20,7 +20,8 @@
 namespace hw::net {
 
 // 3: room objects (instantiations the master hands over when it leaves) and OwnerChanged.
-inline constexpr std::uint16_t kProtocolVersion = 3;
+// 4: the chat service's messages (below).
+inline constexpr std::uint16_t kProtocolVersion = 4;
 
 // Channels of the ENet transport (the in-process transport keeps the same numbers).
 inline constexpr std::uint8_t kChannelControl = 0;  // reliable, ordered
@@ -313,6 +314,101 @@ inline Bytes encode(const ServerMessage& msg) {
 // is a decode error: each side accepts only what the other side may send.
 Expected<ClientMessage, DecodeError> decode_client(ByteView bytes);
 Expected<ServerMessage, DecodeError> decode_server(ByteView bytes);
+
+// ---- chat service ------------------------------------------------------------------------
+// The chat service (services/chat_server.hpp, docs/chat.md) speaks on its own port with the
+// same codec and version: client messages are typed from 128, server messages from 160, so
+// a chat message sent to the room server (or the reverse) is an unknown type, not a misread.
+struct ChatHelloMsg {
+  std::uint16_t protocol = kProtocolVersion;
+  std::string app_id, app_version, user_id, nickname, region;
+};
+struct ChatSubscribeMsg {
+  std::string channel;
+  std::uint32_t last_id = 0;  // replay only messages after this id (0: from the oldest kept)
+  std::int32_t history = -1;  // at most this many of those, newest kept; -1: all kept
+};
+struct ChatUnsubscribeMsg {
+  std::string channel;
+};
+// No sender field: the server stamps the connection's own user id.
+struct ChatPublishMsg {
+  std::string channel;
+  std::string text;
+};
+struct ChatPrivateMsg {
+  std::string to_user;
+  std::string text;
+};
+
+struct ChatWelcomeMsg {
+  std::uint16_t protocol = kProtocolVersion;
+  std::uint32_t connection_id = 0;  // the service's own id for this connection
+  std::string display_name;         // the nickname, or "Player<id>" for an empty one
+  std::uint16_t max_text_bytes = 0;
+};
+struct ChatLine {
+  std::uint32_t id = 0;  // per channel, from 1
+  std::string sender;    // user id
+  std::string sender_name;
+  std::string text;
+  friend bool operator==(const ChatLine&, const ChatLine&) = default;
+};
+struct ChatSubscribedMsg {
+  std::string channel;
+  std::vector<std::string> subscribers;  // display names, this one included
+};
+struct ChatUnsubscribedMsg {
+  std::string channel;
+};
+struct ChatMessagesMsg {  // a replay on subscribe, or one live line
+  std::string channel;
+  std::vector<ChatLine> lines;  // oldest first
+};
+struct ChatPrivateInMsg {
+  ChatLine line;  // id 0
+  std::string to_user;
+};
+struct ChatUserSubscribedMsg {
+  std::string channel;
+  std::string user;  // display name
+};
+struct ChatUserUnsubscribedMsg {
+  std::string channel;
+  std::string user;
+};
+enum class ChatOp : std::uint8_t { Connect = 1, Subscribe = 2, Publish = 3, Private = 4 };
+struct ChatErrorMsg {
+  ChatOp op = ChatOp::Publish;
+  std::int16_t code = 0;  // code:: values; kRateLimited for a publish over the rate
+  std::string channel;
+  std::string message;
+};
+
+inline constexpr std::size_t kMaxChatLines = 256;  // lines in one messages message
+
+using ChatClientMessage =
+    std::variant<ChatHelloMsg, ChatSubscribeMsg, ChatUnsubscribeMsg, ChatPublishMsg, ChatPrivateMsg>;
+using ChatServerMessage =
+    std::variant<ChatWelcomeMsg, ChatSubscribedMsg, ChatUnsubscribedMsg, ChatMessagesMsg, ChatPrivateInMsg,
+                 ChatUserSubscribedMsg, ChatUserUnsubscribedMsg, ChatErrorMsg, DroppedMsg>;
+inline constexpr std::uint8_t kChatClientBase = 128;
+inline constexpr std::uint8_t kChatServerBase = 160;
+
+void encode(const ChatClientMessage& msg, Bytes& out);
+void encode(const ChatServerMessage& msg, Bytes& out);
+inline Bytes encode(const ChatClientMessage& msg) {
+  Bytes b;
+  encode(msg, b);
+  return b;
+}
+inline Bytes encode(const ChatServerMessage& msg) {
+  Bytes b;
+  encode(msg, b);
+  return b;
+}
+Expected<ChatClientMessage, DecodeError> decode_chat_client(ByteView bytes);
+Expected<ChatServerMessage, DecodeError> decode_chat_server(ByteView bytes);
 
 // The type byte of an encoded message, or 0 for an empty one. Lets a caller classify without
 // decoding (rate limits, logs).

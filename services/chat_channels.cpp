@@ -21,10 +21,10 @@ std::vector<std::string> InMemoryChatChannels::subscribers(const std::string& ch
 }
 
 ChatMessage InMemoryChatChannels::publish(const std::string& channel, const std::string& sender,
-                                          const std::string& text) {
+                                          const std::string& text, const std::string& sender_name) {
   std::lock_guard lock(mu_);
   Channel& c = channels_[channel];
-  ChatMessage m{channel, sender, text, c.next_seq++};
+  ChatMessage m{channel, sender, text, sender_name, c.next_seq++};
   c.recent.push_back(m);
   while (c.recent.size() > cap_) c.recent.pop_front();
   return m;

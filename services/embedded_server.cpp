@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "net/chat_client.hpp"
 #include "net/enet_transport.hpp"
+#include "services/chat_server.hpp"
 #include "services/room_server.hpp"
 
 namespace hw::services {
@@ -15,20 +17,42 @@ Expected<std::unique_ptr<EmbeddedServer>, std::string> EmbeddedServer::start(Emb
   es.max_packet_bytes = s.room.max_message_bytes;
   auto transport = net::make_enet_server(es);
   if (!transport) return Unexpected(transport.error());
+  std::unique_ptr<net::ServerTransport> chat_transport;
+  if (s.chat) {
+    net::EnetServerSettings cs = es;
+    cs.port = s.port == 0 ? 0 : static_cast<std::uint16_t>(s.port + net::kChatPortOffset);
+    cs.max_peers = s.chat_settings.max_peers;
+    cs.max_packet_bytes = s.chat_settings.max_message_bytes;
+    auto ct = net::make_enet_server(cs);
+    if (!ct) return Unexpected("chat service: " + ct.error());
+    chat_transport = std::move(*ct);
+  }
 
   std::unique_ptr<EmbeddedServer> self(new EmbeddedServer());
   self->port_ = (*transport)->port();
   self->bind_address_ = s.bind_address;
+  self->chat_port_ = chat_transport ? chat_transport->port() : 0;
   // The thread owns the transport, directory and server; only the stop flag is shared.
-  self->thread_ = std::thread([stop = &self->stop_, t = std::move(*transport), s = std::move(s)]() mutable {
-    InMemoryRoomDirectory directory;
-    RoomServer server(*t, directory, s.room, Logger(s.log_sink, s.log_level));
-    auto t0 = std::chrono::steady_clock::now();
-    auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
-    while (!stop->load(std::memory_order_relaxed)) server.tick(now(), s.poll_ms);
-    server.shutdown();
-    server.tick(now(), 0);
-  });
+  self->thread_ = std::thread(
+      [stop = &self->stop_, t = std::move(*transport), ct = std::move(chat_transport), s = std::move(s)]() mutable {
+        InMemoryRoomDirectory directory;
+        RoomServer server(*t, directory, s.room, Logger(s.log_sink, s.log_level));
+        InMemoryChatChannels channels(s.chat_settings.history_per_channel);
+        std::unique_ptr<ChatServer> chat;
+        if (ct) chat = std::make_unique<ChatServer>(*ct, channels, s.chat_settings, Logger(s.log_sink, s.log_level));
+        auto t0 = std::chrono::steady_clock::now();
+        auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+        while (!stop->load(std::memory_order_relaxed)) {
+          server.tick(now(), s.poll_ms);
+          if (chat) chat->tick(now(), 0);
+        }
+        server.shutdown();
+        server.tick(now(), 0);
+        if (chat) {
+          chat->shutdown();
+          chat->tick(now(), 0);
+        }
+      });
   return self;
 }
 

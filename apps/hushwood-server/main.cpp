@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "net/chat_client.hpp"
 #include "net/enet_transport.hpp"
 #include "net/log_categories.hpp"
+#include "services/chat_server.hpp"
 #include "services/room_server.hpp"
 
 namespace {
@@ -36,7 +38,12 @@ void usage() {
       "                           an address may send four times the peer's rate)\n"
       "  --max-queued-bytes N     bytes queued for one peer before it is dropped (default 1048576)\n"
       "  --idle-timeout-s N       drop a peer in no room or lobby that sends nothing (default 120)\n"
-      "  --rejoin-ttl-s N         keep a dropped player's seat this long, 0 for never (default 60)");
+      "  --rejoin-ttl-s N         keep a dropped player's seat this long, 0 for never (default 60)\n"
+      "  --chat-port N            chat service UDP port (default: the room port + 1; 0: no chat)\n"
+      "  --chat-history N         lines kept per chat channel (default 100)\n"
+      "  --chat-max-text N        bytes of one chat line (default 256)\n"
+      "  --chat-per-s N           chat lines per user per second (default 1; burst is three times that)\n"
+      "  --chat-region R          a chat region served (repeat for more; default: any)");
 }
 
 template <class T>
@@ -52,6 +59,8 @@ int main(int argc, char** argv) {
   services::RoomServerSettings settings;
   net::EnetServerSettings enet;
   LogLevel level = LogLevel::Info;
+  services::ChatServerSettings chat;
+  int chat_port = -1;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -96,6 +105,14 @@ int main(int argc, char** argv) {
       ok = parse_number(v, d) && d > 0;
       settings.connects_per_address_per_s = d;
       settings.connect_burst_per_address = 2 * d;
+    } else if (a == "--chat-port") ok = parse_number(v, chat_port) && chat_port >= 0 && chat_port <= 65535;
+    else if (a == "--chat-history") ok = parse_number(v, chat.history_per_channel);
+    else if (a == "--chat-max-text") ok = parse_number(v, chat.max_text_bytes) && chat.max_text_bytes <= 1024;
+    else if (a == "--chat-region") chat.regions.push_back(std::string(v));
+    else if (a == "--chat-per-s") {
+      ok = parse_number(v, d) && d > 0;
+      chat.publish_per_s = d;
+      chat.publish_burst = 3 * d;
     } else {
       std::fprintf(stderr, "hushwood-server: unknown option %s (see --help)\n", argv[i - 1]);
       return 2;
@@ -125,14 +142,44 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 
+  chat.app_id = settings.app_id;
+  chat.app_version = settings.app_version;
+  std::unique_ptr<net::ServerTransport> chat_transport;
+  if (chat_port != 0) {
+    net::EnetServerSettings ce = enet;
+    ce.port = chat_port > 0 ? static_cast<std::uint16_t>(chat_port)
+                            : static_cast<std::uint16_t>((*transport)->port() + net::kChatPortOffset);
+    ce.max_peers = chat.max_peers;
+    ce.max_packet_bytes = chat.max_message_bytes;
+    auto ct = net::make_enet_server(ce);
+    if (!ct) {
+      log.error(logcat::server_app, "chat service: " + ct.error());
+      return 1;
+    }
+    chat_transport = std::move(*ct);
+  }
+
   services::InMemoryRoomDirectory directory;
   services::RoomServer server(**transport, directory, settings, log);
+  services::InMemoryChatChannels channels(chat.history_per_channel);
+  std::unique_ptr<services::ChatServer> chat_server;
+  if (chat_transport) {
+    chat_server = std::make_unique<services::ChatServer>(*chat_transport, channels, chat, log);
+    log.info(logcat::server_app, "chat on " + enet.bind_address + ":" + std::to_string(chat_transport->port()));
+  }
   log.info(logcat::server_app, "listening on " + enet.bind_address + ":" + std::to_string((*transport)->port()));
   auto t0 = std::chrono::steady_clock::now();
   auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
-  while (!g_stop) server.tick(now(), 10);
+  while (!g_stop) {
+    server.tick(now(), 10);
+    if (chat_server) chat_server->tick(now(), 0);  // chat waits on the room loop: a few ms more for a line is fine
+  }
   log.info(logcat::server_app, "stopping");
   server.shutdown();
   server.tick(now(), 0);
+  if (chat_server) {
+    chat_server->shutdown();
+    chat_server->tick(now(), 0);
+  }
   return 0;
 }

@@ -24,5 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
+  if (auto m = decode_chat_client(bytes)) {
+    Bytes again = encode(*m);
+    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) {
+      std::fprintf(stderr, "chat client message of type %u does not re-encode to its bytes\n", data[0]);
+      std::abort();
+    }
+  }
+  if (auto m = decode_chat_server(bytes)) {
+    Bytes again = encode(*m);
+    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) {
+      std::fprintf(stderr, "chat server message of type %u does not re-encode to its bytes\n", data[0]);
+      std::abort();
+    }
+  }
   return 0;
 }

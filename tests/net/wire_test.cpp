@@ -155,3 +155,51 @@ TEST(Wire, ForgedListCountsDoNotAllocateBeyondTheMessage) {
 
 }  // namespace
 }  // namespace hw::net
+
+namespace hw::net {
+namespace {
+
+// The chat service's messages: each round-trips, every truncation is an error, and neither
+// service's decoder takes the other's messages.
+TEST(ChatWire, RoundTripsRefusesTruncationAndStaysApartFromTheRoomProtocol) {
+  ChatLine line{7, "u-ann", "Ann", "hello"};
+  std::vector<ChatClientMessage> client{ChatHelloMsg{kProtocolVersion, "hushwood", "1.0", "u-ann", "", "eu"},
+                                        ChatSubscribeMsg{"Global", 12, -1}, ChatUnsubscribeMsg{"Global"},
+                                        ChatPublishMsg{"Global", "hi"}, ChatPrivateMsg{"u-bob", "psst"}};
+  std::vector<ChatServerMessage> server{ChatWelcomeMsg{kProtocolVersion, 3, "Player3", 256},
+                                        ChatSubscribedMsg{"Global", {"Ann", "Player3"}},
+                                        ChatUnsubscribedMsg{"Global"},
+                                        ChatMessagesMsg{"Global", {line, line}},
+                                        ChatPrivateInMsg{line, "u-bob"},
+                                        ChatUserSubscribedMsg{"Global", "Ann"},
+                                        ChatUserUnsubscribedMsg{"Global", "Ann"},
+                                        ChatErrorMsg{ChatOp::Publish, code::kRateLimited, "Global", "slow down"},
+                                        DroppedMsg{code::kShuttingDown, "bye"}};
+  for (const auto& m : client) {
+    Bytes b = encode(m);
+    EXPECT_EQ(b[0], kChatClientBase + m.index());
+    auto back = decode_chat_client(b);
+    ASSERT_TRUE(back) << back.error().what;
+    EXPECT_EQ(encode(*back), b);
+    EXPECT_FALSE(decode_client(b));
+    EXPECT_FALSE(decode_chat_server(b));
+    for (std::size_t n = 0; n < b.size(); ++n) EXPECT_FALSE(decode_chat_client(ByteView(b.data(), n)));
+  }
+  for (const auto& m : server) {
+    Bytes b = encode(m);
+    EXPECT_EQ(b[0], kChatServerBase + m.index());
+    auto back = decode_chat_server(b);
+    ASSERT_TRUE(back) << back.error().what;
+    EXPECT_EQ(encode(*back), b);
+    EXPECT_FALSE(decode_server(b));
+    for (std::size_t n = 0; n < b.size(); ++n) EXPECT_FALSE(decode_chat_server(ByteView(b.data(), n)));
+  }
+  // A forged line count cannot make the decoder reserve past the message.
+  Bytes forged{static_cast<std::uint8_t>(kChatServerBase + 3), 1, 'G', 0xFF, 0x01};
+  auto bad = decode_chat_server(forged);
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().what.find("ChatMessages.lines"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hw::net
