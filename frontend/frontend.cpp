@@ -73,6 +73,14 @@ void Frontend::attach(World& world) {
 }
 
 bool Frontend::pump_events(World& world) {
+  // A locked pointer is for looking: its buttons must not press whatever interface lies
+  // under the hidden cursor. While it is locked the mouse is no pointer and no finger.
+  Input& in = world.input();
+  bool locked = world.app().cursor_locked;
+  if (locked && in.simulate_touch_with_mouse && in.touch_by_finger(0) && in.mouse_button(0))
+    in.feed_touch(0, TouchPhase::Canceled, in.mouse_position());
+  in.simulate_touch_with_mouse = !locked;
+  in.mouse_present = !locked;
   SDL_Event e;
   bool open = true;
   while (SDL_PollEvent(&e)) {
