@@ -54,6 +54,7 @@ LanguageWindow build_language_window(engine::World& world, engine::GameObject& c
   for (const Entry& e : entries) {
     engine::GameObject& b = engine::ui::make_button(world, w, e.name, {{0.5f, 0.5f}, {400, 70}, {0, y}}, e.caption);
     b.get_component<engine::ui::Button>()->on_click.add_call(*out.buttons, e.method);
+    if (auto* t = b.transform().child(0)->game_object().get_component<engine::ui::Text>()) t->font_size = 36;
     y -= 85;
   }
   engine::GameObject& close = engine::ui::make_button(world, w, "LanguageClose", {{0.5f, 0.5f}, {300, 70}, {0, -200}});

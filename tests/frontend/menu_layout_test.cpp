@@ -25,7 +25,26 @@ struct MenuScreen {
 
 const std::vector<MenuScreen>& screens() {
   static const std::vector<MenuScreen> all = {
-      {"main_menu", "", {"StartButton", "SoloButton", "ExitButton"}, ""},
+      {"main_menu",
+       "",
+       {"StartButton", "SoloButton", "OpenSettings", "ExitButton", "LanguageButton", "NicknameInput", "OpenSkinShop",
+        "OpenCharacters", "OpenCarColours"},
+       ""},
+      {"language",
+       "click LanguageButton\nwait 1\n",
+       {"LanguageRu", "LanguageEng", "LanguageClose"},
+       "click LanguageClose\nwait 1\n"},
+      {"settings",
+       "click OpenSettings\n",
+       {"Low", "Medium", "High", "ShadowsOn", "ShadowsOff", "SensitivitySlider", "MusicSlider", "VolumeSlider",
+        "Europe", "Asia", "EffectsOn", "CloseSettings"},
+       "click CloseSettings\n"},
+      {"skins", "click OpenSkinShop\n", {"ArrowRight", "AcceptSkin", "SkinShop Close"}, "click \"SkinShop Close\"\n"},
+      {"character", "click OpenCharacters\n", {"ArrowToRight", "CharacterChooser Close"}, "key escape press\n"},
+      {"car_colours",
+       "click OpenCarColours\n",
+       {"ColourRed", "ColourYellow", "CarColours Close"},
+       "key escape press\n"},
   };
   return all;
 }
