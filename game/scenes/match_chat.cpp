@@ -5,6 +5,7 @@
 #include "engine/ui/ui_factory.hpp"
 #include "game/comms/chat_manager.hpp"
 #include "game/comms/chat_panel.hpp"
+#include "game/scenes/global_chat_screen.hpp"
 #include "game/scenes/scene_context.hpp"
 #include "game/scenes/ui_builders.hpp"
 
@@ -55,6 +56,8 @@ void add_room_chat(SceneContext& ctx) {
   panel.chat1 = open.game_object().ref();
   panel.chat2 = close.game_object().ref();
   close.game_object().set_active(false);
+
+  add_global_chat_hud(ctx, hud);
 }
 
 }  // namespace hw::game::scenes

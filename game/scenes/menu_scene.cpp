@@ -5,6 +5,7 @@
 #include "game/core/interface_clips.hpp"
 #include "game/lobby/bundle_web_loader.hpp"
 #include "game/lobby/menu_loader.hpp"
+#include "game/scenes/global_chat_screen.hpp"
 #include "game/scenes/scene_builders.hpp"
 #include "game/settings/settings_scene_steps.hpp"
 #include "game/workshop/workshop_door.hpp"
@@ -63,6 +64,8 @@ void build_menu_scene(SceneContext& ctx) {
                          Place{{1, 0}, {300, 70}, {-170, 60}}),
              workshop_door.add_component<workshop::WorkshopDoor>(), "OpenWorkshop");
   // ---- end of the car workshop ----
+
+  add_global_chat_screen(ctx, loader_obj);
 
   // Solo play reaches the match without the lobby, so the room singleton starts here.
   add_room_manager(ctx);
