@@ -187,6 +187,8 @@ void monster::checkSight() {
     if (&o->transform() == &transform() || o->transform().is_child_of(transform())) continue;
     bool body = o->name() == match_names::kPlayer1 || o->name() == match_names::kPlayer2;
     if (hit.collider && hit.collider->is_trigger() && !body) continue;
+    // The avatar's own hull wraps the named parts; it is no obstacle between eyes and player.
+    if (!body && (o == p || o->transform().is_child_of(p->transform()))) continue;
     if (body && state != "kill") {
       state = "chase";
       speed(1.5f);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/ai/agent.hpp"
+#include "engine/nav/nav_agent.hpp"
 #include "engine/nav/nav_surface.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/core/pref_keys.hpp"
@@ -114,6 +115,24 @@ TEST(MatchScene, TheTrapZoneSendsTheLocalAvatarToThePitWhereItStands) {
   EXPECT_NEAR(at.z, -167.0f, 0.5f);
   m.phone.run(1.0);
   EXPECT_GT(m.me()->transform().position().y, -18.5f) << "it stands on the pit floor";
+}
+
+TEST(MatchScene, TheLevelMonsterSeesTheLocalAvatarThroughItsEyesVolume) {
+  SoloMatch m;
+  engine::World& w = m.phone.world();
+  monster* slender = w.find_objects_of_type<monster>().front();
+  ASSERT_TRUE(slender);
+  slender->alive = false;  // hold it still while it is placed
+  slender->transform().set_position({40, 0, 30});
+  slender->transform().set_euler_angles({0, 0, 0});
+  m.teleport({40, 0.1f, 38});
+  m.phone.frames(2);
+  slender->alive = true;
+  slender->state = "search";
+  slender->wait = 5;
+  m.phone.run(0.3);
+  EXPECT_TRUE(slender->state == "hunt" || slender->state == "chase" || slender->state == "kill") << slender->state;
+  EXPECT_FLOAT_EQ(slender->nav->speed, 1.5f);
 }
 
 }  // namespace
