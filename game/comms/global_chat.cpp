@@ -20,10 +20,20 @@ const char* state_name(net::ChatState s) {
 }
 }  // namespace
 
-void GlobalChat::on_first_active() {
+void GlobalChat::on_first_active() { start_client(); }
+
+void GlobalChat::start_client() {
   userID = engine::NetworkSystem::of(world()).client().nickname();
-  // The nickname field may not have run yet this frame; the stored name is the same one.
+  // The nickname field may not have run yet; the stored name is the same one.
   if (userID.empty()) userID = keys::get(world().prefs(), keys::kUsername);
+  // The service knows a player by this name: without one there is nobody to speak as yet,
+  // so the client waits (a first launch has no name until the nickname field makes one).
+  if (userID.empty()) {
+    if (!_waitLogged) world().log().info(logcat::game, "GlobalChat: waiting for a nickname before connecting");
+    _waitLogged = true;
+    return;
+  }
+  _started = true;
 
   auto& route = world().shared<ChatConnection>();
   std::unique_ptr<net::ClientTransport> transport;
@@ -41,6 +51,7 @@ void GlobalChat::on_first_active() {
 }
 
 void GlobalChat::update() {
+  if (!_started) start_client();
   if (chatClient) chatClient->service();
 }
 

@@ -46,6 +46,9 @@ class GlobalChat : public engine::Component, private net::ChatListener {
 
  private:
   engine::Routine CoolDown();
+  void start_client();
+  bool _started = false;
+  bool _waitLogged = false;
 
   void on_chat_state(net::ChatState state) override;
   void on_chat_messages(const std::string& channel, const std::vector<net::ChatLine>& lines) override;

@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "game/comms/chat_connection.hpp"
+#include "game/core/pref_keys.hpp"
 #include "net/inproc_transport.hpp"
 #include "services/chat_server.hpp"
 #include "support/phone.hpp"
@@ -28,7 +29,7 @@ struct GlobalChatFixture : ::testing::Test {
   std::vector<std::unique_ptr<test::Phone>> phones;
   double now = 0;
 
-  GlobalChat& chat_on(const std::string& nickname) {
+  GlobalChat& chat_on(const std::string& nickname, bool expect_connected = true) {
     phones.push_back(std::make_unique<test::Phone>());
     test::Phone& p = *phones.back();
     engine::NetworkSystem::of(p.world()).client().set_nickname(nickname);
@@ -47,8 +48,10 @@ struct GlobalChatFixture : ::testing::Test {
           ui::make_text(p.world(), canvas, "GlobalChatText", {}, "").get_component<ui::Text>()->ref<ui::Text>();
     });
     run(0.2);
-    EXPECT_EQ(chat->chatClient ? chat->chatClient->state() : net::ChatState::Disconnected, net::ChatState::Connected)
-        << nickname;
+    if (expect_connected) {
+      EXPECT_EQ(chat->chatClient ? chat->chatClient->state() : net::ChatState::Disconnected, net::ChatState::Connected)
+          << nickname;
+    }
     return *chat;
   }
   void frame() {
@@ -117,6 +120,18 @@ TEST_F(GlobalChatFixture, ShuttingThePanelMidCoolDownDoesNotLockSending) {
   EXPECT_FALSE(ann.ChatTime);
   type_and_send(ann, "second");
   EXPECT_TRUE(ann.ChatTime);
+}
+
+// A first launch has no nickname until the nickname field makes one: the chat waits for it
+// rather than connecting as nobody.
+TEST_F(GlobalChatFixture, WithoutANicknameItWaitsAndConnectsOnceOneIsStored) {
+  GlobalChat& dee = chat_on("", false);
+  EXPECT_EQ(dee.chatClient, nullptr);
+  keys::set(phones.back()->prefs(), keys::kUsername, std::string("Dee"));
+  run(0.2);
+  ASSERT_NE(dee.chatClient, nullptr);
+  EXPECT_EQ(dee.chatClient->state(), net::ChatState::Connected);
+  EXPECT_EQ(dee.userID, "Dee");
 }
 
 }  // namespace
