@@ -189,7 +189,7 @@ int RoomClient::ping_ms() const { return transport_ && !offline_ ? transport_->r
 TransportStats RoomClient::transport_stats() const { return transport_ ? transport_->stats() : TransportStats{}; }
 
 void RoomClient::on_connected() {
-  send(HelloMsg{kProtocolVersion, settings_.app_id, settings_.app_version, nickname_});
+  send(HelloMsg{kProtocolVersion, settings_.app_id, settings_.app_version, nickname_, settings_.bot});
   transport_->flush();
   hello_sent_ = true;
 }

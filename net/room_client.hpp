@@ -89,6 +89,7 @@ struct ClientSettings {
   std::string address;         // "host:port"; overrides the region when not empty
   std::string bind_address;    // local IPv4 address to send from (tests and bots: 127.x.y.z); empty: any
   std::string nickname;        // may also be set later with set_nickname()
+  bool bot = false;            // a bot player: the server hands its seat to a human wanting in
   double stream_rate_hz = 10;  // state streams per second
   double hello_timeout_s = 5;  // from transport up to the server's welcome
   int connect_timeout_ms = 5000;
@@ -260,6 +261,7 @@ class RoomClient : private ClientTransport::Handler {
   double try_deadline_s_ = 0;  // a try that got no welcome by then is given up
   int reconnect_attempt_ = 0;
   double next_stream_s_ = -1;
+  std::vector<int> clamped_views_;  // views whose stream last had a position held at the bounds
 };
 
 }  // namespace hw::net

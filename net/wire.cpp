@@ -233,6 +233,7 @@ void put(Writer& w, const HelloMsg& m) {
   w.str(m.app_id);
   w.str(m.app_version);
   w.str(m.nickname);
+  if (m.bot) w.u8(1);
 }
 void put(Writer&, const JoinLobbyMsg&) {}
 void put(Writer&, const LeaveLobbyMsg&) {}
@@ -363,9 +364,16 @@ void put(Writer& w, const RefusedMsg& m) {
   w.str(m.message);
 }
 
+bool get_bot_flag(Reader& r, HelloMsg& m) {
+  if (r.at_end()) return true;
+  std::uint8_t b = 0;
+  if (!r.u8(b, "Hello.bot")) return false;
+  m.bot = b != 0;
+  return true;
+}
 bool get(Reader& r, HelloMsg& m) {
   return r.u16(m.protocol, "Hello.protocol") && r.str(m.app_id, "Hello.app_id") &&
-         r.str(m.app_version, "Hello.app_version") && r.str(m.nickname, "Hello.nickname");
+         r.str(m.app_version, "Hello.app_version") && r.str(m.nickname, "Hello.nickname") && get_bot_flag(r, m);
 }
 bool get(Reader&, JoinLobbyMsg&) { return true; }
 bool get(Reader&, LeaveLobbyMsg&) { return true; }

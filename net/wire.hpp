@@ -112,6 +112,10 @@ inline constexpr std::int16_t kIdle = 1008;     // welcomed, then nothing joined
 struct HelloMsg {
   std::uint16_t protocol = kProtocolVersion;
   std::string app_id, app_version, nickname;
+  // A bot player: it gives its seat up when a human wants into a full room. Only the peer
+  // itself can lose by claiming it, so it needs no check. Sent as a trailing byte, absent
+  // from older clients.
+  bool bot = false;
 };
 struct JoinLobbyMsg {};
 struct LeaveLobbyMsg {};

@@ -315,6 +315,7 @@ void RoomServer::on_hello(PeerId id, Peer& p, const HelloMsg& m, std::size_t req
   }
   p.welcomed = true;
   p.nickname = m.nickname;
+  p.bot = m.bot;
   log_.debug(logcat::room_server, "welcomed " + p.address);
   send(id, WelcomeMsg{kProtocolVersion, limits_});
 }
@@ -384,12 +385,28 @@ void RoomServer::on_join(PeerId id, Peer& p, const std::string& name, Op op) {
     fail(id, op, code::kRoomClosed, "Game closed");
     return;
   }
-  if (static_cast<int>(r.members.size()) >= r.max_players) {
+  if (static_cast<int>(r.members.size()) >= r.max_players && !make_room_for(id, p, r)) {
     fail(id, op, code::kRoomFull, "Game full");
     return;
   }
   if (over_queue(id, p, r.buffer_bytes)) return;
   enter_room(id, p, r);
+}
+
+bool RoomServer::make_room_for(PeerId id, const Peer& p, Room& r) {
+  if (p.bot) return false;
+  for (const Member& m : r.members) {
+    if (!m.peer || m.peer == id) continue;
+    auto it = peers_.find(m.peer);
+    if (it == peers_.end() || !it->second.bot) continue;
+    PeerId bot_id = m.peer;
+    Peer& bot = it->second;
+    log_line(LogLevel::Info, "seat handed over: " + who(bot) + " leaves for " + who(p));
+    leave_room(bot_id, bot);
+    send(bot_id, LeftRoomMsg{});
+    return true;
+  }
+  return false;
 }
 
 void RoomServer::on_join_random(PeerId id, Peer& p) {
@@ -402,6 +419,15 @@ void RoomServer::on_join_random(PeerId id, Peer& p) {
     if (e.server_id != settings_.server_id || !e.open || e.players >= e.max_players) continue;
     auto it = rooms_.find(e.name);
     if (it == rooms_.end() || static_cast<int>(it->second->members.size()) >= it->second->max_players) continue;
+    if (over_queue(id, p, it->second->buffer_bytes)) return;
+    enter_room(id, p, *it->second);
+    return;
+  }
+  // Every open room is full: a human takes a bot's seat in the oldest that has one.
+  for (const DirectoryEntry& e : directory_.listing()) {
+    if (e.server_id != settings_.server_id || !e.open) continue;
+    auto it = rooms_.find(e.name);
+    if (it == rooms_.end() || !make_room_for(id, p, *it->second)) continue;
     if (over_queue(id, p, it->second->buffer_bytes)) return;
     enter_room(id, p, *it->second);
     return;

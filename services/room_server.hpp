@@ -112,6 +112,7 @@ class RoomServer final : private net::ServerTransport::Handler {
     std::size_t bytes_in_before_welcome = 0;
     std::string nickname;
     bool in_lobby = false;
+    bool bot = false;  // said so at its hello: its seat goes to a human who wants in
     Room* room = nullptr;
     std::uint32_t actor = 0;
     TokenBucket bucket;
@@ -129,6 +130,9 @@ class RoomServer final : private net::ServerTransport::Handler {
   void on_create(net::PeerId id, Peer& p, const net::CreateRoomMsg& m);
   void on_join(net::PeerId id, Peer& p, const std::string& name, net::Op op);
   void on_join_random(net::PeerId id, Peer& p);
+  // A human joining a full room takes a bot's seat: the bot is sent out of the room as if
+  // it had left. False when the joiner is a bot or the room holds none.
+  bool make_room_for(net::PeerId id, const Peer& p, Room& room);
   void on_instantiate(Peer& p, net::InstantiateMsg& m);
   void on_destroy(Peer& p, const net::DestroyMsg& m);
   void on_rpc(Peer& p, net::RpcMsg& m);

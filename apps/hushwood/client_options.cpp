@@ -27,7 +27,12 @@ const char* client_usage() {
          "  --embedded-bind ADDRESS  where the embedded server listens (default 127.0.0.1; 0.0.0.0 for LAN)\n"
          "  --bundle-url URL         where the main menu fetches its asset bundle (default and \"\": none)\n"
          "  --report-startup         print the time from start to the first main-menu frame\n"
-         "  --verbose                print information lines of the log too\n";
+         "  --verbose                print information lines of the log too\n"
+         "  --bot                    play by itself: join or create a room, start as master, walk, chat\n"
+         "  --bot-room NAME          a bot joins this room instead of a random one\n"
+         "  --bot-players N          a master bot starts the match with N players in (default 2)\n"
+         "  --bot-chat-every S       a bot says a line about every S seconds in a match (default 20; 0: never)\n"
+         "  --bind ADDRESS           local IPv4 address the client sends from (e.g. 127.0.0.7)\n";
 }
 
 std::string default_data_dir() {
@@ -62,8 +67,10 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
     else if (a == "--no-embedded-server") o.embedded_server = false;
     else if (a == "--report-startup") o.report_startup = true;
     else if (a == "--verbose") o.verbose = true;
+    else if (a == "--bot") o.bot = true;
     else if (a == "--data-dir" || a == "--assets" || a == "--region-config" || a == "--screenshot" || a == "--script" ||
-             a == "--embedded-bind" || a == "--bundle-url" || a == "--size" || a == "--frames") {
+             a == "--embedded-bind" || a == "--bundle-url" || a == "--size" || a == "--frames" || a == "--bot-room" ||
+             a == "--bot-players" || a == "--bot-chat-every" || a == "--bind") {
       auto v = value();
       if (!v) return hw::Unexpected(v.error());
       std::string s(*v);
@@ -75,7 +82,17 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
       else if (a == "--screenshot") o.screenshot = s;
       else if (a == "--script") o.script = s;
       else if (a == "--embedded-bind") o.embedded_bind = s;
-      else if (a == "--bundle-url") {
+      else if (a == "--bot-room") o.bot_room = s;
+      else if (a == "--bind") o.bind_address = s;
+      else if (a == "--bot-players") {
+        if (!parse_int(s, o.bot_players) || o.bot_players < 1 || o.bot_players > 16)
+          return hw::Unexpected("--bot-players needs a whole number from 1 to 16, not '" + s + "'");
+      } else if (a == "--bot-chat-every") {
+        char* end = nullptr;
+        o.bot_chat_every_s = std::strtod(s.c_str(), &end);
+        if (end != s.c_str() + s.size() || !(o.bot_chat_every_s >= 0))
+          return hw::Unexpected("--bot-chat-every needs seconds (0 or more), not '" + s + "'");
+      } else if (a == "--bundle-url") {
         o.bundle_url = s;
         o.bundle_url_set = true;
       } else if (a == "--frames") {
@@ -95,6 +112,8 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
   }
   if (o.data_dir.empty()) o.data_dir = default_data_dir();
   if (!o.screenshot.empty() && o.headless) return hw::Unexpected("--screenshot needs a window (drop --headless)");
+  if ((!o.bot_room.empty() || o.bot_players != 2) && !o.bot)
+    return hw::Unexpected("--bot-room and --bot-players go with --bot");
   if (frames_given && o.screenshot.empty()) return hw::Unexpected("--frames goes with --screenshot");
   return o;
 }

@@ -25,6 +25,13 @@ struct ClientOptions {
   bool bundle_url_set = false;  // else no bundle is fetched
   bool report_startup = false;
   bool verbose = false;
+  // Bot player (game/bots/bot_player.hpp): plays the road itself and gives its seat to a
+  // human who wants into a full room.
+  bool bot = false;
+  std::string bot_room;  // join this room by name (what the room panel's "add bot" passes)
+  int bot_players = 2;   // as master, start the match once this many are in
+  double bot_chat_every_s = 20;
+  std::string bind_address;  // local IPv4 address to send from (127.x.y.z for local crowds)
 };
 
 hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** argv);

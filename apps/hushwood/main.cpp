@@ -3,6 +3,8 @@
 // otherwise every region resolves to the local server port, and when nothing holds that
 // port at launch the client starts the room server inside itself, so the first instance
 // on a machine hosts and later ones join it.
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "engine/core/world.hpp"
 #include "engine/network/network_system.hpp"
 #include "frontend/frontend.hpp"
+#include "game/bots/bot_player.hpp"
 #include "game/scenes/register_scenes.hpp"
 
 namespace {
@@ -131,6 +134,8 @@ int run_client(int argc, char** argv, bool& used_window) {
   game::scenes::ScenesSettings scenes;
   scenes.assets_dir = opt.assets_dir;
   scenes.server.regions = regions;
+  scenes.server.bind_address = opt.bind_address;
+  scenes.server.bot = opt.bot;
   // A bundle is fetched only from an address the player gave; without one the menu shows
   // no bundle indicator.
   scenes.bundle_url = opt.bundle_url_set ? opt.bundle_url : std::string();
@@ -164,6 +169,23 @@ int run_client(int argc, char** argv, bool& used_window) {
     }
   }
 
+  std::unique_ptr<game::bots::BotPlayer> bot;
+  if (opt.bot) {
+    game::bots::BotSettings bs;
+    // Bots started together must not walk in step: the seed mixes the process and the clock.
+    bs.seed = static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
+              static_cast<std::uint32_t>(Clock::now().time_since_epoch().count());
+    bs.room = opt.bot_room;
+    bs.min_players = opt.bot_players;
+    bs.chat_every_s = opt.bot_chat_every_s;
+    bot = std::make_unique<game::bots::BotPlayer>(bs);
+    bot->report = [](const std::string& line) {
+      std::fprintf(stdout, "%s\n", line.c_str());
+      std::fflush(stdout);
+    };
+    bot->prepare(world);
+  }
+
   world.scenes().load(0);
 
   // ---- the frame loop: the app owns the clock ----
@@ -179,6 +201,7 @@ int run_client(int argc, char** argv, bool& used_window) {
 
     if (fe && !fe->pump_events(world)) break;
     if (runner) runner->advance(world);
+    if (bot) bot->step(world);
     world.step(dt);
     if (fe) fe->present(world, dt);
     ++frames;

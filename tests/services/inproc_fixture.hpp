@@ -34,13 +34,14 @@ class InProcRoom : public ::testing::Test {
     RoomClient client;
     net::testing::Recorder rec;
   };
-  Client& client(const std::string& nick, std::string address = {}) {
+  Client& client(const std::string& nick, std::string address = {}, bool bot = false) {
     ensure_started();
     clients_.push_back(std::make_unique<Client>());
     Client& c = *clients_.back();
     c.client.add_listener(&c.rec);
     ClientSettings cs;
     cs.nickname = nick;
+    cs.bot = bot;
     if (address.empty()) address = "10.0.0." + std::to_string(clients_.size());
     EXPECT_TRUE(c.client.connect_with(hub_.client(address), cs));
     run(0.05);
