@@ -307,6 +307,7 @@ void SceneRenderer::ensure_scene_target(int w, int h) {
   }
   scene_.width = w;
   scene_.height = h;
+  scene_.averaged = false;
   glBindTexture(GL_TEXTURE_2D, scene_.color);
   // Half floats: the scene is lit in linear terms, which eight bits would band in the dark.
   // Mip levels give the post pass the view's average (see post_pass).
@@ -532,7 +533,12 @@ void SceneRenderer::post_pass(const PostEffectSettings* fx, const RenderSettings
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, scene_.color);
   bool adapt = look.auto_exposure_target > 0.0f && look.auto_exposure_max > 1.0f;
-  if (adapt) glGenerateMipmap(GL_TEXTURE_2D);
+  // The average is taken afresh every fourth frame (the mip levels keep the last one in
+  // between): a view's brightness changes slowly, and eyes adapt with a lag too.
+  if (adapt && (frame_ % 4 == 0 || !scene_.averaged)) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    scene_.averaged = true;
+  }
   float top = std::floor(std::log2(static_cast<float>(std::max({scene_.width, scene_.height, 1}))));
   glUniform1f(post_.uniform("u_top_level"), top);
   glUniform1f(post_.uniform("u_adapt_target"), adapt ? look.auto_exposure_target : 0.0f);

@@ -64,6 +64,7 @@ class SceneRenderer {
   struct Target {
     unsigned fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
+    bool averaged = false;  // its mip levels hold an average of a drawn frame
   };
   explicit SceneRenderer(std::string texture_dir) : textures_(std::move(texture_dir), "Texture") {}
   hw::Expected<void, std::string> init();
