@@ -7,10 +7,11 @@
 //     thread CPU and the 99th percentile of the time from a client's send to the server's
 //     relay. HW_BENCH_ROOMS_SECONDS sets the length (default 10 s; the goal's 30 s run is
 //     HW_BENCH_ROOMS_SECONDS=30).
-//   net.avatar_stream_bytes_per_s / net.avatar_stream_overhead: ENet datagram bytes a
-//     second (ENet's headers and pings included, IP/UDP headers not) that one avatar
-//     stream (3+4+3+4 floats and 4 animator floats at 10 a second) costs its owner, over
-//     the 720 bytes a second of raw floats. Simulated time over real loopback sockets.
+//   net.avatar_stream_bytes_per_s / net.avatar_stream_overhead: bytes a second on the
+//     wire (ENet's headers and pings, and 28 bytes of IP and UDP header per datagram) that
+//     one avatar stream (3+4+3+4 floats and 4 animator floats at 10 a second) costs its
+//     owner, over the same raw floats sent one datagram per stream with the headers counted
+//     the same way (720 + 280 bytes a second). Simulated time over real loopback sockets.
 //   net.late_joiner_100_ms: from a join request to the 100th replayed buffered item on
 //     the joiner, over loopback ENet.
 #include <enet/enet.h>
@@ -261,10 +262,12 @@ class TimingTransport final : public ServerTransport {
   bool send(PeerId p, std::uint8_t c, ByteView b) override { return inner_.send(p, c, b); }
   std::size_t queued_bytes(PeerId p) const override { return inner_.queued_bytes(p); }
   std::size_t send_many(std::span<const PeerId> peers, std::uint8_t c, ByteView b) override {
-    if (c == kChannelStream && b.size() >= 4) {
-      float seq;
-      std::memcpy(&seq, b.data() + b.size() - 4, 4);  // the stream's last value carries its number
-      auto i = static_cast<std::size_t>(seq);
+    if (c == kChannelStream) {
+      // The stream's last value carries its number (the values are bit-packed: decode).
+      auto m = decode_server(b);
+      auto* s = m ? std::get_if<StreamDataMsg>(&*m) : nullptr;
+      auto* seq = s && !s->values.empty() ? std::get_if<float>(&s->values.back()) : nullptr;
+      auto i = seq ? static_cast<std::size_t>(*seq) : sent_at_.size();
       if (i < sent_at_.size()) latencies_ns.push_back(now_ns() - sent_at_[i].load(std::memory_order_relaxed));
     }
     return inner_.send_many(peers, c, b);
@@ -357,11 +360,11 @@ RoomsResult rooms_1000(double seconds) {
   spin_until([] { return false; }, all, 0.3);
 
   // Each client streams every 100 ms, the clients spread evenly over the period.
-  std::vector<Bytes> templates(kClients);
+  std::vector<ClientMessage> templates(kClients);
   for (int i = 0; i < kClients; ++i)
-    templates[i] =
-        encode(ClientMessage(StreamMsg{std::uint32_t((i % kPerRoom + 1) * 1000 + 1),
-                                       {Vec3{1, 2, 3}, Quat{}, Vec3{4, 5, 6}, Quat{}, 0.5f, 0.25f, 0.125f, 0.0f}}));
+    templates[i] = StreamMsg{std::uint32_t((i % kPerRoom + 1) * 1000 + 1),
+                             {Vec3{1, 2, 3}, Quat{}, Vec3{4, 5, 6}, Quat{}, 0.5f, 0.25f, 0.125f, 0.0f}};
+  Bytes b;
   std::vector<double> next(kClients);
   for (int i = 0; i < kClients; ++i) next[i] = 0.1 * i / kClients;
   std::size_t seq = 0;
@@ -381,9 +384,8 @@ RoomsResult rooms_1000(double seconds) {
     for (int i = 0; i < kClients; ++i) {
       if (next[i] > t || seq >= max_msgs) continue;
       next[i] += 0.1;
-      Bytes& b = templates[i];
-      float s = static_cast<float>(seq);
-      std::memcpy(b.data() + b.size() - 4, &s, 4);
+      std::get<StreamMsg>(templates[i]).values.back() = static_cast<float>(seq);
+      encode(templates[i], b);
       sent_at[seq].store(now_ns(), std::memory_order_relaxed);
       ++seq;
       all[i]->send(b, kChannelStream);
@@ -463,7 +465,12 @@ double avatar_stream_bytes_per_s() {
   run_until([] { return false; }, 2);
 
   const double window_s = 20;
-  std::uint64_t bytes0 = owner.transport_stats().bytes_sent;
+  // What the wire carries: each datagram also has a 20-byte IPv4 and an 8-byte UDP header.
+  auto wire_bytes = [&] {
+    TransportStats st = owner.transport_stats();
+    return st.bytes_sent + 28 * st.packets_sent;
+  };
+  std::uint64_t bytes0 = wire_bytes();
   double t_end = sim_s() + window_s;
   float f = 0;
   while (sim_s() < t_end) {
@@ -473,7 +480,7 @@ double avatar_stream_bytes_per_s() {
     }
     step();
   }
-  return double(owner.transport_stats().bytes_sent - bytes0) / window_s;
+  return double(wire_bytes() - bytes0) / window_s;
 }
 
 void BM_AvatarStreamBytes(benchmark::State& state) {
@@ -561,7 +568,7 @@ void figures(const bench::Results& r, bench::Figures& f) {
   f.add("net.rooms_1000_p99_ms", r.counter("BM_Rooms1000", "p99_ms"), "ms");
   double bytes = r.counter("BM_AvatarStreamBytes", "bytes_per_s");
   f.add("net.avatar_stream_bytes_per_s", bytes, "bytes/s");
-  f.add("net.avatar_stream_overhead", bytes / 720.0, "ratio");
+  f.add("net.avatar_stream_overhead", bytes / (720.0 + 28 * 10), "ratio");
   f.add("net.late_joiner_100_ms", r.counter("BM_LateJoiner100", "ms"), "ms");
 }
 

@@ -64,6 +64,10 @@ void cap_retransmits(ENetPeer* p, const EnetSessionTimeouts& t) {
   for (ENetList* list : {&p->sentReliableCommands, &p->outgoingCommands})
     for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it)) {
       auto* c = reinterpret_cast<ENetOutgoingCommand*>(it);
+      // ENet puts a command it resends back at the head of the outgoing queue; behind the
+      // first never-sent one all are fresh, and a fresh one's timeout starts within the cap.
+      // Stopping there keeps a sweep cheap when thousands of calls are queued for a peer.
+      if (list == &p->outgoingCommands && c->sendAttempts == 0) break;
       if (c->roundTripTimeout > cap) c->roundTripTimeout = cap;
     }
   enet_uint32 now = enet_time_get();
@@ -381,7 +385,16 @@ class EnetClient final : public ClientTransport {
         request_cookie();
       }
     }
-    if (peer_ && state_ == LinkState::Connected) cap_retransmits(peer_, settings_.session);
+    // As on the server, once per sweep period (shorter than any cap): walking the resend
+    // queue on every service cost a busy sender a tenth of its time.
+    if (peer_ && state_ == LinkState::Connected) {
+      enet_uint32 now = enet_time_get();
+      if (!capped_ || ENET_TIME_DIFFERENCE(now, last_cap_ms_) >= kSweepMs) {
+        capped_ = true;
+        last_cap_ms_ = now;
+        cap_retransmits(peer_, settings_.session);
+      }
+    }
   }
 
   void send(std::uint8_t channel, ByteView bytes) override {
@@ -448,7 +461,8 @@ class EnetClient final : public ClientTransport {
   ENetPeer* peer_ = nullptr;
   ENetAddress server_{};
   std::optional<std::uint32_t> cookie_;
-  enet_uint32 started_ms_ = 0, last_request_ms_ = 0;
+  enet_uint32 started_ms_ = 0, last_request_ms_ = 0, last_cap_ms_ = 0;
+  bool capped_ = false;
   LinkState state_ = LinkState::Disconnected;
   TransportStats extra_;
 };

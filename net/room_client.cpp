@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "net/enet_transport.hpp"
+#include "net/stream_quantise.hpp"
 
 namespace hw::net {
 namespace {
@@ -621,6 +622,17 @@ bool RoomClient::send_stream(int view_id, Values values) {
   if (!values_fit(values, limits_, why)) {
     log_.warning(logcat::room_client, "stream of view " + std::to_string(view_id) + " not sent: " + why);
     return false;
+  }
+  // Positions travel in fixed point within the level bounds: one outside them is held at
+  // the bound (never wrapped to the far side), said once until it is back within them.
+  if (clamp_stream_values(values) > 0) {
+    if (std::find(clamped_views_.begin(), clamped_views_.end(), view_id) == clamped_views_.end()) {
+      clamped_views_.push_back(view_id);
+      log_.warning(logcat::room_client, "stream of view " + std::to_string(view_id) +
+                                            ": a position outside the level bounds is held at the bound");
+    }
+  } else {
+    std::erase(clamped_views_, view_id);
   }
   if (!encode_checked(StreamMsg{static_cast<std::uint32_t>(view_id), std::move(values)}, "stream of view",
                       std::to_string(view_id)))

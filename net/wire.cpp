@@ -1,9 +1,12 @@
 #include "net/wire.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+
+#include "net/stream_quantise.hpp"
 
 namespace hw::net {
 namespace {
@@ -61,6 +64,53 @@ class Writer {
   void values(const Values& vs) {
     varu(static_cast<std::uint32_t>(vs.size()));
     for (const Value& v : vs) value(v);
+  }
+  // State-stream values: packed bits, positions and rotations quantised
+  // (net/stream_quantise.hpp; docs/protocol.md, "Encoding", stream values).
+  void stream_values(const Values& vs) {
+    varu(static_cast<std::uint32_t>(vs.size()));
+    std::uint64_t acc = 0;
+    int n = 0;
+    auto bits = [&](std::uint32_t v, int count) {
+      acc |= std::uint64_t(v & ((count == 32) ? 0xFFFFFFFFu : ((1u << count) - 1))) << n;
+      n += count;
+      while (n >= 8) {
+        out_.push_back(static_cast<std::uint8_t>(acc));
+        acc >>= 8;
+        n -= 8;
+      }
+    };
+    for (const Value& v : vs) {
+      bits(static_cast<std::uint32_t>(kind_of(v)), 3);
+      std::visit(
+          [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, bool>) bits(x ? 1 : 0, 1);
+            else if constexpr (std::is_same_v<T, std::int32_t>) bits(static_cast<std::uint32_t>(x), 32);
+            else if constexpr (std::is_same_v<T, float>) {
+              std::uint32_t u;
+              std::memcpy(&u, &x, 4);
+              bits(u, 32);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+              std::size_t len = std::min(x.size(), WireLimits::kMaxString);
+              bits(static_cast<std::uint32_t>(len), 11);
+              for (std::size_t i = 0; i < len; ++i) bits(static_cast<std::uint8_t>(x[i]), 8);
+            } else if constexpr (std::is_same_v<T, Vec3>) {
+              QuantisedPosition q = quantise_position(x);
+              bits(q.x, kPositionBitsXZ);
+              bits(q.y, kPositionBitsY);
+              bits(q.z, kPositionBitsXZ);
+            } else {
+              QuantisedRotation q = quantise_rotation(x);
+              bits(q.largest, 2);
+              bits(q.a, kRotationComponentBits);
+              bits(q.b, kRotationComponentBits);
+              bits(q.c, kRotationComponentBits);
+            }
+          },
+          v);
+    }
+    if (n > 0) out_.push_back(static_cast<std::uint8_t>(acc));
   }
 
  private:
@@ -189,6 +239,80 @@ class Reader {
     }
     return true;
   }
+  // The reading side of Writer::stream_values. Padding bits must be zero: one encoding
+  // per stream.
+  bool stream_values(Values& vs, const char* field) {
+    std::uint32_t count_n;
+    if (!varu(count_n, field)) return false;
+    if (count_n > WireLimits::kMaxValues) return fail(field, "count over limit");
+    if (std::size_t(count_n) * 4 > remaining() * 8) return fail(field, "count beyond message end");
+    std::uint64_t acc = 0;
+    int have = 0;
+    bool ok = true;
+    auto bits = [&](int count) -> std::uint32_t {
+      while (have < count) {
+        if (pos_ >= b_.size()) {
+          ok = false;
+          return 0;
+        }
+        acc |= std::uint64_t(b_[pos_++]) << have;
+        have += 8;
+      }
+      auto v = static_cast<std::uint32_t>(acc & ((count == 32) ? 0xFFFFFFFFull : ((1ull << count) - 1)));
+      acc >>= count;
+      have -= count;
+      return v;
+    };
+    vs.clear();
+    vs.reserve(count_n);
+    for (std::uint32_t i = 0; i < count_n; ++i) {
+      auto tag = static_cast<ValueKind>(bits(3));
+      if (!ok) return fail(field, "truncated");
+      switch (tag) {
+        case ValueKind::Bool: vs.emplace_back(bits(1) == 1); break;
+        case ValueKind::Int: vs.emplace_back(static_cast<std::int32_t>(bits(32))); break;
+        case ValueKind::Float: {
+          std::uint32_t u = bits(32);
+          float f;
+          std::memcpy(&f, &u, 4);
+          if (ok && !std::isfinite(f)) return fail(field, "float not finite");
+          vs.emplace_back(f);
+          break;
+        }
+        case ValueKind::String: {
+          std::uint32_t len = bits(11);
+          if (!ok) return fail(field, "truncated");
+          if (len > WireLimits::kMaxString) return fail(field, "string over limit");
+          if (std::size_t(len) > remaining() + 1) return fail(field, "truncated");  // before allocating
+          std::string str_v(len, '\0');
+          for (auto& ch : str_v) ch = static_cast<char>(bits(8));
+          vs.emplace_back(std::move(str_v));
+          break;
+        }
+        case ValueKind::Vec3: {
+          QuantisedPosition q;
+          q.x = bits(kPositionBitsXZ);
+          q.y = bits(kPositionBitsY);
+          q.z = bits(kPositionBitsXZ);
+          vs.emplace_back(dequantise_position(q));
+          break;
+        }
+        case ValueKind::Quat: {
+          QuantisedRotation q;
+          q.largest = static_cast<std::uint8_t>(bits(2));
+          q.a = bits(kRotationComponentBits);
+          q.b = bits(kRotationComponentBits);
+          q.c = bits(kRotationComponentBits);
+          vs.emplace_back(dequantise_rotation(q));
+          break;
+        }
+        default: return fail(field, "unknown value tag");
+      }
+      if (!ok) return fail(field, "truncated");
+    }
+    if (acc != 0) return fail(field, "padding bits not zero");
+    return true;
+  }
   // A list length: within its cap and no more elements than the remaining bytes could hold
   // at `min_element_bytes` each, so a forged count cannot make us reserve gigabytes.
   bool count(std::uint32_t& n, std::size_t cap, std::size_t min_element_bytes, const char* field) {
@@ -264,7 +388,7 @@ void put(Writer& w, const RpcMsg& m) {
 }
 void put(Writer& w, const StreamMsg& m) {
   w.varu(m.view_id);
-  w.values(m.values);
+  w.stream_values(m.values);
 }
 void put(Writer& w, const RejoinMsg& m) {
   w.str(m.room);
@@ -348,7 +472,7 @@ void put(Writer& w, const RpcCallMsg& m) {
 void put(Writer& w, const StreamDataMsg& m) {
   w.varu(m.sender);
   w.varu(m.view_id);
-  w.values(m.values);
+  w.stream_values(m.values);
 }
 void put(Writer& w, const PlayerInactiveMsg& m) { w.varu(m.actor); }
 void put(Writer& w, const PlayerActiveMsg& m) { w.varu(m.actor); }
@@ -406,7 +530,9 @@ bool get(Reader& r, RpcMsg& m) {
   m.buffered = (t & 0x80) != 0;
   return r.values(m.args, "Rpc.args");
 }
-bool get(Reader& r, StreamMsg& m) { return r.varu(m.view_id, "Stream.view_id") && r.values(m.values, "Stream.values"); }
+bool get(Reader& r, StreamMsg& m) {
+  return r.varu(m.view_id, "Stream.view_id") && r.stream_values(m.values, "Stream.values");
+}
 bool get(Reader& r, RejoinMsg& m) {
   return r.str(m.room, "Rejoin.room") && r.varu(m.actor, "Rejoin.actor") && r.str(m.token, "Rejoin.token");
 }
@@ -484,7 +610,7 @@ bool get(Reader& r, RpcCallMsg& m) {
 }
 bool get(Reader& r, StreamDataMsg& m) {
   return r.varu(m.sender, "StreamData.sender") && r.varu(m.view_id, "StreamData.view_id") &&
-         r.values(m.values, "StreamData.values");
+         r.stream_values(m.values, "StreamData.values");
 }
 bool get(Reader& r, PlayerInactiveMsg& m) { return r.varu(m.actor, "PlayerInactive.actor"); }
 bool get(Reader& r, PlayerActiveMsg& m) { return r.varu(m.actor, "PlayerActive.actor"); }

@@ -21,7 +21,8 @@ namespace hw::net {
 
 // 3: room objects (instantiations the master hands over when it leaves) and OwnerChanged.
 // 4: the chat service's messages (below).
-inline constexpr std::uint16_t kProtocolVersion = 4;
+// 5: state-stream values packed in bits, positions and rotations quantised.
+inline constexpr std::uint16_t kProtocolVersion = 5;
 
 // Channels of the ENet transport (the in-process transport keeps the same numbers).
 inline constexpr std::uint8_t kChannelControl = 0;  // reliable, ordered

@@ -104,10 +104,17 @@ TEST(Wire, EveryTruncationOfEveryMessageIsAnError) {
 }
 
 TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
-  auto nan_stream = [] {
-    Bytes b = encode(ClientMessage(StreamMsg{1001, {1.0f}}));
+  auto nan_call = [] {
+    Bytes b = encode(ClientMessage(RpcMsg{1001, "f", Target::All, false, {1.0f}}));
     float nan = std::numeric_limits<float>::quiet_NaN();
     std::memcpy(&b[b.size() - 4], &nan, 4);
+    return b;
+  };
+  // Stream values are bit-packed: a float's tag (3 bits) and then its 32 bits.
+  auto nan_stream = [] {
+    std::uint64_t bits = 3 | (std::uint64_t{0x7FC00000} << 3);
+    Bytes b = {13, 0x01, 1};
+    for (int i = 0; i < 5; ++i) b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
     return b;
   };
   struct Case {
@@ -130,12 +137,14 @@ TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
       {"string over the format cap", {5, 0x81, 0x10}, "string over limit"},  // 2049
       {"value count beyond the end", {13, 0x01, 60}, "count beyond message end"},
       {"value count over the cap", {13, 0x01, 0xFF, 0x01}, "count over limit"},
-      {"unknown value tag", {13, 0x01, 1, 9, 0}, "unknown value tag"},
-      {"bool not 0 or 1", {13, 0x01, 1, 1, 2}, "bool not 0 or 1"},
+      {"unknown value tag", {12, 0x01, 1, 'f', 0, 1, 9, 0}, "unknown value tag"},
+      {"bool not 0 or 1", {12, 0x01, 1, 'f', 0, 1, 1, 2}, "bool not 0 or 1"},
+      {"unknown stream value tag", {13, 0x01, 1, 0x07}, "Stream.values: unknown value tag"},
+      {"non-finite stream float", nan_stream(), "Stream.values: float not finite"},
       {"overlong varint", {11, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "varint"},
       {"varint not in its shortest form", {9, 0xAB, 0x00}, "shortest form"},
       {"unknown call target", {12, 1, 1, 'f', 3, 0}, "unknown target"},
-      {"non-finite float", nan_stream(), "not finite"},
+      {"non-finite float", nan_call(), "not finite"},
       {"unknown room flags", {4, 1, 'a', 4, 0x04}, "unknown flag bits"},
   };
   for (const Case& c : cases) {
