@@ -46,13 +46,17 @@ Menu& closable(GameObject& panel) {
 }  // namespace
 
 void add_global_chat_screen(SceneContext& ctx, GameObject& button_parent) {
-  GameObject& screen = make_panel(*ctx.canvas, "GlobalChatScreen");
+  // Its own canvas over the menu's other canvases (the language window's is 5), so no
+  // menu button shows through or takes its taps while it is open.
+  GameObject& canvas = make_canvas(ctx.world, "GlobalChatCanvas", 6);
+  GameObject& screen = make_panel(canvas, "GlobalChatScreen");
   Menu& menu = closable(screen);
   GameObject& frame = make_rect(screen, "GlobalChatFrame", Place{{0.5f, 0.5f}, {900, 600}, {0, 0}});
   make_localised_label(frame, "GlobalChatTitle", kTitle, Place{{0.5f, 1}, {600, 60}, {0, -30}});
   fill(ctx, frame, {900, 600}, 28);
   bind_click(make_button(frame, "GlobalChatCloseButton", kClose, Place{{1, 1}, {180, 60}, {-95, -30}}), menu, "Close");
-  bind_click(make_button(button_parent, "GlobalChatButton", kTitle, Place{{0, 0}, {300, 70}, {170, 60}}), menu, "Open");
+  bind_click(make_button(button_parent, "GlobalChatButton", kTitle, Place{{1, 0}, {300, 70}, {-170, 150}}), menu,
+             "Open");
   screen.set_active(false);
 }
 

@@ -1,0 +1,93 @@
+// Global chat end to end: two real clients in the main menu on the real server program; a
+// line typed and sent by taps on one shows in the other's global chat screen (that one runs
+// windowed on a virtual display and takes a picture of it).
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "processes.hpp"
+#include "support/phone.hpp"
+
+namespace hw::test {
+namespace {
+
+void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+std::string result_of(const std::string& out, const std::string& command) {
+  std::size_t at = out.find("> " + command + ":");
+  if (at == std::string::npos) return "<no result for " + command + ">";
+  std::size_t from = at + command.size() + 4;
+  return out.substr(from, out.find("\n> ", from) - from);
+}
+
+TEST(GlobalChatE2E, ALineSentByTapsInTheMenuShowsOnTheOtherPlayersGlobalChatScreen) {
+  TempDir dir;
+  int port = free_udp_port();
+  ASSERT_NE(port, 0);
+  std::string at = "127.0.0.1:" + std::to_string(port) + "\n";
+  write(dir.path() / "regions.txt", "eu = " + at + "ru = " + at + "us = " + at + "asia = " + at);
+  const std::string start = "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 3\nwait 1\n";
+  write(dir.path() / "sender.txt", start +
+                                       "click GlobalChatButton\n"
+                                       "click GlobalChatInput\n"
+                                       "type GlobalChatInput good evening, woods\n"
+                                       "click GlobalChatSendButton\n"
+                                       "wait 2\n"
+                                       "print GlobalChatText\n"
+                                       "prefs get username\n"
+                                       "quit\n");
+  write(dir.path() / "reader.txt", start +
+                                       "click GlobalChatButton\n"
+                                       "wait 12\n"
+                                       "wait 1\n"
+                                       "frames 10\n"
+                                       "print GlobalChatText\n"
+                                       "screenshot global_chat.png\n"
+                                       "quit\n");
+  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
+               dir.path(), "server");
+  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+
+  VirtualDisplay display;
+  std::vector<std::string> reader_args{program_path("hushwood").string(),
+                                       "--no-embedded-server",
+                                       "--data-dir",
+                                       (dir.path() / "reader").string(),
+                                       "--region-config",
+                                       "regions.txt",
+                                       "--script",
+                                       "reader.txt",
+                                       "--bundle-url",
+                                       ""};
+  std::map<std::string, std::string> env;
+  if (display.display().empty()) reader_args.insert(reader_args.begin() + 1, "--headless");
+  else env["DISPLAY"] = display.display();
+  Child reader(reader_args, dir.path(), "reader", env);
+  ASSERT_TRUE(reader.wait_for_output("> click GlobalChatButton: ok", 60)) << reader.out() << reader.err();
+  Child sender({program_path("hushwood").string(), "--headless", "--no-embedded-server", "--data-dir",
+                (dir.path() / "sender").string(), "--region-config", "regions.txt", "--script", "sender.txt"},
+               dir.path(), "sender");
+  auto sender_code = sender.wait(90);
+  auto reader_code = reader.wait(90);
+  std::string s = sender.out(), r = reader.out();
+  SCOPED_TRACE("sender:\n" + s + sender.err() + "\nreader:\n" + r + reader.err());
+  ASSERT_TRUE(sender_code && reader_code);
+  EXPECT_EQ(*sender_code, 0);
+  EXPECT_EQ(*reader_code, 0);
+  EXPECT_EQ(result_of(s, "click GlobalChatSendButton"), "ok");
+  const std::string stored = result_of(s, "prefs get username");
+  ASSERT_EQ(stored.rfind("string \"", 0), 0u) << stored;
+  const std::string line = "\n" + stored.substr(8, stored.size() - 9) + ": good evening, woods";
+  EXPECT_NE(result_of(s, "print GlobalChatText").find(line), std::string::npos) << line;
+  EXPECT_NE(result_of(r, "print GlobalChatText").find(line), std::string::npos) << line;
+  if (!display.display().empty()) {
+    EXPECT_EQ(result_of(r, "screenshot global_chat.png"), "ok");
+    Picture pic;
+    EXPECT_TRUE(pic.load((dir.path() / "global_chat.png").string()));
+    std::filesystem::copy_file(dir.path() / "global_chat.png", "/tmp/global_chat_e2e.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace
+}  // namespace hw::test
