@@ -61,12 +61,13 @@ void add_global_chat_screen(SceneContext& ctx, GameObject& button_parent) {
 }
 
 void add_global_chat_hud(SceneContext& ctx, GameObject& hud) {
-  GameObject& panel = make_rect(hud, "GlobalChatPanel", Place{{1, 1}, {520, 320}, {-400, -260}});
+  // Between the room chat's box (left) and the column of match buttons (right).
+  GameObject& panel = make_rect(hud, "GlobalChatPanel", Place{{1, 1}, {440, 320}, {-475, -260}});
   auto& back = panel.add_component<ui::Image>();
   back.color = engine::Color(0.02f, 0.03f, 0.05f, 0.7f);
   Menu& menu = closable(panel);
   make_localised_label(panel, "GlobalChatTitle", kTitle, Place{{0, 1}, {300, 40}, {160, -25}});
-  fill(ctx, panel, {520, 320}, 22);
+  fill(ctx, panel, {440, 320}, 22);
   bind_click(make_button(panel, "GlobalChatCloseButton", kClose, Place{{1, 1}, {150, 44}, {-80, -26}}), menu, "Close");
   bind_click(make_button(hud, "GlobalChatOpenButton", kTitle, Place{{1, 1}, {220, 70}, {-130, -215}}), menu, "Open");
   panel.set_active(false);
