@@ -14,6 +14,7 @@
 #include "game/core/pref_keys.hpp"
 #include "game/core/tags.hpp"
 #include "game/shop/board_mission.hpp"
+#include "game/shop/character_carousel.hpp"
 #include "game/shop/drag_relay.hpp"
 #include "game/shop/looks.hpp"
 #include "game/shop/shop_texts.hpp"
@@ -226,6 +227,24 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
     chooser->ArrowToRight = right.ref();
     chooser->ButtonSelectCharacter = select.ref();
     chooser->TextSelectCharacter = marker.ref();
+
+    // A card per character in the colour of its model, between the arrows and the select
+    // button; the row is short enough that every card stays inside the window wherever
+    // the carousel rests.
+    CarouselSettings cards;
+    cards.name = "CharacterCarousel";
+    cards.captions.clear();
+    for (int k = 0; k < settings.characters; ++k) {
+      cards.captions.push_back(std::to_string(k + 1));
+      cards.tints.push_back(character_tint(static_cast<std::size_t>(k)));
+    }
+    cards.spacing_px = 180;
+    cards.button_size = {150, 110};
+    cards.at = {{0.5f, 0.32f}, {560, 130}, {0, 0}};
+    SnapCarousel& carousel = build_snap_carousel(world, panel, cards);
+    auto& link = panel.add_component<CharacterCarousel>();
+    link.carousel = carousel.ref<SnapCarousel>();
+    link.chooser = chooser->ref<vuborpersonaja>();
   });
   return *chooser;
 }
@@ -233,13 +252,14 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
 SnapCarousel& build_snap_carousel(World& world, GameObject& parent, const CarouselSettings& settings) {
   SnapCarousel* carousel = nullptr;
   world.build([&] {
-    GameObject& area = ui::make_image(world, parent, settings.name, {{0.5f, 0.5f}, {900, 300}, {0, 0}});
+    GameObject& area = ui::make_image(world, parent, settings.name, settings.at);
+    const Vec2 view = settings.at.size;
     // Wide enough that a drag can bring any button to the centre and the content still
     // covers the area (the scroll area never shows past its content's edges).
     const float reach =
         settings.spacing_px * static_cast<float>(settings.captions.empty() ? 0 : settings.captions.size() - 1);
     GameObject& content =
-        ui::make_rect(world, area, settings.name + " Content", {{0.5f, 0.5f}, {900 + 2 * reach, 300}, {0, 0}});
+        ui::make_rect(world, area, settings.name + " Content", {{0.5f, 0.5f}, {view.x + 2 * reach, view.y}, {0, 0}});
     GameObject& centre = ui::make_rect(world, area, settings.name + " Center", {{0.5f, 0.5f}, {10, 10}, {0, 0}});
     auto& scroll = area.add_component<ui::ScrollRect>();
     scroll.content = content.get_component<ui::RectTransform>()->ref<ui::RectTransform>();
@@ -249,9 +269,13 @@ SnapCarousel& build_snap_carousel(World& world, GameObject& parent, const Carous
     carousel->panel = scroll.content;
     carousel->center = centre.get_component<ui::RectTransform>()->ref<ui::RectTransform>();
     for (std::size_t k = 0; k < settings.captions.size(); ++k) {
-      GameObject& b = ui::make_button(world, content, settings.name + " Button" + std::to_string(k),
-                                      {{0.5f, 0.5f}, {240, 240}, {settings.spacing_px * static_cast<float>(k), 0}},
-                                      settings.captions[k]);
+      GameObject& b = ui::make_button(
+          world, content, settings.name + " Button" + std::to_string(k),
+          {{0.5f, 0.5f}, settings.button_size, {settings.spacing_px * static_cast<float>(k), 0}}, settings.captions[k]);
+      if (k < settings.tints.size()) {
+        const Vec4& t = settings.tints[k];
+        b.get_component<ui::Image>()->color = {t.r, t.g, t.b, t.a};
+      }
       carousel->bttn.push_back(b.ref());
     }
     auto& relay = area.add_component<DragRelay>();

@@ -13,8 +13,10 @@
 //                            accept button, a coin counter unless given one, the
 //                            preview models "SkinPreview/Skin0..4"; and the root "MenuSkins"
 //                            with the menu's five display models, which stay in the menu
-//   build_character_chooser  panel "CharacterChooser": arrows, select button, marker and
-//                            the models "Characters/Character0.."
+//   build_character_chooser  panel "CharacterChooser": arrows, select button, marker, the
+//                            models "Characters/Character0.." and the carousel
+//                            "CharacterCarousel" of one card per character, which the
+//                            chooser follows (drag a card to the centre, then select)
 //   build_snap_carousel      a scroll area "<name>" with a snapping row of buttons
 //   build_colour_screen      panel "CarColours": seven colour buttons "Colour<Name>" and the
 //                            turning car "ColourCar"
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/ui/ui_factory.hpp"
 #include "game/shop/economy.hpp"
 #include "game/shop/money_manager.hpp"
 #include "game/shop/set_color_car.hpp"
@@ -69,7 +72,10 @@ struct CarouselSettings {
   std::string name = "Carousel";
   std::vector<std::string> captions = {"1", "2", "3", "4"};
   float spacing_px = 300;
-  bool second = false;  // SnapScrolling2 instead of SnapScrolling
+  bool second = false;                                         // SnapScrolling2 instead of SnapScrolling
+  engine::ui::Placement at{{0.5f, 0.5f}, {900, 300}, {0, 0}};  // the scroll area
+  engine::Vec2 button_size{240, 240};
+  std::vector<engine::Vec4> tints;  // button k's colour, where given
 };
 
 SnapCarousel& build_snap_carousel(engine::World& world, engine::GameObject& parent,

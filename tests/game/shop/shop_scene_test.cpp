@@ -19,6 +19,7 @@ namespace hw::game {
 namespace {
 
 namespace ui = engine::ui;
+using engine::GameObject;
 using test::Phone;
 
 scenes::ScenesSettings settings() {
@@ -83,6 +84,71 @@ TEST(ShopInScenes, MenuOpensOneScreenAtATimeAndShowsTheStoredBalance) {
   tap(p, "OpenCharacters");
   EXPECT_TRUE(active(p, "CharacterChooser"));
   EXPECT_TRUE(p.prefs().has_key("CurrentCharacter"));
+}
+
+// The character screen as a player meets it: the carousel starts on the stored character,
+// a drag brings the next card to the centre and the chooser follows it, the select button
+// stores that character, and the arrows move the carousel too.
+TEST(ShopInScenes, CharacterCarouselDragsToTheNextCharacterAndSelectStoresIt) {
+  Phone p;
+  keys::set(p.prefs(), keys::kCurrentCharacter, 1);
+  register_scenes(p.world(), settings());
+  add_shop_to_scenes(p.world());
+  enter(p, scene_index::kMenu);
+  tap(p, "OpenCharacters");
+  p.frames(2);
+  GameObject* screen = p->find("CharacterChooser");
+  ASSERT_TRUE(screen);
+  auto& chooser = *screen->get_component<vuborpersonaja>();
+  auto* carousel = p->find("CharacterCarousel")->get_component<SnapScrolling>();
+  ASSERT_TRUE(carousel);
+  ASSERT_EQ(carousel->bttn.size(), chooser.AllCharacters.size());
+  auto shown = [&] {
+    for (std::size_t k = 0; k < chooser.AllCharacters.size(); ++k)
+      if (chooser.AllCharacters[k]->active_self()) return static_cast<int>(k);
+    return -1;
+  };
+  EXPECT_EQ(carousel->minButtonNum, 1) << "the carousel opens on the stored character";
+  EXPECT_EQ(shown(), 1);
+
+  // Drag card 2 most of the way to the centre, then let go: the carousel snaps to it.
+  engine::Vec2 one, two;
+  ASSERT_TRUE(ui::element_center(p.world(), "CharacterCarousel Button1", one));
+  ASSERT_TRUE(ui::element_center(p.world(), "CharacterCarousel Button2", two));
+  const engine::Vec2 step = two - one;
+  p.touch_down(two);
+  p.frame();
+  for (float f : {0.1f, 0.4f, 0.7f}) {
+    p.touch_move(two - step * f);
+    p.frame();
+  }
+  EXPECT_TRUE(carousel->dragging);
+  p.touch_up(two - step * 0.7f);
+  p.run(1.5);
+  EXPECT_FALSE(carousel->dragging);
+  EXPECT_EQ(carousel->minButtonNum, 2);
+  engine::Vec2 centred;
+  ASSERT_TRUE(ui::element_center(p.world(), "CharacterCarousel Button2", centred));
+  EXPECT_NEAR(centred.x, one.x, 0.5f) << "card 2 rests where card 1 stood, at the centre";
+  EXPECT_EQ(chooser.i, 2);
+  EXPECT_EQ(shown(), 2);
+  EXPECT_EQ(p.prefs().get_int("CurrentCharacter"), 1) << "browsing stores nothing";
+  EXPECT_TRUE(active(p, "ButtonSelectCharacter"));
+  EXPECT_FALSE(active(p, "TextSelectCharacter"));
+
+  tap(p, "ButtonSelectCharacter");
+  EXPECT_EQ(p.prefs().get_int("CurrentCharacter"), 2);
+  EXPECT_FALSE(active(p, "ButtonSelectCharacter"));
+  EXPECT_TRUE(active(p, "TextSelectCharacter"));
+
+  // The chooser's arrow moves the carousel back a card.
+  tap(p, "ArrowToLeft");
+  p.run(0.5);
+  EXPECT_EQ(chooser.i, 1);
+  EXPECT_EQ(carousel->minButtonNum, 1);
+  EXPECT_EQ(shown(), 1);
+  EXPECT_TRUE(active(p, "ButtonSelectCharacter"));
+  EXPECT_EQ(p.prefs().get_int("CurrentCharacter"), 2);
 }
 
 TEST(ShopInScenes, MenuShowsTheStoredSkinBeforeTheShopIsOpened) {
