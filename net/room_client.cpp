@@ -464,6 +464,7 @@ void RoomClient::clear_room() {
   my_actor_ = 0;
   master_actor_ = 0;
   view_owner_.clear();
+  streams_sent_.clear();
   room_level_ = -1;
   level_loading_ = false;
   level_progress_ = 1;
@@ -634,9 +635,29 @@ bool RoomClient::send_stream(int view_id, Values values) {
   } else {
     std::erase(clamped_views_, view_id);
   }
-  if (!encode_checked(StreamMsg{static_cast<std::uint32_t>(view_id), std::move(values)}, "stream of view",
-                      std::to_string(view_id)))
-    return false;
+  StreamMsg m{static_cast<std::uint32_t>(view_id), std::move(values)};
+  StreamsSent& s = streams_sent_[view_id];
+  m.tick = s.next_tick;
+  s.next_tick = static_cast<std::uint8_t>(s.next_tick == 255 ? 1 : s.next_tick + 1);
+  // Against the newest state the server has acknowledged, while it still holds it; a
+  // whole state every second all the same, so a lost acknowledgement or a server that
+  // lost its copy costs at most that long.
+  if (s.acked >= 0 && s.since_whole + 1 < kStreamWholeEvery) {
+    int slot = s.acked % kStreamHistory;
+    auto age = static_cast<std::uint8_t>(m.tick - s.acked - (m.tick < s.acked ? 1 : 0));  // ticks skip 0
+    const Values& base = s.states[slot];
+    if (s.held[slot] && s.ticks[slot] == s.acked && age > 0 && age < kStreamHistory && base.size() == m.values.size()) {
+      for (std::size_t i = 0; i < m.values.size() && i < 64; ++i)
+        if (m.values[i] == base[i]) m.omitted |= std::uint64_t{1} << i;
+      if (m.omitted != 0) m.baseline_age = age;
+    }
+  }
+  s.since_whole = m.baseline_age == 0 ? 0 : s.since_whole + 1;
+  int slot = m.tick % kStreamHistory;
+  s.ticks[slot] = m.tick;
+  s.held[slot] = true;
+  s.states[slot] = m.values;
+  if (!encode_checked(m, "stream of view", std::to_string(view_id))) return false;
   send_encoded(kChannelStream);
   return true;
 }
@@ -829,6 +850,14 @@ void RoomClient::handle(ServerMessage& msg) {
                    p->inactive = false;
                    PlayerInfo copy = *p;
                    each_listener([&](RoomListener& l) { l.on_player_active(copy); });
+                 },
+                 [&](StreamAckMsg& m) {
+                   auto it = streams_sent_.find(static_cast<int>(m.view_id));
+                   if (it == streams_sent_.end()) return;
+                   StreamsSent& s = it->second;
+                   int slot = m.tick % kStreamHistory;
+                   // Only a state we still hold as sent can be a baseline.
+                   if (s.held[slot] && s.ticks[slot] == m.tick) s.acked = m.tick;
                  },
                  [&](RefusedMsg& m) {
                    if (!in_room()) return;

@@ -262,6 +262,19 @@ class RoomClient : private ClientTransport::Handler {
   int reconnect_attempt_ = 0;
   double next_stream_s_ = -1;
   std::vector<int> clamped_views_;  // views whose stream last had a position held at the bounds
+  // What each owned view last streamed, by tick, and the newest tick the server has
+  // acknowledged: the baseline unchanged values are left out against.
+  static constexpr int kStreamHistory = 8;      // as the server's
+  static constexpr int kStreamWholeEvery = 10;  // streams: a second at the usual rate
+  struct StreamsSent {
+    std::uint8_t next_tick = 1;  // 0 is an owner that leaves nothing out
+    int acked = -1;
+    int since_whole = 0;
+    std::uint8_t ticks[kStreamHistory] = {};
+    bool held[kStreamHistory] = {};
+    Values states[kStreamHistory];
+  };
+  std::unordered_map<int, StreamsSent> streams_sent_;
 };
 
 }  // namespace hw::net

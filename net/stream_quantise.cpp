@@ -7,15 +7,17 @@ namespace hw::net {
 namespace {
 
 constexpr float kHalfSqrt2 = 0.70710678f;
+// In double, so that whole millimetres (and whole metres) come back exactly.
+constexpr double kStepsPerMetre = 1000.0;
 
 std::uint32_t steps(float v, float lo, float hi, int bits, bool& clamped) {
   const std::uint32_t top = (1u << bits) - 1;
-  const auto last = std::min<std::uint32_t>(top, static_cast<std::uint32_t>(std::lround((hi - lo) / kPositionStep)));
+  const auto last = std::min<std::uint32_t>(top, static_cast<std::uint32_t>(std::lround((hi - lo) * kStepsPerMetre)));
   if (!std::isfinite(v)) {
     clamped = true;
     return 0;
   }
-  double s = std::round((double(v) - lo) / kPositionStep);
+  double s = std::round((double(v) - lo) * kStepsPerMetre);
   if (s < 0 || s > last) clamped = true;
   return static_cast<std::uint32_t>(std::clamp(s, 0.0, double(last)));
 }
@@ -46,7 +48,7 @@ QuantisedPosition quantise_position(const Vec3& v, bool* clamped) {
 Vec3 dequantise_position(const QuantisedPosition& q) {
   const StreamBounds& b = kStreamBounds;
   auto at = [](std::uint32_t s, float lo, float hi) {
-    return std::min(float(double(lo) + double(s) * kPositionStep), hi);
+    return std::min(float(double(lo) + double(s) / kStepsPerMetre), hi);
   };
   return {at(q.x, b.min.x, b.max.x), at(q.y, b.min.y, b.max.y), at(q.z, b.min.z, b.max.z)};
 }

@@ -67,7 +67,7 @@ class Writer {
   }
   // State-stream values: packed bits, positions and rotations quantised
   // (net/stream_quantise.hpp; docs/protocol.md, "Encoding", stream values).
-  void stream_values(const Values& vs) {
+  void stream_values(const Values& vs, bool delta = false, std::uint64_t omitted = 0) {
     varu(static_cast<std::uint32_t>(vs.size()));
     std::uint64_t acc = 0;
     int n = 0;
@@ -80,7 +80,13 @@ class Writer {
         n -= 8;
       }
     };
-    for (const Value& v : vs) {
+    for (std::size_t i = 0; i < vs.size(); ++i) {
+      const Value& v = vs[i];
+      if (delta) {
+        bool out = i < 64 && (omitted >> i) & 1;
+        bits(out ? 1 : 0, 1);
+        if (out) continue;
+      }
       bits(static_cast<std::uint32_t>(kind_of(v)), 3);
       std::visit(
           [&](const auto& x) {
@@ -241,11 +247,12 @@ class Reader {
   }
   // The reading side of Writer::stream_values. Padding bits must be zero: one encoding
   // per stream.
-  bool stream_values(Values& vs, const char* field) {
+  bool stream_values(Values& vs, const char* field, bool delta = false, std::uint64_t* omitted = nullptr) {
     std::uint32_t count_n;
     if (!varu(count_n, field)) return false;
     if (count_n > WireLimits::kMaxValues) return fail(field, "count over limit");
-    if (std::size_t(count_n) * 4 > remaining() * 8) return fail(field, "count beyond message end");
+    if (std::size_t(count_n) * (delta ? 1 : 4) > remaining() * 8) return fail(field, "count beyond message end");
+    if (omitted) *omitted = 0;
     std::uint64_t acc = 0;
     int have = 0;
     bool ok = true;
@@ -266,6 +273,12 @@ class Reader {
     vs.clear();
     vs.reserve(count_n);
     for (std::uint32_t i = 0; i < count_n; ++i) {
+      if (delta && bits(1) == 1) {
+        if (!ok) return fail(field, "truncated");
+        if (omitted) *omitted |= std::uint64_t{1} << i;
+        vs.emplace_back(false);  // the server fills it in from the baseline
+        continue;
+      }
       auto tag = static_cast<ValueKind>(bits(3));
       if (!ok) return fail(field, "truncated");
       switch (tag) {
@@ -388,7 +401,9 @@ void put(Writer& w, const RpcMsg& m) {
 }
 void put(Writer& w, const StreamMsg& m) {
   w.varu(m.view_id);
-  w.stream_values(m.values);
+  w.u8(m.tick);
+  w.u8(m.baseline_age);
+  w.stream_values(m.values, m.baseline_age != 0, m.omitted);
 }
 void put(Writer& w, const RejoinMsg& m) {
   w.str(m.room);
@@ -477,6 +492,10 @@ void put(Writer& w, const StreamDataMsg& m) {
 void put(Writer& w, const PlayerInactiveMsg& m) { w.varu(m.actor); }
 void put(Writer& w, const PlayerActiveMsg& m) { w.varu(m.actor); }
 void put(Writer&, const RoomSyncedMsg&) {}
+void put(Writer& w, const StreamAckMsg& m) {
+  w.varu(m.view_id);
+  w.u8(m.tick);
+}
 void put(Writer& w, const OwnerChangedMsg& m) {
   w.varu(m.view_id);
   w.varu(m.owner);
@@ -531,7 +550,12 @@ bool get(Reader& r, RpcMsg& m) {
   return r.values(m.args, "Rpc.args");
 }
 bool get(Reader& r, StreamMsg& m) {
-  return r.varu(m.view_id, "Stream.view_id") && r.stream_values(m.values, "Stream.values");
+  return r.varu(m.view_id, "Stream.view_id") && r.u8(m.tick, "Stream.tick") &&
+         r.u8(m.baseline_age, "Stream.baseline_age") &&
+         r.stream_values(m.values, "Stream.values", m.baseline_age != 0, &m.omitted);
+}
+bool get(Reader& r, StreamAckMsg& m) {
+  return r.varu(m.view_id, "StreamAck.view_id") && r.u8(m.tick, "StreamAck.tick");
 }
 bool get(Reader& r, RejoinMsg& m) {
   return r.str(m.room, "Rejoin.room") && r.varu(m.actor, "Rejoin.actor") && r.str(m.token, "Rejoin.token");
@@ -792,7 +816,7 @@ Expected<Variant, DecodeError> decode_variant(ByteView bytes, std::uint8_t base)
 }
 
 static_assert(static_cast<int>(MsgType::Rejoin) == 1 + std::variant_size_v<ClientMessage> - 1);
-static_assert(static_cast<int>(MsgType::OwnerChanged) == 64 + std::variant_size_v<ServerMessage> - 1);
+static_assert(static_cast<int>(MsgType::StreamAck) == 64 + std::variant_size_v<ServerMessage> - 1);
 
 }  // namespace
 

@@ -21,7 +21,8 @@ namespace hw::net {
 
 // 3: room objects (instantiations the master hands over when it leaves) and OwnerChanged.
 // 4: the chat service's messages (below).
-// 5: state-stream values packed in bits, positions and rotations quantised.
+// 5: state-stream values packed in bits, positions and rotations quantised; values left
+//    out against a baseline the server acknowledged (StreamAck).
 inline constexpr std::uint16_t kProtocolVersion = 5;
 
 // Channels of the ENet transport (the in-process transport keeps the same numbers).
@@ -78,6 +79,7 @@ enum class MsgType : std::uint8_t {
   PlayerActive = 82,
   RoomSynced = 83,
   OwnerChanged = 84,
+  StreamAck = 85,
 };
 
 // Operation whose failure an OpFailed message reports.
@@ -159,9 +161,16 @@ struct RpcMsg {
   bool buffered = false;
   Values args;
 };
+// `tick` numbers the owner's streams of a view (it wraps). With `baseline_age` 0 the values
+// are a whole state; otherwise the values flagged in `omitted` (bit i: value i) are as in the
+// owner's stream of tick - baseline_age, which the server has acknowledged, and hold a
+// placeholder here until the server fills them in.
 struct StreamMsg {
   std::uint32_t view_id = 0;
   Values values;
+  std::uint8_t tick = 0;
+  std::uint8_t baseline_age = 0;
+  std::uint64_t omitted = 0;
 };
 // Back into the seat a dropped link left, with the token the joined-room message gave.
 struct RejoinMsg {
@@ -279,6 +288,12 @@ struct OwnerChangedMsg {
   std::uint32_t view_id = 0;
   std::uint32_t owner = 0;
 };
+// The server has the owner's stream of `tick` for the view: the owner may leave out what
+// did not change since it. Unreliable, like the streams.
+struct StreamAckMsg {
+  std::uint32_t view_id = 0;
+  std::uint8_t tick = 0;
+};
 struct RefusedMsg {
   RefusedWhat what = RefusedWhat::Instantiate;
   std::uint32_t view_id = 0;
@@ -292,7 +307,7 @@ using ClientMessage =
 using ServerMessage = std::variant<WelcomeMsg, DroppedMsg, LobbyJoinedMsg, RoomListMsg, JoinedRoomMsg, OpFailedMsg,
                                    LeftRoomMsg, PlayerEnteredMsg, PlayerLeftMsg, MasterChangedMsg, NicknameChangedMsg,
                                    LevelLoadMsg, InstantiatedMsg, DestroyedMsg, RpcCallMsg, StreamDataMsg, RefusedMsg,
-                                   PlayerInactiveMsg, PlayerActiveMsg, RoomSyncedMsg, OwnerChangedMsg>;
+                                   PlayerInactiveMsg, PlayerActiveMsg, RoomSyncedMsg, OwnerChangedMsg, StreamAckMsg>;
 
 struct DecodeError {
   std::string what;  // names the field or the fault: "RpcMsg.method: string over limit"

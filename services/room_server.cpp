@@ -279,7 +279,7 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                           send_others(*p.room, id, LevelLoadMsg{m.level});
                         },
                         [&](InstantiateMsg& m) { on_instantiate(p, m); }, [&](DestroyMsg& m) { on_destroy(p, m); },
-                        [&](RpcMsg& m) { on_rpc(p, m); }, [&](StreamMsg& m) { on_stream(p, m); },
+                        [&](RpcMsg& m) { on_rpc(p, m); }, [&](StreamMsg& m) { on_stream(id, p, m); },
                         [&](RejoinMsg& m) { on_rejoin(id, p, m); }},
              msg);
   (void)channel;
@@ -643,6 +643,7 @@ void RoomServer::hand_over_room_objects(Room& r, std::uint32_t actor, std::uint3
 void RoomServer::destroy_object(Room& r, std::uint32_t view, PeerId except) {
   r.objects.erase(view);
   r.room_objects.erase(view);
+  r.streams.erase(view);
   remove_buffered(r, [&](const BufferedItem& b) { return b.view_id == view; });
   send_others(r, except, DestroyedMsg{view});
 }
@@ -811,7 +812,7 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
   stats_.relayed_out += scratch_peers_.size();
 }
 
-void RoomServer::on_stream(Peer& p, StreamMsg& m) {
+void RoomServer::on_stream(PeerId id, Peer& p, StreamMsg& m) {
   if (!p.room) {
     refuse(p, "stream outside a room");
     return;
@@ -824,9 +825,37 @@ void RoomServer::on_stream(Peer& p, StreamMsg& m) {
     refuse(p, "stream on view " + std::to_string(m.view_id) + " that it does not own");
     return;
   }
+  Room::StreamHistory& h = r.streams[m.view_id];
+  if (h.owner != p.actor) h = Room::StreamHistory{p.actor};  // a new owner numbers its own ticks
+  if (m.baseline_age != 0) {
+    // Left-out values come from the baseline; one we no longer hold (or never had) leaves
+    // nothing to rebuild from, and the owner goes on to a whole state.
+    // Ticks run 1..255 and round again, skipping 0.
+    auto base = static_cast<std::uint8_t>(m.tick - m.baseline_age - (m.baseline_age >= m.tick ? 1 : 0));
+    int slot = base % kStreamHistory;
+    if (!h.held[slot] || h.ticks[slot] != base) return;
+    const Values& baseline = h.states[slot];
+    for (std::size_t i = 0; i < m.values.size(); ++i)
+      if ((m.omitted >> i) & 1) {
+        if (i >= baseline.size()) {
+          refuse(p, "stream on view " + std::to_string(m.view_id) + " leaves out a value its baseline lacks");
+          return;
+        }
+        m.values[i] = baseline[i];
+      }
+  }
   if (!valid_values(m.values)) {
     refuse(p, "stream over the value limits");
     return;
+  }
+  if (m.tick != 0 || m.baseline_age != 0) {
+    // Only an owner that numbers its streams leaves values out; one that does not gets no
+    // acknowledgements to pay for.
+    int slot = m.tick % kStreamHistory;
+    h.ticks[slot] = m.tick;
+    h.held[slot] = true;
+    h.states[slot] = m.values;
+    send(id, StreamAckMsg{m.view_id, m.tick}, kChannelStream);
   }
   encode(ServerMessage(StreamDataMsg{p.actor, m.view_id, std::move(m.values)}), scratch_);
   scratch_peers_.clear();

@@ -85,6 +85,7 @@ class RoomServer final : private net::ServerTransport::Handler {
   struct Share {  // what one player has in the room's buffer
     std::size_t items = 0, bytes = 0;
   };
+  static constexpr int kStreamHistory = 8;
   struct Room {
     std::string name;
     int max_players = 4;
@@ -100,6 +101,15 @@ class RoomServer final : private net::ServerTransport::Handler {
     std::uint64_t next_seq = 0;
     std::unordered_map<std::uint32_t, Share> shares;  // actor -> its part of the buffer
     std::vector<net::PeerId> peers_cache;             // member peers, rebuilt on change
+    // The last whole states of each streamed view, by the owner's tick: the baselines its
+    // owner may leave unchanged values out against.
+    struct StreamHistory {
+      std::uint32_t owner = 0;
+      std::uint8_t ticks[kStreamHistory] = {};
+      bool held[kStreamHistory] = {};
+      net::Values states[kStreamHistory];
+    };
+    std::unordered_map<std::uint32_t, StreamHistory> streams;
   };
   struct Peer {
     std::string address;
@@ -136,7 +146,7 @@ class RoomServer final : private net::ServerTransport::Handler {
   void on_instantiate(Peer& p, net::InstantiateMsg& m);
   void on_destroy(Peer& p, const net::DestroyMsg& m);
   void on_rpc(Peer& p, net::RpcMsg& m);
-  void on_stream(Peer& p, net::StreamMsg& m);
+  void on_stream(net::PeerId id, Peer& p, net::StreamMsg& m);
 
   void enter_room(net::PeerId id, Peer& p, Room& room);
   void leave_room(net::PeerId id, Peer& p);

@@ -52,6 +52,7 @@ std::vector<ServerMessage> server_samples() {
       PlayerActiveMsg{3},
       RoomSyncedMsg{},
       OwnerChangedMsg{2005, 3},
+      StreamAckMsg{2005, 7},
   };
 }
 
@@ -113,7 +114,7 @@ TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
   // Stream values are bit-packed: a float's tag (3 bits) and then its 32 bits.
   auto nan_stream = [] {
     std::uint64_t bits = 3 | (std::uint64_t{0x7FC00000} << 3);
-    Bytes b = {13, 0x01, 1};
+    Bytes b = {13, 0x01, 0, 0, 1};  // view, tick, baseline age, one value
     for (int i = 0; i < 5; ++i) b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
     return b;
   };
@@ -135,11 +136,11 @@ TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
        "trailing"},
       {"string longer than the message", {5, 0x7F, 'a'}, "JoinRoom.name: truncated"},
       {"string over the format cap", {5, 0x81, 0x10}, "string over limit"},  // 2049
-      {"value count beyond the end", {13, 0x01, 60}, "count beyond message end"},
-      {"value count over the cap", {13, 0x01, 0xFF, 0x01}, "count over limit"},
+      {"value count beyond the end", {13, 0x01, 0, 0, 60}, "count beyond message end"},
+      {"value count over the cap", {13, 0x01, 0, 0, 0xFF, 0x01}, "count over limit"},
       {"unknown value tag", {12, 0x01, 1, 'f', 0, 1, 9, 0}, "unknown value tag"},
       {"bool not 0 or 1", {12, 0x01, 1, 'f', 0, 1, 1, 2}, "bool not 0 or 1"},
-      {"unknown stream value tag", {13, 0x01, 1, 0x07}, "Stream.values: unknown value tag"},
+      {"unknown stream value tag", {13, 0x01, 0, 0, 1, 0x07}, "Stream.values: unknown value tag"},
       {"non-finite stream float", nan_stream(), "Stream.values: float not finite"},
       {"overlong varint", {11, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "varint"},
       {"varint not in its shortest form", {9, 0xAB, 0x00}, "shortest form"},

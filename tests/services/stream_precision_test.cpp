@@ -88,6 +88,23 @@ TEST(StreamPrecision, APositionOutsideTheBoundsIsHeldAtTheBoundNotWrapped) {
   EXPECT_EQ(clamp_stream_values(inside), 0);
 }
 
+// Against an acknowledged baseline the unchanged values are left out: a bit each.
+TEST(StreamPrecision, LeftOutValuesCostABitAndComeBackFlagged) {
+  Values full{Vec3{1, 2, 3}, Quat{}, 0.5f, 0.25f};
+  StreamMsg delta{1001, {Vec3{1, 2, 4}, false, false, 0.75f}, 9, 2, 0b0110};
+  Bytes whole = encode(ClientMessage(StreamMsg{1001, full, 9}));
+  Bytes left_out = encode(ClientMessage(delta));
+  EXPECT_LT(left_out.size() + 8, whole.size());
+  auto back = decode_client(left_out);
+  ASSERT_TRUE(back) << back.error().what;
+  auto& m = std::get<StreamMsg>(*back);
+  EXPECT_EQ(m.tick, 9);
+  EXPECT_EQ(m.baseline_age, 2);
+  EXPECT_EQ(m.omitted, 0b0110u);
+  EXPECT_EQ(std::get<Vec3>(m.values[0]), (Vec3{1, 2, 4}));
+  EXPECT_EQ(std::get<float>(m.values[3]), 0.75f);
+}
+
 // A stream's padding bits are part of its one encoding; a forged message is refused whole.
 TEST(StreamPrecision, MalformedStreamBitsAreRefused) {
   Bytes b = encode(ClientMessage(StreamMsg{5, {Vec3{1, 2, 3}}}));
