@@ -1,5 +1,6 @@
 #include "game/shop/shop_screens.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/core/game_object.hpp"
@@ -229,8 +230,9 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
     chooser->TextSelectCharacter = marker.ref();
 
     // A card per character in the colour of its model, between the arrows and the select
-    // button; the row is short enough that every card stays inside the window wherever
-    // the carousel rests.
+    // button. The row is as wide as the cards can travel, so every card stays in sight
+    // (and inside the window) wherever the carousel rests: one outside the scroll area
+    // would be hidden yet still take taps.
     CarouselSettings cards;
     cards.name = "CharacterCarousel";
     cards.captions.clear();
@@ -238,9 +240,11 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
       cards.captions.push_back(std::to_string(k + 1));
       cards.tints.push_back(character_tint(static_cast<std::size_t>(k)));
     }
-    cards.spacing_px = 180;
-    cards.button_size = {150, 110};
-    cards.at = {{0.5f, 0.32f}, {560, 130}, {0, 0}};
+    cards.spacing_px = 170;
+    cards.button_size = {150, 100};
+    cards.font_size = 44;
+    const float travel = cards.spacing_px * static_cast<float>(std::max(settings.characters - 1, 0));
+    cards.at = {{0.5f, 0.32f}, {2 * travel + cards.button_size.x + 20, 120}, {0, 0}};
     SnapCarousel& carousel = build_snap_carousel(world, panel, cards);
     auto& link = panel.add_component<CharacterCarousel>();
     link.carousel = carousel.ref<SnapCarousel>();
@@ -272,6 +276,9 @@ SnapCarousel& build_snap_carousel(World& world, GameObject& parent, const Carous
       GameObject& b = ui::make_button(
           world, content, settings.name + " Button" + std::to_string(k),
           {{0.5f, 0.5f}, settings.button_size, {settings.spacing_px * static_cast<float>(k), 0}}, settings.captions[k]);
+      if (b.transform().child_count() > 0)
+        if (auto* t = b.transform().child(0)->game_object().get_component<ui::Text>())
+          t->font_size = settings.font_size;
       if (k < settings.tints.size()) {
         const Vec4& t = settings.tints[k];
         b.get_component<ui::Image>()->color = {t.r, t.g, t.b, t.a};

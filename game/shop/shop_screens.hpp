@@ -75,6 +75,7 @@ struct CarouselSettings {
   bool second = false;                                         // SnapScrolling2 instead of SnapScrolling
   engine::ui::Placement at{{0.5f, 0.5f}, {900, 300}, {0, 0}};  // the scroll area
   engine::Vec2 button_size{240, 240};
+  int font_size = 40;               // of the buttons' captions
   std::vector<engine::Vec4> tints;  // button k's colour, where given
 };
 
