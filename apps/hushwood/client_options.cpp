@@ -30,6 +30,7 @@ const char* client_usage() {
          "  --verbose                print information lines of the log too\n"
          "  --bot                    play by itself: join or create a room, start as master, walk, chat\n"
          "  --bot-room NAME          a bot joins this room instead of a random one\n"
+         "  --bot-region CODE        a bot plays in this region (eu, ru, us, asia)\n"
          "  --bot-players N          a master bot starts the match with N players in (default 2)\n"
          "  --bot-chat-every S       a bot says a line about every S seconds in a match (default 20; 0: never)\n"
          "  --bind ADDRESS           local IPv4 address the client sends from (e.g. 127.0.0.7)\n";
@@ -70,7 +71,7 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
     else if (a == "--bot") o.bot = true;
     else if (a == "--data-dir" || a == "--assets" || a == "--region-config" || a == "--screenshot" || a == "--script" ||
              a == "--embedded-bind" || a == "--bundle-url" || a == "--size" || a == "--frames" || a == "--bot-room" ||
-             a == "--bot-players" || a == "--bot-chat-every" || a == "--bind") {
+             a == "--bot-region" || a == "--bot-players" || a == "--bot-chat-every" || a == "--bind") {
       auto v = value();
       if (!v) return hw::Unexpected(v.error());
       std::string s(*v);
@@ -83,6 +84,7 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
       else if (a == "--script") o.script = s;
       else if (a == "--embedded-bind") o.embedded_bind = s;
       else if (a == "--bot-room") o.bot_room = s;
+      else if (a == "--bot-region") o.bot_region = s;
       else if (a == "--bind") o.bind_address = s;
       else if (a == "--bot-players") {
         if (!parse_int(s, o.bot_players) || o.bot_players < 1 || o.bot_players > 16)

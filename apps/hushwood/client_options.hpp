@@ -28,8 +28,9 @@ struct ClientOptions {
   // Bot player (game/bots/bot_player.hpp): plays the road itself and gives its seat to a
   // human who wants into a full room.
   bool bot = false;
-  std::string bot_room;  // join this room by name (what the room panel's "add bot" passes)
-  int bot_players = 2;   // as master, start the match once this many are in
+  std::string bot_room;    // join this room by name (what the room panel's "add bot" passes)
+  std::string bot_region;  // a bot plays in this region (the starting client's); empty: its own choice
+  int bot_players = 2;     // as master, start the match once this many are in
   double bot_chat_every_s = 20;
   std::string bind_address;  // local IPv4 address to send from (127.x.y.z for local crowds)
 };

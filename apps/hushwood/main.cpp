@@ -19,6 +19,7 @@
 #include <string_view>
 #include <thread>
 
+#include "apps/hushwood/bot_processes.hpp"
 #include "apps/hushwood/client_options.hpp"
 #include "apps/hushwood/local_server.hpp"
 #include "engine/automation/script_runner.hpp"
@@ -26,6 +27,7 @@
 #include "engine/network/network_system.hpp"
 #include "frontend/frontend.hpp"
 #include "game/bots/bot_player.hpp"
+#include "game/core/pref_keys.hpp"
 #include "game/scenes/register_scenes.hpp"
 
 namespace {
@@ -136,6 +138,20 @@ int run_client(int argc, char** argv, bool& used_window) {
   scenes.server.regions = regions;
   scenes.server.bind_address = opt.bind_address;
   scenes.server.bot = opt.bot;
+  // The room panel's "add bot": another of this program, in bot mode, for that room. A bot
+  // does not start bots of its own.
+  std::unique_ptr<app::BotProcesses> bots;
+  if (!opt.bot) {
+    std::error_code self_ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", self_ec);
+    bots = std::make_unique<app::BotProcesses>(app::BotLaunch{
+        self_ec ? std::string(argv[0]) : self.string(), opt.data_dir, opt.assets_dir,
+        opt.region_config.empty() ? std::string() : std::filesystem::absolute(opt.region_config).string(),
+        opt.bind_address});
+    scenes.start_bot = [&bots, &world](const std::string& room) {
+      return bots->start(room, game::keys::effective_region(world.prefs()));
+    };
+  }
   // A bundle is fetched only from an address the player gave; without one the menu shows
   // no bundle indicator.
   scenes.bundle_url = opt.bundle_url_set ? opt.bundle_url : std::string();
@@ -176,6 +192,7 @@ int run_client(int argc, char** argv, bool& used_window) {
     bs.seed = static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
               static_cast<std::uint32_t>(Clock::now().time_since_epoch().count());
     bs.room = opt.bot_room;
+    bs.region = opt.bot_region;
     bs.min_players = opt.bot_players;
     bs.chat_every_s = opt.bot_chat_every_s;
     bot = std::make_unique<game::bots::BotPlayer>(bs);
@@ -241,6 +258,7 @@ int run_client(int argc, char** argv, bool& used_window) {
     room.disconnect();
   }
   world.flush_prefs();
+  bots.reset();
   fe.reset();
   return exit_code;
 }

@@ -40,6 +40,7 @@ void BotPlayer::prepare(World& world) {
   // A bot has a folder of its own: it takes the first-start choices a person would.
   if (!keys::has(p, keys::kChooseLanguage)) keys::set_flag(p, keys::kChooseLanguage);
   if (!keys::has(p, keys::kLanguage)) keys::set(p, keys::kLanguage, "Eng");
+  if (!settings_.region.empty()) keys::set(p, keys::kRegion, settings_.region);
   if (!keys::has(p, keys::kUsername)) keys::set(p, keys::kUsername, "Bot" + std::to_string(settings_.seed % 10000));
 }
 
@@ -93,6 +94,13 @@ void BotPlayer::step(World& world) {
   }
   switch (phase_) {
     case Phase::Menu:
+      // A bot started for one room is done once it is out of it (the match ended, or its
+      // seat went to a human).
+      if (was_in_room_ && !settings_.room.empty()) {
+        say("out of room " + settings_.room + ", leaving");
+        world.app().quit();
+        break;
+      }
       say("in the main menu");
       if (now >= next_action_ && tap(world, "StartButton")) next_action_ = now + 3;
       break;
@@ -143,6 +151,7 @@ void BotPlayer::step(World& world) {
         next_action_ = now + 2;
         break;
       }
+      was_in_room_ = true;
       const auto& r = room.current_room();
       int players = static_cast<int>(room.players().size());
       say(std::string("in room ") + (r ? r->name : std::string()) + (room.is_master_client() ? " as master" : ""));

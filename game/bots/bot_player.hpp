@@ -31,7 +31,8 @@ struct BotSettings {
   std::uint32_t seed = 1;
   int min_players = 2;           // the master bot starts the match with this many in the room
   double search_patience_s = 6;  // random search this long (plus a seeded spread) before creating
-  std::string room;              // join this room by name instead of a random one
+  std::string room;              // join this room by name instead of a random one; out of it, quit
+  std::string region;            // play in this region (stored as the player's choice); empty: as stored
   double chat_every_s = 20;      // about this often a short line in the match chat; 0: never
 };
 
@@ -78,7 +79,7 @@ class BotPlayer {
   std::vector<std::string> held_;
   double next_chat_ = 0;
   int lines_sent_ = 0;
-  int start_taps_ = 0;
+  bool was_in_room_ = false;
 };
 
 }  // namespace hw::game::bots

@@ -26,6 +26,7 @@ const Texts kJoin{"Войти", "Join", "Entrar", "Увійти"};
 const Texts kBack{"Назад", "Back", "Voltar", "Назад"};
 const Texts kRoomId{"ID комнаты", "Room ID", "ID da sala", "ID кімнати"};
 const Texts kStart{"Начать", "Start", "Iniciar", "Почати"};
+const Texts kAddBot{"Добавить бота", "Add bot", "Adicionar bot", "Додати бота"};
 const Texts kLeave{"Выйти", "Leave", "Sair", "Вийти"};
 const Texts kOk{"ОК", "OK", "OK", "ОК"};
 const Texts kLeaving{"Выход...", "Leaving...", "Saindo...", "Вихід..."};
@@ -109,6 +110,14 @@ void build_lobby_scene(SceneContext& ctx) {
   bind_click(start, launcher, "StartGame");
   launcher.startGameButton = start.game_object().ref();
   bind_click(make_button(ro, "LeaveRoomButton", kLeave, at(230, -250)), launcher, "LeaveRoom");
+  // The master fills free seats with bots; they give their seat to a human who wants in.
+  auto& invite = w.create_object("BotInvite").add_component<bots::BotInvite>();
+  invite.start_bot = ctx.settings.start_bot;
+  ui::Button& add_bot = make_button(ro, "AddBotButton", kAddBot, at(480, 230, 290, 70));
+  bind_click(add_bot, invite, "AddBot");
+  invite.button = add_bot.game_object().ref();
+  invite.status = make_label(ro, "BotStatus", "", at(480, 160, 290, 50), 24).ref<ui::Text>();
+  add_bot.game_object().set_active(false);
 
   Menu& error = add_panel(mm, canvas, panels::kError, false);
   GameObject& eo = error.game_object();

@@ -2,6 +2,7 @@
 // Settings of the scenes, given once when the scenes are registered.
 #include <string>
 
+#include "game/bots/bot_invite.hpp"
 #include "game/lobby/bundle_web_loader.hpp"
 #include "net/room_client.hpp"
 
@@ -13,6 +14,8 @@ struct ScenesSettings {
   // The room service: application identity, version, region table (the lobby sets the
   // fixed region from the stored choice).
   net::ClientSettings server;
+  // Starts a bot player for a room (the room panel's "add bot"); empty hides the button.
+  bots::StartBot start_bot;
   // The main menu's downloadable bundle; empty leaves the loader out of the scene.
   std::string bundle_url = kDefaultBundleUrl;
   std::string bundle_asset = "BundledObject";

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "processes.hpp"
 #include "support/phone.hpp"
@@ -61,6 +62,76 @@ TEST(BotE2E, TwoBotProcessesMeetInOneRoomReachTheMatchAndWalkIt) {
   std::string log = server.err();
   EXPECT_NE(log.find("joined: 127.0.4.1"), std::string::npos) << log;
   EXPECT_NE(log.find("joined: 127.0.4.2"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace hw::test
+
+namespace hw::test {
+namespace {
+
+std::vector<std::string> player(const std::filesystem::path& dir, const std::string& name, const std::string& address) {
+  return {program_path("hushwood").string(),
+          "--headless",
+          "--no-embedded-server",
+          "--bind",
+          address,
+          "--data-dir",
+          (dir / name).string(),
+          "--region-config",
+          (dir / "regions.txt").string(),
+          "--script",
+          (dir / (name + ".txt")).string()};
+}
+
+// The master fills its room with bots from the room panel; a human who then wants in at
+// random gets a bot's seat.
+TEST(BotE2E, TheMasterAddsBotsFromTheRoomPanelAndABotGivesItsSeatToAHuman) {
+  TempDir dir;
+  int port = free_udp_port();
+  ASSERT_NE(port, 0);
+  std::string at = "127.0.0.1:" + std::to_string(port) + "\n";
+  std::ofstream(dir.path() / "regions.txt") << "eu = " << at << "ru = " << at << "us = " << at << "asia = " << at;
+  const std::string start =
+      "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 3\n"
+      "click StartButton\nwait 3\n";
+  std::ofstream(dir.path() / "host.txt") << start
+                                         << "click CreateRoomButton\nuntil 20 object AddBotButton\n"
+                                            "click AddBotButton\nwait 1\nprint BotStatus\n"
+                                            "click AddBotButton\nwait 1\nclick AddBotButton\nwait 1\n"
+                                            "wait 25\nprint Players\nwait 40\nquit\n";
+  std::ofstream(dir.path() / "guest.txt") << start
+                                          << "click RandomButton\nuntil 30 object LeaveRoomButton\n"
+                                             "wait 3\nprint Players\nquit\n";
+  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
+               dir.path(), "server");
+  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  Child host(player(dir.path(), "host", "127.0.5.1"), dir.path(), "host");
+  ASSERT_TRUE(host.wait_for_output("> print BotStatus:", 60)) << host.out() << host.err();
+  EXPECT_NE(host.out().find("Bot 1 on its way"), std::string::npos) << host.out();
+  ASSERT_TRUE(server.wait_for_output("(4/4)", 90, true)) << server.err() << host.out();
+
+  Child guest(player(dir.path(), "guest", "127.0.6.1"), dir.path(), "guest");
+  ASSERT_TRUE(guest.wait_for_output("> until 30 object LeaveRoomButton: ok", 60)) << guest.out() << server.err();
+  EXPECT_TRUE(server.wait_for_output("seat handed over", 10, true)) << server.err();
+  EXPECT_NE(server.err().find("joined: 127.0.6.1"), std::string::npos) << server.err();
+  // Started by a client on 127.0.5.1, the bots send from the addresses after it.
+  for (const char* a : {"joined: 127.0.5.2", "joined: 127.0.5.3", "joined: 127.0.5.4"})
+    EXPECT_NE(server.err().find(a), std::string::npos) << a << "\n" << server.err();
+  // The bot that went quits; the host's bots end with the host.
+  host.stop();
+  // Every seat empties: the host, the two bots it still ran, and the bot that made room.
+  auto gone = [&] {
+    for (int i = 0; i < 200; ++i) {
+      std::string log = server.err();
+      int left = 0;
+      for (std::size_t at = log.find("left: "); at != std::string::npos; at = log.find("left: ", at + 1)) ++left;
+      if (left >= 4) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  EXPECT_TRUE(gone()) << server.err();
 }
 
 }  // namespace
