@@ -24,8 +24,9 @@ Expected<std::unique_ptr<EmbeddedServer>, std::string> EmbeddedServer::start(Emb
     cs.max_peers = s.chat_settings.max_peers;
     cs.max_packet_bytes = s.chat_settings.max_message_bytes;
     auto ct = net::make_enet_server(cs);
-    if (!ct) return Unexpected("chat service: " + ct.error());
-    chat_transport = std::move(*ct);
+    // Rooms matter more than chat: a taken chat port leaves the rooms running, chat-less.
+    if (ct) chat_transport = std::move(*ct);
+    else Logger(s.log_sink, s.log_level).warning(logcat::chat_server, "chat service not started: " + ct.error());
   }
 
   std::unique_ptr<EmbeddedServer> self(new EmbeddedServer());

@@ -230,3 +230,30 @@ TEST_F(ChatOverLoopback, UnsubscribeAndLeavingTellTheOthers) {
 
 }  // namespace
 }  // namespace hw::services
+
+namespace hw::services {
+namespace {
+
+// Rooms matter more than chat: with the chat port taken, the rooms still start.
+TEST(EmbeddedChat, ATakenChatPortLeavesTheRoomServerRunningWithoutChat) {
+  net::EnetServerSettings squat;
+  squat.bind_address = "127.0.0.1";
+  squat.port = 0;
+  auto taken = net::make_enet_server(squat);
+  ASSERT_TRUE(taken) << taken.error();
+  std::uint16_t chat_port = (*taken)->port();
+  EmbeddedServerSettings s;
+  s.port = static_cast<std::uint16_t>(chat_port - net::kChatPortOffset);
+  std::vector<std::string> lines;
+  s.log_sink = [&](const LogLine& l) { lines.push_back(std::string(l.text)); };
+  auto server = EmbeddedServer::start(s);
+  if (!server && server.error().find("chat") == std::string::npos) GTEST_SKIP() << "room port busy: " << server.error();
+  ASSERT_TRUE(server) << server.error();
+  EXPECT_EQ((*server)->chat_port(), 0);
+  (*server)->stop();  // its thread writes to the same log
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find("chat service not started"), std::string::npos) << lines[0];
+}
+
+}  // namespace
+}  // namespace hw::services
