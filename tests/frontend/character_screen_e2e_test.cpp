@@ -1,0 +1,68 @@
+// End to end in the real client: the character screen's carousel and chooser move
+// together on the player's taps, and the chosen character survives a restart, with the
+// carousel opening on it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "layout_check.hpp"
+#include "processes.hpp"
+#include "support/phone.hpp"
+
+namespace hw::test {
+namespace {
+
+float centre_x(const std::vector<engine::ui::TapTarget>& listing, const std::string& name) {
+  auto it = std::find_if(listing.begin(), listing.end(), [&](const auto& t) { return t.name == name; });
+  EXPECT_NE(it, listing.end()) << name << " does not take taps";
+  return it == listing.end() ? -1.0f : it->rect.x + it->rect.width / 2;
+}
+
+// The screen's middle, from the right arrow (at 0.8 of the width; the left one is hidden
+// on the first character).
+float middle(const std::vector<engine::ui::TapTarget>& listing) {
+  return centre_x(listing, "ArrowToRight") * 0.5f / 0.8f;
+}
+
+std::string run_client(TempDir& dir, const std::string& name, const std::string& script) {
+  std::ofstream(dir.path() / (name + ".txt")) << script;
+  Child c({program_path("hushwood").string(), "--headless", "--no-embedded-server", "--data-dir",
+           (dir.path() / "d").string(), "--script", name + ".txt", "--quit-after-script"},
+          dir.path(), name);
+  auto code = c.wait(60);
+  EXPECT_TRUE(code.has_value()) << name << ": the client did not finish";
+  EXPECT_EQ(code.value_or(-1), 0) << c.out() << c.err();
+  return c.out();
+}
+
+TEST(CharacterScreenE2E, ArrowMovesTheCarouselSelectStoresItAndARestartOpensOnIt) {
+  TempDir dir;
+  std::string out = run_client(dir, "first",
+                               "prefs set ChooseLanguage int 1\nframes 10\nclick OpenCharacters\nframes 20\nelements\n"
+                               "click ArrowToRight\nframes 40\nelements\nclick ButtonSelectCharacter\nframes 2\n"
+                               "prefs get CurrentCharacter\nquit\n");
+  auto listings = element_listings(out);
+  ASSERT_EQ(listings.size(), 2u) << out;
+  EXPECT_NEAR(centre_x(listings[0], "CharacterCarousel Button0"), middle(listings[0]), 1.0f)
+      << "a first start opens on character 1\n"
+      << out;
+  EXPECT_NEAR(centre_x(listings[1], "CharacterCarousel Button1"), middle(listings[1]), 1.0f)
+      << "the arrow brought the next card to the centre\n"
+      << out;
+  EXPECT_NE(out.find("> prefs get CurrentCharacter: int 1"), std::string::npos) << out;
+
+  out = run_client(dir, "again", "frames 10\nclick OpenCharacters\nframes 20\nelements\nquit\n");
+  listings = element_listings(out);
+  ASSERT_EQ(listings.size(), 1u) << out;
+  EXPECT_NEAR(centre_x(listings[0], "CharacterCarousel Button1"), middle(listings[0]), 1.0f)
+      << "the carousel opens on the stored character\n"
+      << out;
+  EXPECT_EQ(std::count_if(listings[0].begin(), listings[0].end(),
+                          [](const auto& t) { return t.name == "ButtonSelectCharacter"; }),
+            0)
+      << "the stored character shows its marker, not the select button";
+}
+
+}  // namespace
+}  // namespace hw::test
