@@ -110,10 +110,12 @@ TEST(AvatarStream, EightValuesAppliedOnTheCopyInOrderOverTheRealServer) {
 
   GameObject* chead = part(*copy.root, avatar_parts::kHead);
   GameObject* caim = part(*copy.root, avatar_parts::kAimTarget);
-  EXPECT_LT(glm::length(chead->transform().position() - head->transform().position()), 1e-4f);
-  EXPECT_LT(quat_angle_deg(chead->transform().rotation(), head->transform().rotation()), 0.01f);
-  EXPECT_LT(glm::length(caim->transform().position() - aim->transform().position()), 1e-4f);
-  EXPECT_LT(quat_angle_deg(caim->transform().rotation(), aim->transform().rotation()), 0.01f);
+  // Streams carry positions to the millimetre and rotations to a tenth of a degree
+  // (docs/protocol.md, "Encoding").
+  EXPECT_LT(glm::length(chead->transform().position() - head->transform().position()), 1e-3f);
+  EXPECT_LT(quat_angle_deg(chead->transform().rotation(), head->transform().rotation()), 0.1f);
+  EXPECT_LT(glm::length(caim->transform().position() - aim->transform().position()), 1e-3f);
+  EXPECT_LT(quat_angle_deg(caim->transform().rotation(), aim->transform().rotation()), 0.1f);
   EXPECT_FLOAT_EQ(copy.param(anim_params::kBlend), 0.75f);
   EXPECT_FLOAT_EQ(copy.param(anim_params::kX), 0.4f * 1.5f);
   EXPECT_FLOAT_EQ(copy.param(anim_params::kY), -0.2f * 1.5f);
