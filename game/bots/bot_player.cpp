@@ -134,8 +134,10 @@ void BotPlayer::step(World& world) {
         phase_since_ = now;
         break;
       }
-      double patience = settings_.search_patience_s * (1.0 + (settings_.seed % 7) / 7.0);
-      if (now - phase_since_ < patience) break;
+      if (patience_ <= 0)
+        patience_ = settings_.search_patience_s * std::uniform_real_distribution<double>(1.0, 2.0)(rng_);
+      if (now - phase_since_ < patience_) break;
+      patience_ = 0;
       if (world.find("CancelSearchButton") ? tap(world, "CancelSearchButton") : tap(world, "CreateRoomButton")) {
         if (!world.find("CancelSearchButton")) {
           say("creating a room");
@@ -155,8 +157,19 @@ void BotPlayer::step(World& world) {
       const auto& r = room.current_room();
       int players = static_cast<int>(room.players().size());
       say(std::string("in room ") + (r ? r->name : std::string()) + (room.is_master_client() ? " as master" : ""));
-      if (room.is_master_client() && players >= settings_.min_players && now - phase_since_ > 3 &&
-          now >= next_action_ && tap(world, "StartGameButton")) {
+      // Enough players, or company that has waited long for more.
+      bool ready = players >= settings_.min_players || (players >= 2 && now - phase_since_ > settings_.start_anyway_s);
+      // Alone for long in a room of its own: bots that made rooms at the same moment would
+      // wait in them for ever, so it goes looking again (a random join finds the others).
+      if (lonely_s_ <= 0) lonely_s_ = std::uniform_real_distribution<double>(20.0, 40.0)(rng_);
+      if (settings_.room.empty() && room.is_master_client() && players == 1 && now - phase_since_ > lonely_s_ &&
+          tap(world, "LeaveRoomButton")) {
+        say("alone in room " + (r ? r->name : std::string()) + ", looking again");
+        lonely_s_ = 0;
+        break;
+      }
+      if (room.is_master_client() && ready && now - phase_since_ > 3 && now >= next_action_ &&
+          tap(world, "StartGameButton")) {
         say("starting the match with " + std::to_string(players) + " players");
         next_action_ = now + 5;
       }

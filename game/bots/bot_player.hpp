@@ -30,6 +30,7 @@ namespace hw::game::bots {
 struct BotSettings {
   std::uint32_t seed = 1;
   int min_players = 2;           // the master bot starts the match with this many in the room
+  double start_anyway_s = 45;    // or with two or more once it has waited this long
   double search_patience_s = 6;  // random search this long (plus a seeded spread) before creating
   std::string room;              // join this room by name instead of a random one; out of it, quit
   std::string region;            // play in this region (stored as the player's choice); empty: as stored
@@ -80,6 +81,8 @@ class BotPlayer {
   double next_chat_ = 0;
   int lines_sent_ = 0;
   bool was_in_room_ = false;
+  double patience_ = 0;  // this search's, drawn when it starts
+  double lonely_s_ = 0;  // how long a master bot waits alone before it looks again
 };
 
 }  // namespace hw::game::bots
