@@ -198,6 +198,13 @@ void BotPlayer::walk(World& world) {
   }
   last_pos_ = pos;
 
+  // Held up (a wall the path hugs, another player, a body in the way): a new goal.
+  if (now >= stuck_check_at_) {
+    if (!corners_.empty() && glm::length(Vec3(pos.x - stuck_from_.x, 0, pos.z - stuck_from_.z)) < 0.5f)
+      repath_at_ = now;
+    stuck_from_ = pos;
+    stuck_check_at_ = now + 2;
+  }
   if (corner_ >= corners_.size() || now >= repath_at_) {
     corners_.clear();
     std::uniform_real_distribution<float> off(-12.0f, 12.0f);

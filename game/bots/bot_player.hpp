@@ -75,6 +75,8 @@ class BotPlayer {
   std::vector<engine::Vec3> corners_;
   std::size_t corner_ = 0;
   double repath_at_ = 0;
+  double stuck_check_at_ = 0;
+  engine::Vec3 stuck_from_{0, 0, 0};
   std::optional<engine::Vec3> last_pos_;
   float walked_m_ = 0;
   std::vector<std::string> held_;
