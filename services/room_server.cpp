@@ -385,20 +385,24 @@ void RoomServer::on_join(PeerId id, Peer& p, const std::string& name, Op op) {
     fail(id, op, code::kRoomClosed, "Game closed");
     return;
   }
-  if (static_cast<int>(r.members.size()) >= r.max_players && !make_room_for(id, p, r)) {
+  // A bot's seat is handed over only to a joiner that then gets in.
+  bool full = static_cast<int>(r.members.size()) >= r.max_players;
+  if (full && !make_room_for(id, p, r, /*dry_run=*/true)) {
     fail(id, op, code::kRoomFull, "Game full");
     return;
   }
   if (over_queue(id, p, r.buffer_bytes)) return;
+  if (full) make_room_for(id, p, r);
   enter_room(id, p, r);
 }
 
-bool RoomServer::make_room_for(PeerId id, const Peer& p, Room& r) {
+bool RoomServer::make_room_for(PeerId id, const Peer& p, Room& r, bool dry_run) {
   if (p.bot) return false;
   for (const Member& m : r.members) {
     if (!m.peer || m.peer == id) continue;
     auto it = peers_.find(m.peer);
     if (it == peers_.end() || !it->second.bot) continue;
+    if (dry_run) return true;
     PeerId bot_id = m.peer;
     Peer& bot = it->second;
     log_line(LogLevel::Info, "seat handed over: " + who(bot) + " leaves for " + who(p));
@@ -427,8 +431,9 @@ void RoomServer::on_join_random(PeerId id, Peer& p) {
   for (const DirectoryEntry& e : directory_.listing()) {
     if (e.server_id != settings_.server_id || !e.open) continue;
     auto it = rooms_.find(e.name);
-    if (it == rooms_.end() || !make_room_for(id, p, *it->second)) continue;
+    if (it == rooms_.end() || !make_room_for(id, p, *it->second, /*dry_run=*/true)) continue;
     if (over_queue(id, p, it->second->buffer_bytes)) return;
+    make_room_for(id, p, *it->second);
     enter_room(id, p, *it->second);
     return;
   }

@@ -141,8 +141,9 @@ class RoomServer final : private net::ServerTransport::Handler {
   void on_join(net::PeerId id, Peer& p, const std::string& name, net::Op op);
   void on_join_random(net::PeerId id, Peer& p);
   // A human joining a full room takes a bot's seat: the bot is sent out of the room as if
-  // it had left. False when the joiner is a bot or the room holds none.
-  bool make_room_for(net::PeerId id, const Peer& p, Room& room);
+  // it had left. False when the joiner is a bot or the room holds none. A dry run only
+  // says whether it could.
+  bool make_room_for(net::PeerId id, const Peer& p, Room& room, bool dry_run = false);
   void on_instantiate(Peer& p, net::InstantiateMsg& m);
   void on_destroy(Peer& p, const net::DestroyMsg& m);
   void on_rpc(Peer& p, net::RpcMsg& m);
