@@ -307,7 +307,12 @@ class Reader {
           q.x = bits(kPositionBitsXZ);
           q.y = bits(kPositionBitsY);
           q.z = bits(kPositionBitsXZ);
-          vs.emplace_back(dequantise_position(q));
+          Vec3 v = dequantise_position(q);
+          // One encoding per value: a step beyond the bounds would come back clamped.
+          QuantisedPosition again = quantise_position(v);
+          if (ok && (again.x != q.x || again.y != q.y || again.z != q.z))
+            return fail(field, "position outside the stream bounds");
+          vs.emplace_back(v);
           break;
         }
         case ValueKind::Quat: {
@@ -316,6 +321,9 @@ class Reader {
           q.a = bits(kRotationComponentBits);
           q.b = bits(kRotationComponentBits);
           q.c = bits(kRotationComponentBits);
+          // Not checked for its canonical form: an honest rotation near a tie between two
+          // largest components may quantise again one step apart, and refusing it would drop
+          // a player. Any bits give a unit rotation.
           vs.emplace_back(dequantise_rotation(q));
           break;
         }
@@ -511,7 +519,9 @@ bool get_bot_flag(Reader& r, HelloMsg& m) {
   if (r.at_end()) return true;
   std::uint8_t b = 0;
   if (!r.u8(b, "Hello.bot")) return false;
-  m.bot = b != 0;
+  // Only the bot's own 1 is sent: a 0 would be a second spelling of an absent flag.
+  if (b != 1) return r.fail("Hello.bot", "not 1");
+  m.bot = true;
   return true;
 }
 bool get(Reader& r, HelloMsg& m) {

@@ -1,42 +1,68 @@
 // libFuzzer target for the wire decoder: any bytes, either direction. A decode must either
 // fail cleanly or yield a message that encodes back to exactly the same bytes (the format
 // has one encoding per message, so anything else means the decoder accepted garbage).
+// Streams are the one exception: their rotations are quantised, and a rotation near a tie
+// between two largest components may come back one step apart, so a stream that does not
+// re-encode to its bytes must still decode again to the same values within the rotation
+// error the protocol promises.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "net/stream_quantise.hpp"
 #include "net/wire.hpp"
 
+namespace {
+
+using namespace hw::net;
+
+bool same_within_quantisation(const Values& a, const Values& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].index() != b[i].index()) return false;
+    if (auto* qa = std::get_if<Quat>(&a[i])) {
+      const Quat& qb = std::get<Quat>(b[i]);
+      double dot = std::fabs(double(qa->x) * qb.x + double(qa->y) * qb.y + double(qa->z) * qb.z + double(qa->w) * qb.w);
+      double degrees = 2 * std::acos(std::min(1.0, dot)) * 180 / M_PI;
+      if (degrees > kMaxRotationErrorDegrees) return false;
+    } else if (!(a[i] == b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const Values* stream_values(const ClientMessage& m) {
+  auto* s = std::get_if<StreamMsg>(&m);
+  return s ? &s->values : nullptr;
+}
+const Values* stream_values(const ServerMessage& m) {
+  auto* s = std::get_if<StreamDataMsg>(&m);
+  return s ? &s->values : nullptr;
+}
+const Values* stream_values(const ChatClientMessage&) { return nullptr; }
+const Values* stream_values(const ChatServerMessage&) { return nullptr; }
+
+template <class Message, class Decode>
+void check(const Message& m, const std::uint8_t* data, std::size_t size, Decode decode, const char* side) {
+  Bytes again = encode(m);
+  if (again.size() == size && std::equal(again.begin(), again.end(), data)) return;
+  if (const Values* values = stream_values(m)) {
+    auto back = decode(ByteView(again));
+    if (back && stream_values(*back) && same_within_quantisation(*values, *stream_values(*back))) return;
+  }
+  std::fprintf(stderr, "%s message of type %u does not re-encode to its bytes\n", side, data[0]);
+  std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace hw::net;
   ByteView bytes(data, size);
-  if (auto m = decode_client(bytes)) {
-    Bytes again = encode(*m);
-    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) {
-      std::fprintf(stderr, "client message of type %u does not re-encode to its bytes\n", data[0]);
-      std::abort();
-    }
-  }
-  if (auto m = decode_server(bytes)) {
-    Bytes again = encode(*m);
-    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) {
-      std::fprintf(stderr, "server message of type %u does not re-encode to its bytes\n", data[0]);
-      std::abort();
-    }
-  }
-  if (auto m = decode_chat_client(bytes)) {
-    Bytes again = encode(*m);
-    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) {
-      std::fprintf(stderr, "chat client message of type %u does not re-encode to its bytes\n", data[0]);
-      std::abort();
-    }
-  }
-  if (auto m = decode_chat_server(bytes)) {
-    Bytes again = encode(*m);
-    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) {
-      std::fprintf(stderr, "chat server message of type %u does not re-encode to its bytes\n", data[0]);
-      std::abort();
-    }
-  }
+  if (auto m = decode_client(bytes)) check(*m, data, size, decode_client, "client");
+  if (auto m = decode_server(bytes)) check(*m, data, size, decode_server, "server");
+  if (auto m = decode_chat_client(bytes)) check(*m, data, size, decode_chat_client, "chat client");
+  if (auto m = decode_chat_server(bytes)) check(*m, data, size, decode_chat_server, "chat server");
   return 0;
 }
