@@ -118,6 +118,18 @@ TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
     for (int i = 0; i < 5; ++i) b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
     return b;
   };
+  // A position tag (5) and x, y, z steps of 20, 18 and 20 bits, x one step past the bounds.
+  auto far_stream = [] {
+    std::uint64_t bits = 5 | (std::uint64_t{1024001} << 3);
+    Bytes b = {13, 0x01, 0, 0, 1};
+    for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    return b;
+  };
+  auto hello_bot = [](std::uint8_t flag) {
+    Bytes b = encode(ClientMessage(HelloMsg{kProtocolVersion, "hushwood", "1.0", "Ann"}));
+    b.push_back(flag);
+    return b;
+  };
   struct Case {
     const char* name;
     Bytes bytes;
@@ -125,6 +137,8 @@ TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
   };
   std::vector<Case> cases = {
       {"empty", {}, "empty"},
+      {"bot flag other than 1", hello_bot(0), "Hello.bot"},
+      {"stream position past the bounds", far_stream(), "position outside the stream bounds"},
       {"unknown type", {200}, "unknown message type"},
       {"server type sent to the server", encode(ServerMessage(RpcCallMsg{1, 2, "x", {}})), "unknown message type"},
       {"trailing bytes",
