@@ -12,6 +12,12 @@
 
 namespace hw::game {
 
+namespace {
+// What a frozen avatar's tag adds, by interface language (Russian, English, Portuguese, Ukrainian).
+constexpr const char* kReconnecting[] = {" (переподключение)", " (reconnecting)", " (reconectando)",
+                                         " (перепідключення)"};
+}  // namespace
+
 std::string generated_nickname(int number) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%0*d", keys::kGeneratedNicknameDigits, number);
@@ -66,7 +72,21 @@ void UserName::on_first_active() {
   net::RoomClient& client = network().client();
   const net::PlayerInfo* owner = client.find_player(pv->owner_actor());
   // Outside a room (a local copy) the owner is this player.
-  tag->text = owner ? owner->nickname : client.nickname();
+  name_ = owner ? owner->nickname : client.nickname();
+  owner_actor_ = pv->owner_actor();
+  tag->text = name_;
+  if (owner && owner->inactive) on_player_inactive(*owner);
+}
+
+void UserName::on_player_inactive(const net::PlayerInfo& player) {
+  engine::WorldText* tag = text.get();
+  if (!tag || player.actor != owner_actor_) return;
+  tag->text = name_ + kReconnecting[keys::language_index(world().prefs()).value_or(1)];
+}
+
+void UserName::on_player_active(const net::PlayerInfo& player) {
+  engine::WorldText* tag = text.get();
+  if (tag && player.actor == owner_actor_) tag->text = name_;
 }
 
 // ---- ChangeName ----

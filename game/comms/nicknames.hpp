@@ -58,8 +58,17 @@ class UserName : public engine::NetworkBehaviour {
   // The tag above the avatar (a world-space text).
   engine::Ref<engine::WorldText> text;
 
+  // While the owner's link is down and its seat waits for a rejoin, the frozen avatar's tag
+  // says so; it reads the plain name again when the owner is back.
+  void on_player_inactive(const net::PlayerInfo& player) override;
+  void on_player_active(const net::PlayerInfo& player) override;
+
  protected:
   void on_first_active() override;
+
+ private:
+  int owner_actor_ = 0;
+  std::string name_;
 };
 
 class ChangeName : public engine::NetworkBehaviour {

@@ -139,6 +139,29 @@ TEST(Nicknames, TagsShowTheOwnersNameAsItWasAndObjectsAreNamedAfterTheActorOnEve
       "carl");
 }
 
+TEST(Nicknames, AFrozenAvatarsTagSaysItsOwnerIsReconnectingUntilTheOwnerIsBack) {
+  test::RoomFixture room;
+  test::Phone& a = room.add_phone("alice");
+  test::Phone& c = room.add_phone("carl");
+  for (test::Phone* p : {&a, &c}) register_tagged(p->world());
+  keys::set(a.prefs(), keys::kLanguage, "Eng");
+  ASSERT_TRUE(room.gather({&a, &c}, "12345"));
+  ASSERT_NE(room.net(c).client().instantiate("Tagged", {}, {}), 0);
+  room.frames(10);
+  GameObject* copy = a->find("ActorNumber 2");
+  ASSERT_NE(copy, nullptr);
+  auto* tag = copy->transform().find("playerText")->game_object().get_component<engine::WorldText>();
+  auto* name = copy->get_component<UserName>();
+  net::PlayerInfo carl{2, "carl"};
+  net::PlayerInfo other{1, "alice"};
+  name->on_player_inactive(other);
+  EXPECT_EQ(tag->text, "carl") << "another player's drop leaves this tag alone";
+  name->on_player_inactive(carl);
+  EXPECT_EQ(tag->text, "carl (reconnecting)");
+  name->on_player_active(carl);
+  EXPECT_EQ(tag->text, "carl");
+}
+
 TEST(Nicknames, MissingReferencesAreNamedInTheLog) {
   test::Phone p;
   p.log().set_capture(true);
