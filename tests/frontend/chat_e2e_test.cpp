@@ -2,23 +2,11 @@
 // sent by taps on one shows in the other's chat box.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "processes.hpp"
 #include "support/phone.hpp"
 
 namespace hw::test {
 namespace {
-
-void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-// The result of the first command line that starts with `command`.
-std::string result_of(const std::string& out, const std::string& command) {
-  std::size_t at = out.find("> " + command + ":");
-  if (at == std::string::npos) return "<no result for " + command + ">";
-  std::size_t from = at + command.size() + 4;
-  return out.substr(from, out.find("\n> ", from) - from);
-}
 
 std::vector<std::string> client(const std::filesystem::path& dir, const std::string& data, const std::string& script) {
   return {program_path("hushwood").string(),
@@ -36,34 +24,33 @@ TEST(ChatE2E, ALineSentByTapsInTheMatchShowsOnTheOtherPlayersScreen) {
   TempDir dir;
   int port = free_udp_port();
   ASSERT_NE(port, 0);
-  std::string at = "127.0.0.1:" + std::to_string(port) + "\n";
-  write(dir.path() / "regions.txt", "eu = " + at + "ru = " + at + "us = " + at + "asia = " + at);
+  write_file(dir.path() / "regions.txt", loopback_regions(port));
   const std::string start = "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 3\n";
-  write(dir.path() / "host.txt", start +
-                                     "click StartButton\n"
-                                     "wait 3\n"
-                                     "click CreateRoomButton\n"
-                                     "wait 9\n"
-                                     "click StartGameButton\n"
-                                     "until 60 scene Match\n"
-                                     "wait 6\n"
-                                     "click ChatOpenButton\n"
-                                     "click ChatInput\n"
-                                     "type ChatInput see you at the shed\n"
-                                     "click SendChatButton\n"
-                                     "wait 2\n"
-                                     "print ChatContent\n"
-                                     "prefs get username\n"
-                                     "quit\n");
-  write(dir.path() / "guest.txt", start +
-                                      "click StartButton\n"
-                                      "wait 5\n"
-                                      "click RandomButton\n"
-                                      "until 60 scene Match\n"
-                                      "wait 10\n"
-                                      "print ChatContent\n"
-                                      "click ChatOpenButton\n"
-                                      "quit\n");
+  write_file(dir.path() / "host.txt", start +
+                                          "click StartButton\n"
+                                          "wait 3\n"
+                                          "click CreateRoomButton\n"
+                                          "wait 9\n"
+                                          "click StartGameButton\n"
+                                          "until 60 scene Match\n"
+                                          "wait 6\n"
+                                          "click ChatOpenButton\n"
+                                          "click ChatInput\n"
+                                          "type ChatInput see you at the shed\n"
+                                          "click SendChatButton\n"
+                                          "wait 2\n"
+                                          "print ChatContent\n"
+                                          "prefs get username\n"
+                                          "quit\n");
+  write_file(dir.path() / "guest.txt", start +
+                                           "click StartButton\n"
+                                           "wait 5\n"
+                                           "click RandomButton\n"
+                                           "until 60 scene Match\n"
+                                           "wait 10\n"
+                                           "print ChatContent\n"
+                                           "click ChatOpenButton\n"
+                                           "quit\n");
   Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
                dir.path(), "server");
   ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
@@ -77,15 +64,15 @@ TEST(ChatE2E, ALineSentByTapsInTheMatchShowsOnTheOtherPlayersScreen) {
   ASSERT_TRUE(host_code && guest_code);
   EXPECT_EQ(*host_code, 0);
   EXPECT_EQ(*guest_code, 0);
-  EXPECT_EQ(result_of(h, "click SendChatButton"), "ok");
+  EXPECT_EQ(script_result(h, "click SendChatButton"), "ok");
   // The line carries the sender's nickname: the generated one, read back from the store.
-  const std::string stored = result_of(h, "prefs get username");
+  const std::string stored = script_result(h, "prefs get username");
   ASSERT_EQ(stored.rfind("string \"Player ", 0), 0u) << stored;
   const std::string line = stored.substr(8, stored.size() - 9) + ": see you at the shed\n";
-  EXPECT_NE(result_of(h, "print ChatContent").find(line), std::string::npos) << line;
+  EXPECT_NE(script_result(h, "print ChatContent").find(line), std::string::npos) << line;
   // The guest never opened its box: hidden by transparency only, it still took the line.
-  EXPECT_NE(result_of(g, "print ChatContent").find(line), std::string::npos) << line;
-  EXPECT_EQ(result_of(g, "click ChatOpenButton"), "ok");
+  EXPECT_NE(script_result(g, "print ChatContent").find(line), std::string::npos) << line;
+  EXPECT_EQ(script_result(g, "click ChatOpenButton"), "ok");
 }
 
 }  // namespace

@@ -3,47 +3,35 @@
 // windowed on a virtual display and takes a picture of it).
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "processes.hpp"
 #include "support/phone.hpp"
 
 namespace hw::test {
 namespace {
 
-void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-std::string result_of(const std::string& out, const std::string& command) {
-  std::size_t at = out.find("> " + command + ":");
-  if (at == std::string::npos) return "<no result for " + command + ">";
-  std::size_t from = at + command.size() + 4;
-  return out.substr(from, out.find("\n> ", from) - from);
-}
-
 TEST(GlobalChatE2E, ALineSentByTapsInTheMenuShowsOnTheOtherPlayersGlobalChatScreen) {
   TempDir dir;
   int port = free_udp_port();
   ASSERT_NE(port, 0);
-  std::string at = "127.0.0.1:" + std::to_string(port) + "\n";
-  write(dir.path() / "regions.txt", "eu = " + at + "ru = " + at + "us = " + at + "asia = " + at);
+  write_file(dir.path() / "regions.txt", loopback_regions(port));
   const std::string start = "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 3\nwait 1\n";
-  write(dir.path() / "sender.txt", start +
-                                       "click GlobalChatButton\n"
-                                       "click GlobalChatInput\n"
-                                       "type GlobalChatInput good evening, woods\n"
-                                       "click GlobalChatSendButton\n"
-                                       "wait 2\n"
-                                       "print GlobalChatText\n"
-                                       "prefs get username\n"
-                                       "quit\n");
-  write(dir.path() / "reader.txt", start +
-                                       "click GlobalChatButton\n"
-                                       "wait 12\n"
-                                       "wait 1\n"
-                                       "frames 10\n"
-                                       "print GlobalChatText\n"
-                                       "screenshot global_chat.png\n"
-                                       "quit\n");
+  write_file(dir.path() / "sender.txt", start +
+                                            "click GlobalChatButton\n"
+                                            "click GlobalChatInput\n"
+                                            "type GlobalChatInput good evening, woods\n"
+                                            "click GlobalChatSendButton\n"
+                                            "wait 2\n"
+                                            "print GlobalChatText\n"
+                                            "prefs get username\n"
+                                            "quit\n");
+  write_file(dir.path() / "reader.txt", start +
+                                            "click GlobalChatButton\n"
+                                            "wait 12\n"
+                                            "wait 1\n"
+                                            "frames 10\n"
+                                            "print GlobalChatText\n"
+                                            "screenshot global_chat.png\n"
+                                            "quit\n");
   Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
                dir.path(), "server");
   ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
@@ -74,14 +62,14 @@ TEST(GlobalChatE2E, ALineSentByTapsInTheMenuShowsOnTheOtherPlayersGlobalChatScre
   ASSERT_TRUE(sender_code && reader_code);
   EXPECT_EQ(*sender_code, 0);
   EXPECT_EQ(*reader_code, 0);
-  EXPECT_EQ(result_of(s, "click GlobalChatSendButton"), "ok");
-  const std::string stored = result_of(s, "prefs get username");
+  EXPECT_EQ(script_result(s, "click GlobalChatSendButton"), "ok");
+  const std::string stored = script_result(s, "prefs get username");
   ASSERT_EQ(stored.rfind("string \"", 0), 0u) << stored;
   const std::string line = "\n" + stored.substr(8, stored.size() - 9) + ": good evening, woods";
-  EXPECT_NE(result_of(s, "print GlobalChatText").find(line), std::string::npos) << line;
-  EXPECT_NE(result_of(r, "print GlobalChatText").find(line), std::string::npos) << line;
+  EXPECT_NE(script_result(s, "print GlobalChatText").find(line), std::string::npos) << line;
+  EXPECT_NE(script_result(r, "print GlobalChatText").find(line), std::string::npos) << line;
   if (!display.display().empty()) {
-    EXPECT_EQ(result_of(r, "screenshot global_chat.png"), "ok");
+    EXPECT_EQ(script_result(r, "screenshot global_chat.png"), "ok");
     Picture pic;
     EXPECT_TRUE(pic.load((dir.path() / "global_chat.png").string()));
     std::filesystem::copy_file(dir.path() / "global_chat.png", "/tmp/global_chat_e2e.png",

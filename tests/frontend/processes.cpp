@@ -203,4 +203,18 @@ int free_udp_port() {
   return 0;
 }
 
+void write_file(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+std::string loopback_regions(int port) {
+  const std::string at = "127.0.0.1:" + std::to_string(port) + "\n";
+  return "eu = " + at + "ru = " + at + "us = " + at + "asia = " + at;
+}
+
+std::string script_result(const std::string& out, const std::string& command) {
+  std::size_t at = out.find("> " + command + ":");
+  if (at == std::string::npos) return "<no result for " + command + ">";
+  std::size_t from = at + command.size() + 4;
+  return out.substr(from, out.find("\n> ", from) - from);
+}
+
 }  // namespace hw::test

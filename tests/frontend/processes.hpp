@@ -69,5 +69,11 @@ struct Picture {
 // A UDP port on 127.0.0.1 nobody holds now.
 int free_udp_port();
 std::string read_file(const std::filesystem::path& p);
+void write_file(const std::filesystem::path& p, const std::string& text);
+// A region file that sends all four regions to the server on 127.0.0.1:port.
+std::string loopback_regions(int port);
+// What an automation script printed for the first command line that starts with `command`:
+// the text after "> command: ", up to the next result line (so a multi-line label is whole).
+std::string script_result(const std::string& out, const std::string& command);
 
 }  // namespace hw::test
