@@ -137,18 +137,7 @@ struct Crowds : MatchLevel {
     bare->init(AiCrowd::kMaxAgents, 2.0f, const_cast<dtNavMesh*>(mesh));
     dtQueryFilter* f = bare->getEditableFilter(0);
     *f = NavSurface::of(world).filter();
-    // The same parameters as ours (engine/ai/crowd.cpp).
-    dtCrowdAgentParams d{};
-    d.radius = p.radius;
-    d.height = p.height;
-    d.maxAcceleration = p.max_acceleration;
-    d.maxSpeed = p.max_speed;
-    d.collisionQueryRange = p.radius * 12.0f;
-    d.pathOptimizationRange = p.radius * 30.0f;
-    d.separationWeight = p.separation;
-    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION |
-                    DT_CROWD_OBSTACLE_AVOIDANCE;
-    d.obstacleAvoidanceType = 1;
+    const dtCrowdAgentParams d = to_detour(p);  // the same parameters as ours
     for (int i = 0; i < kAgents; ++i) {
       Vec3 at = ring(i, kAgents, 22), goal = ring(i + kAgents / 2, kAgents, 22);
       a_goal.push_back(goal);

@@ -13,6 +13,8 @@ namespace hw::engine {
 namespace {
 const float kFindExtents[3] = {2.0f, 4.0f, 2.0f};
 
+}  // namespace
+
 dtCrowdAgentParams to_detour(const CrowdAgentParams& p) {
   dtCrowdAgentParams d{};
   d.radius = p.radius;
@@ -28,7 +30,6 @@ dtCrowdAgentParams to_detour(const CrowdAgentParams& p) {
   d.queryFilterType = 0;
   return d;
 }
-}  // namespace
 
 void AiCrowd::Deleter::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 

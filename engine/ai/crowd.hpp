@@ -17,6 +17,8 @@
 class dtCrowd;
 class dtNavMesh;
 
+struct dtCrowdAgentParams;
+
 namespace hw::engine {
 
 class World;
@@ -28,6 +30,10 @@ struct CrowdAgentParams {
   float max_acceleration = 8;  // m/s^2
   float separation = 2.0f;     // weight of keeping apart from neighbours
 };
+
+// The Detour parameters an agent of ours runs with; a bare dtCrowd given these (the AI
+// benchmark's baseline) steers exactly as ours does.
+dtCrowdAgentParams to_detour(const CrowdAgentParams& p);
 
 class AiCrowd {
  public:
