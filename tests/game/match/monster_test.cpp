@@ -187,7 +187,8 @@ TEST(monster, WithoutAPlayerItWaitsIdleAndStartsWhenOneAppears) {
   EXPECT_FALSE(level.m->nav->has_path());
   testing::make_match_avatar(level.w, {5, 0, 5});
   level.phone.run(0.1);
-  EXPECT_EQ(level.m->state, "walk");
+  // The wander point is drawn at random near the monster, so a short walk may already have arrived and be searching.
+  EXPECT_TRUE(level.m->state == "walk" || level.m->state == "search") << level.m->state;
   EXPECT_TRUE(level.m->player);
 }
 
