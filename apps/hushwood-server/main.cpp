@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/chat_client.hpp"
 #include "net/enet_transport.hpp"
@@ -22,6 +24,8 @@ void on_signal(int) { g_stop = 1; }
 void usage() {
   std::puts(
       "usage: hushwood-server [options]\n"
+      "  --config FILE            settings file of \"name = value\" lines, a name being an option\n"
+      "                           below without its dashes; the command line wins over it\n"
       "  --port N                 UDP port (default 5055)\n"
       "  --bind ADDRESS           IPv4 address to bind (default 0.0.0.0)\n"
       "  --log-level LEVEL        debug, info, warning, error, off (default info)\n"
@@ -52,10 +56,61 @@ bool parse_number(std::string_view text, T& out) {
   return ec == std::errc() && p == text.data() + text.size();
 }
 
+// The settings file as options: "port = 5055" reads as "--port 5055". Blank lines and lines
+// starting with # are skipped; anything else without a "=" is an error naming its line.
+bool read_settings_file(const std::string& path, std::vector<std::string>& args) {
+  std::ifstream f(path);
+  if (!f) {
+    std::fprintf(stderr, "hushwood-server: cannot read the settings file %s\n", path.c_str());
+    return false;
+  }
+  auto trim = [](std::string s) {
+    const char* ws = " \t\r";
+    s.erase(0, s.find_first_not_of(ws));
+    s.erase(s.find_last_not_of(ws) + 1);
+    return s;
+  };
+  std::string line;
+  for (int n = 1; std::getline(f, line); ++n) {
+    line = trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    auto eq = line.find('=');
+    std::string name = eq == std::string::npos ? std::string() : trim(line.substr(0, eq));
+    if (name.empty() || name == "config") {
+      std::fprintf(stderr, "hushwood-server: %s:%d: expected \"name = value\"\n", path.c_str(), n);
+      return false;
+    }
+    args.push_back("--" + name);
+    args.push_back(trim(line.substr(eq + 1)));
+  }
+  return true;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int raw_argc, char** raw_argv) {
   using namespace hw;
+  // A settings file's options go first so that the command line overrides them.
+  std::vector<std::string> arg_text{raw_argv[0]};
+  for (int i = 1; i < raw_argc; ++i) {
+    if (std::string_view(raw_argv[i]) != "--config") continue;
+    if (i + 1 >= raw_argc) {
+      std::fprintf(stderr, "hushwood-server: --config needs a value\n");
+      return 2;
+    }
+    if (!read_settings_file(raw_argv[i + 1], arg_text)) return 2;
+  }
+  for (int i = 1; i < raw_argc; ++i) {
+    if (std::string_view(raw_argv[i]) == "--config") {
+      ++i;
+      continue;
+    }
+    arg_text.push_back(raw_argv[i]);
+  }
+  std::vector<char*> arg_ptrs;
+  for (auto& a : arg_text) arg_ptrs.push_back(a.data());
+  int argc = static_cast<int>(arg_ptrs.size());
+  char** argv = arg_ptrs.data();
   services::RoomServerSettings settings;
   net::EnetServerSettings enet;
   LogLevel level = LogLevel::Info;

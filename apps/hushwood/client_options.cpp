@@ -4,18 +4,15 @@
 #include <cstdlib>
 #include <string_view>
 
-#ifndef HW_DEFAULT_ASSETS_DIR
-#define HW_DEFAULT_ASSETS_DIR "assets"
-#endif
-
 namespace hw::app {
 
 const char* client_usage() {
   return "usage: hushwood [options]\n"
          "  --headless               no window, sound or drawing (scripts, bots, servers of tests)\n"
          "  --data-dir DIR           preference store and log (default $XDG_DATA_HOME/hushwood)\n"
-         "  --assets DIR             game data folder (default " HW_DEFAULT_ASSETS_DIR
-         ")\n"
+         "  --assets DIR             game data folder (default: ../share/hushwood beside the program,\n"
+         "                           then the install prefix's share/hushwood)\n"
+         "  --where                  print the game data and data folders in use, then exit\n"
          "  --region-config FILE     region = host:port lines (default: every region on 127.0.0.1:5055)\n"
          "  --size WxH               window size in pixels (default 1280x720)\n"
          "  --fullscreen             start in full screen (F11 or Alt+Enter toggles)\n"
@@ -53,7 +50,6 @@ bool parse_int(std::string_view s, int& out) {
 
 hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** argv) {
   ClientOptions o;
-  o.assets_dir = HW_DEFAULT_ASSETS_DIR;
   bool frames_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -63,6 +59,7 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
     };
     if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--headless") o.headless = true;
+    else if (a == "--where") o.where = true;
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--quit-after-script") o.quit_after_script = true;
     else if (a == "--no-embedded-server") o.embedded_server = false;

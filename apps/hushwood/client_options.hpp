@@ -10,7 +10,8 @@ struct ClientOptions {
   bool help = false;
   bool headless = false;
   std::string data_dir;       // preference store and log; default under the user's data folder
-  std::string assets_dir;     // levels, textures, sounds
+  std::string assets_dir;     // levels, textures, sounds; empty: looked up (asset_lookup.hpp)
+  bool where = false;         // print the folders in use and exit
   std::string region_config;  // region = host:port lines; empty: every region on the local port
   int width = 1280, height = 720;
   bool fullscreen = false;

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <thread>
 
+#include "apps/hushwood/asset_lookup.hpp"
 #include "apps/hushwood/bot_processes.hpp"
 #include "apps/hushwood/client_options.hpp"
 #include "apps/hushwood/local_server.hpp"
@@ -69,6 +70,21 @@ int run_client(int argc, char** argv, bool& used_window) {
   app::ClientOptions opt = *parsed;
   if (opt.help) {
     std::fputs(app::client_usage(), stdout);
+    return 0;
+  }
+  {
+    std::error_code self_ec;
+    app::AssetCandidates where{opt.assets_dir, std::filesystem::read_symlink("/proc/self/exe", self_ec).string(),
+                               HW_INSTALLED_ASSETS_DIR, HW_SOURCE_ASSETS_DIR};
+    app::AssetLookup found = app::find_assets_dir(where);
+    if (found.dir.empty()) {
+      std::fprintf(stderr, "hushwood: %s\n", found.error.c_str());
+      return 1;
+    }
+    opt.assets_dir = found.dir;
+  }
+  if (opt.where) {
+    std::printf("assets %s\ndata %s\n", opt.assets_dir.c_str(), opt.data_dir.c_str());
     return 0;
   }
   std::signal(SIGINT, on_signal);
