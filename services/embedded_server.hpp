@@ -27,6 +27,11 @@ struct EmbeddedServerSettings {
   LogSink log_sink;  // none: silent
   LogLevel log_level = LogLevel::Info;
   int poll_ms = 2;  // longest wait for network input per loop
+  // Answer LAN discovery (net/lan_discovery.hpp) on this UDP port; a taken port is logged
+  // and the rooms run without it.
+  bool lan = false;
+  std::uint16_t lan_port = 5058;
+  std::string lan_name;  // empty: the host name
 };
 
 class EmbeddedServer {
@@ -39,6 +44,7 @@ class EmbeddedServer {
   std::uint16_t port() const { return port_; }
   std::string address() const { return bind_address_ + ":" + std::to_string(port_); }
   std::uint16_t chat_port() const { return chat_port_; }  // 0: no chat service
+  std::uint16_t lan_port() const { return lan_port_; }    // 0: LAN discovery not answered
   void stop();                                            // idempotent; joins the thread
 
  private:
@@ -47,6 +53,7 @@ class EmbeddedServer {
   std::thread thread_;
   std::uint16_t port_ = 0;
   std::uint16_t chat_port_ = 0;
+  std::uint16_t lan_port_ = 0;
   std::string bind_address_;
 };
 

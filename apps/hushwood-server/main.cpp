@@ -14,6 +14,7 @@
 #include "net/enet_transport.hpp"
 #include "net/log_categories.hpp"
 #include "services/chat_server.hpp"
+#include "services/lan_responder.hpp"
 #include "services/room_server.hpp"
 
 namespace {
@@ -25,7 +26,11 @@ void usage() {
   std::puts(
       "usage: hushwood-server [options]\n"
       "  --config FILE            settings file of \"name = value\" lines, a name being an option\n"
-      "                           below without its dashes; the command line wins over it\n"
+      "                           below without its dashes (a flag: its name alone); the command\n"
+      "                           line wins over it\n"
+      "  --lan                    answer LAN discovery so players on this network list the server\n"
+      "  --lan-port N             LAN discovery UDP port (default 5058)\n"
+      "  --lan-name NAME          the name players see in their LAN list (default: the host name)\n"
       "  --port N                 UDP port (default 5055)\n"
       "  --bind ADDRESS           IPv4 address to bind (default 0.0.0.0)\n"
       "  --log-level LEVEL        debug, info, warning, error, off (default info)\n"
@@ -75,13 +80,13 @@ bool read_settings_file(const std::string& path, std::vector<std::string>& args)
     line = trim(line);
     if (line.empty() || line[0] == '#') continue;
     auto eq = line.find('=');
-    std::string name = eq == std::string::npos ? std::string() : trim(line.substr(0, eq));
-    if (name.empty() || name == "config") {
-      std::fprintf(stderr, "hushwood-server: %s:%d: expected \"name = value\"\n", path.c_str(), n);
+    std::string name = trim(line.substr(0, eq));
+    if (name.empty() || name == "config" || name.find_first_of(" \t") != std::string::npos) {
+      std::fprintf(stderr, "hushwood-server: %s:%d: expected \"name = value\" or a flag's name\n", path.c_str(), n);
       return false;
     }
     args.push_back("--" + name);
-    args.push_back(trim(line.substr(eq + 1)));
+    if (eq != std::string::npos) args.push_back(trim(line.substr(eq + 1)));
   }
   return true;
 }
@@ -116,12 +121,18 @@ int main(int raw_argc, char** raw_argv) {
   LogLevel level = LogLevel::Info;
   services::ChatServerSettings chat;
   int chat_port = -1;
+  bool lan = false;
+  services::LanResponderSettings lan_settings;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
       usage();
       return 0;
+    }
+    if (a == "--lan") {
+      lan = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "hushwood-server: %s needs a value\n", argv[i]);
@@ -164,7 +175,11 @@ int main(int raw_argc, char** raw_argv) {
     else if (a == "--chat-history") ok = parse_number(v, chat.history_per_channel);
     else if (a == "--chat-max-text") ok = parse_number(v, chat.max_text_bytes) && chat.max_text_bytes <= 1024;
     else if (a == "--chat-region") chat.regions.push_back(std::string(v));
-    else if (a == "--chat-per-s") {
+    else if (a == "--lan-port") ok = parse_number(v, lan_settings.port);
+    else if (a == "--lan-name") {
+      lan_settings.name = std::string(v);
+      ok = !v.empty() && v.size() <= net::kLanMaxName;
+    } else if (a == "--chat-per-s") {
       ok = parse_number(v, d) && d > 0;
       chat.publish_per_s = d;
       chat.publish_burst = 3 * d;
@@ -222,12 +237,29 @@ int main(int raw_argc, char** raw_argv) {
     chat_server = std::make_unique<services::ChatServer>(*chat_transport, channels, chat, log);
     log.info(logcat::server_app, "chat on " + enet.bind_address + ":" + std::to_string(chat_transport->port()));
   }
+  std::unique_ptr<services::LanResponder> lan_responder;
+  if (lan) {
+    lan_settings.bind_address = enet.bind_address;
+    lan_settings.app_id = settings.app_id;
+    lan_settings.room_port = (*transport)->port();
+    lan_responder = std::make_unique<services::LanResponder>(lan_settings);
+    if (auto opened = lan_responder->open(); !opened) {
+      log.error(logcat::server_app, "LAN discovery: " + opened.error());
+      return 1;
+    }
+    log.info(logcat::server_app, "LAN discovery on " + enet.bind_address + ":" + std::to_string(lan_responder->port()));
+  }
   log.info(logcat::server_app, "listening on " + enet.bind_address + ":" + std::to_string((*transport)->port()));
   auto t0 = std::chrono::steady_clock::now();
   auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   while (!g_stop) {
     server.tick(now(), 10);
     if (chat_server) chat_server->tick(now(), 0);  // chat waits on the room loop: a few ms more for a line is fine
+    if (lan_responder)
+      lan_responder->poll(now(), [&server] {
+        services::RoomServerStats st = server.stats();
+        return services::LanStatus{st.rooms, st.players};
+      });
   }
   log.info(logcat::server_app, "stopping");
   server.shutdown();

@@ -51,6 +51,8 @@ void LocalServer::ensure_for(const net::RegionTable& regions, const std::string&
     services::EmbeddedServerSettings s;
     s.bind_address = bind_address;
     s.port = port;
+    // Hosting for the network is hosting for LAN players: they find it by discovery.
+    s.lan = bind_address == "0.0.0.0";
     auto server = services::EmbeddedServer::start(s);
     if (!server) {
       // Another client may have taken the port a moment ago; then we join it.

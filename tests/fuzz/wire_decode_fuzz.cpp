@@ -1,15 +1,15 @@
-// libFuzzer target for the wire decoder: any bytes, either direction. A decode must either
-// fail cleanly or yield a message that encodes back to exactly the same bytes (the format
-// has one encoding per message, so anything else means the decoder accepted garbage).
-// Streams are the one exception: their rotations are quantised, and a rotation near a tie
-// between two largest components may come back one step apart, so a stream that does not
-// re-encode to its bytes must still decode again to the same values within the rotation
-// error the protocol promises.
+// libFuzzer target for the wire decoder (room, chat and LAN discovery): any bytes, either direction. A decode must
+// either fail cleanly or yield a message that encodes back to exactly the same bytes (the format has one encoding per
+// message, so anything else means the decoder accepted garbage). Streams are the one exception: their rotations are
+// quantised, and a rotation near a tie between two largest components may come back one step apart, so a stream that
+// does not re-encode to its bytes must still decode again to the same values within the rotation error the protocol
+// promises.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "net/lan_discovery.hpp"
 #include "net/stream_quantise.hpp"
 #include "net/wire.hpp"
 
@@ -64,5 +64,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto m = decode_server(bytes)) check(*m, data, size, decode_server, "server");
   if (auto m = decode_chat_client(bytes)) check(*m, data, size, decode_chat_client, "chat client");
   if (auto m = decode_chat_server(bytes)) check(*m, data, size, decode_chat_server, "chat server");
+  // LAN discovery has one encoding per datagram too, and an answer never outgrows a request.
+  if (auto r = decode_lan_request(bytes)) {
+    Bytes again = encode_lan_request(*r);
+    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) {
+      std::fprintf(stderr, "LAN request does not re-encode to its bytes\n");
+      std::abort();
+    }
+    LanAnswer a{r->nonce, 5055, 65535, 65535, std::string(64, 'n')};
+    if (encode_lan_answer(a).size() > size) {
+      std::fprintf(stderr, "LAN answer larger than its request\n");
+      std::abort();
+    }
+  }
+  if (auto a = decode_lan_answer(bytes)) {
+    Bytes again = encode_lan_answer(*a);
+    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) {
+      std::fprintf(stderr, "LAN answer does not re-encode to its bytes\n");
+      std::abort();
+    }
+  }
   return 0;
 }

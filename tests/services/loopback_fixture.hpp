@@ -30,10 +30,11 @@ class LoopbackRoom : public ::testing::Test {
     server_.reset();  // before the log it writes to goes
   }
 
-  void start_server(RoomServerSettings settings) {
+  void start_server(RoomServerSettings settings, const std::function<void(EmbeddedServerSettings&)>& more = {}) {
     server_.reset();
     EmbeddedServerSettings s;
     s.room = settings;
+    if (more) more(s);
     s.log_sink = [this](const LogLine& l) {
       std::lock_guard lock(log_mu_);
       server_log_.push_back(std::string(l.text));
