@@ -2,7 +2,14 @@
 // software GL (Mesa llvmpipe): what a machine without a graphics card sees.
 //
 //   render.frame_match_ms     one frame (step, draw, present) at 1280 x 720 of the match
-//                             scene with four avatars in front of the camera
+//                             scene at quality 0: the generated forest and ground, the
+//                             house, four avatars in front of the camera, the monster, a
+//                             flashlight with its shadow and the moon
+//   render.frame_match_q1_ms  the same at quality 1
+//   render.match_vs_bare_draw the renderer's scene (shading, textures, shadow maps, post
+//                             pass) against the same visible triangles drawn instanced
+//                             with one flat shader and nothing else, quality 0, same run
+//   render.draw_calls_match   draw calls of one match frame at quality 0 (shadow maps too)
 //   client.start_to_menu_ms   from starting the hushwood program to its first drawn
 //                             main-menu frame (fresh data folder, no other server running)
 //
@@ -27,6 +34,7 @@
 #include "engine/render/light.hpp"
 #include "engine/scene/camera.hpp"
 #include "frontend/frontend.hpp"
+#include "game/match/monster.hpp"
 #include "game/scenes/placeholder_avatar.hpp"
 #include "game/scenes/register_scenes.hpp"
 
@@ -140,6 +148,13 @@ struct MatchScene {
       spot.shadows = engine::LightShadows::Soft;
     }
     world->app().graphics.shadows = engine::ShadowMode::All;
+    // The monster in sight, a few metres behind the players.
+    for (auto* mo : world->find_objects_of_type<hw::game::monster>()) {
+      engine::Vec3 at = eye + ahead * 9.0f;
+      at.y = 0;
+      mo->transform().set_position(at);
+      mo->set_enabled(false);  // it stands: its hunt is not what is measured
+    }
     world->run_frames(5, 1.0f / 60);
     auto stats = fe->present(*world, 1.0f / 60);
     std::fprintf(stderr, "match scene: %zu objects, %d cameras, %d items drawn, %d lights, shadows %s, %d name tags\n",
@@ -159,12 +174,36 @@ void BM_RenderMatchFrame(benchmark::State& state) {
     state.SkipWithError(m.error.c_str());
     return;
   }
+  // Through the stored setting too: the match's quality component re-applies it each frame.
+  m.world->prefs().set_int("QualityS", static_cast<int>(state.range(0)));
+  m.world->app().graphics.set_quality_level(static_cast<int>(state.range(0)));
+  m.fe->present(*m.world, 1.0f / 60);
+  int calls = 0;
   for (auto _ : state) {
     m.world->step(1.0f / 60);
-    m.fe->present(*m.world, 1.0f / 60);
+    calls = m.fe->present(*m.world, 1.0f / 60).scene.draw_calls;
   }
+  state.counters["draw_calls"] = calls;
 }
-BENCHMARK(BM_RenderMatchFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
+BENCHMARK(BM_RenderMatchFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
+
+// The scene alone, ours and the bare baseline, alternating in one loop so that both see
+// the same machine load.
+void BM_RenderMatchScene(benchmark::State& state) {
+  MatchScene& m = match();
+  if (!m.fe) {
+    state.SkipWithError(m.error.c_str());
+    return;
+  }
+  bool bare = state.range(0) != 0;
+  m.world->prefs().set_int("QualityS", 0);
+  m.world->app().graphics.set_quality_level(0);
+  m.fe->draw_scene(*m.world, bare);
+  long long triangles = 0;
+  for (auto _ : state) triangles = m.fe->draw_scene(*m.world, bare).triangles;
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_RenderMatchScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
 
 // Start the real program and wait for its "first main-menu frame" line.
 void BM_ClientStartToMenu(benchmark::State& state) {
@@ -221,8 +260,14 @@ void BM_ClientStartToMenu(benchmark::State& state) {
 BENCHMARK(BM_ClientStartToMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 void figures(const hw::bench::Results& r, hw::bench::Figures& f) {
-  double frame = r.real_ns("BM_RenderMatchFrame");
+  double frame = r.real_ns("BM_RenderMatchFrame/0");
   if (!std::isnan(frame)) f.add("render.frame_match_ms", frame / 1e6, "ms");
+  double q1 = r.real_ns("BM_RenderMatchFrame/1");
+  if (!std::isnan(q1)) f.add("render.frame_match_q1_ms", q1 / 1e6, "ms");
+  double ours = r.real_ns("BM_RenderMatchScene/0"), bare = r.real_ns("BM_RenderMatchScene/1");
+  if (!std::isnan(ours) && !std::isnan(bare) && bare > 0) f.add("render.match_vs_bare_draw", ours / bare, "x");
+  double calls = r.counter("BM_RenderMatchFrame/0", "draw_calls");
+  if (!std::isnan(calls)) f.add("render.draw_calls_match", calls, "calls");
   double start = r.real_ns("BM_ClientStartToMenu");
   if (!std::isnan(start)) f.add("client.start_to_menu_ms", start / 1e6, "ms");
 }

@@ -126,6 +126,14 @@ FrameStats Frontend::draw(World& world, float dt_s) {
   return stats;
 }
 
+RenderStats Frontend::draw_scene(World& world, bool bare) {
+  sync_screen(world);
+  int w = window_->width(), h = window_->height();
+  RenderStats stats = bare ? renderer_->render_bare(world, w, h) : renderer_->render(world, w, h);
+  glFinish();
+  return stats;
+}
+
 Vec2 Frontend::measure_text(const ui::Text& text, const Rect& box_px, float font_px) const {
   const Fonts& fonts = imgui_->fonts();
   TextBox box;

@@ -54,6 +54,9 @@ class Frontend {
   bool pump_events(engine::World& world);
   // Applies the world's graphics settings (vsync, cursor), draws and shows the frame.
   FrameStats present(engine::World& world, float dt_s);
+  // The 3D scene alone (no interface, no swap), finished on the GPU before it returns:
+  // for measuring the renderer, `bare` draws the same triangles with one flat shader.
+  RenderStats draw_scene(engine::World& world, bool bare);
   // Draws the world's current state again and writes it to a PNG file.
   hw::Expected<void, std::string> capture(engine::World& world, const std::string& png_path);
 

@@ -3,11 +3,14 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <tuple>
 
+#include "engine/content/texture_store.hpp"
 #include "engine/core/log_categories.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/quality.hpp"
@@ -19,26 +22,33 @@ using namespace hw::engine;
 namespace {
 
 constexpr int kMaxLights = 8;
+constexpr int kMaxShadowMaps = 3;
+// Texture units: albedo of the base and the two blend layers, their normal/roughness maps,
+// then the shadow maps.
+constexpr int kAlbedoUnit[3] = {0, 2, 3};
+constexpr int kNormalUnit[3] = {4, 5, 6};
+constexpr int kShadowUnit = 8;
 
+// Per vertex: position, normal, uv, colour (blend weights); per instance: the model matrix
+// in four columns. Every item is drawn instanced, a single object as one copy.
 constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-uniform mat4 u_model;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in mat4 a_model;
 uniform mat4 u_view_proj;
-uniform mat4 u_shadow_matrix;
-uniform mat3 u_normal_matrix;
 uniform vec2 u_uv_scale;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
-out vec4 v_shadow;
+out vec4 v_color;
 void main() {
-  vec4 w = u_model * vec4(a_pos, 1.0);
+  vec4 w = a_model * vec4(a_pos, 1.0);
   v_world = w.xyz;
-  v_normal = u_normal_matrix * a_normal;
+  v_normal = transpose(inverse(mat3(a_model))) * a_normal;
   v_uv = a_uv * u_uv_scale;
-  v_shadow = u_shadow_matrix * w;
+  v_color = a_color;
   gl_Position = u_view_proj * w;
 }
 )";
@@ -47,10 +57,21 @@ constexpr const char* kLitFragment = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_shadow;
+in vec4 v_color;
 uniform vec4 u_color;
 uniform vec3 u_emission;
-uniform sampler2D u_tex;
+uniform sampler2D u_albedo0;
+uniform sampler2D u_albedo1;
+uniform sampler2D u_albedo2;
+uniform sampler2D u_normal0;
+uniform sampler2D u_normal1;
+uniform sampler2D u_normal2;
+uniform int u_layers;       // 1 plain, 2 or 3 blended by the vertex colour
+uniform int u_has_maps;     // the material brings normal and roughness maps
+uniform float u_roughness;  // without maps
+uniform int u_cutout;
+uniform int u_world_uv;
+uniform vec2 u_uv_scale;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
 uniform int u_light_count;
@@ -60,9 +81,12 @@ uniform vec3 u_light_dir[8];
 uniform vec3 u_light_color[8];
 uniform float u_light_range[8];
 uniform vec2 u_light_cone[8];
-uniform int u_shadow_light;
-uniform sampler2DShadow u_shadow_map;
-uniform float u_shadow_texel;
+uniform int u_light_shadow[8];  // shadow map index or -1
+uniform mat4 u_shadow_matrix[3];
+uniform sampler2DShadow u_shadow0;
+uniform sampler2DShadow u_shadow1;
+uniform sampler2DShadow u_shadow2;
+uniform float u_shadow_texel[3];
 uniform int u_receive_shadows;
 uniform int u_fog_mode;
 uniform vec3 u_fog_color;
@@ -71,16 +95,25 @@ uniform float u_fog_start;
 uniform float u_fog_end;
 out vec4 o_color;
 
-float shadow_factor() {
-  vec3 p = v_shadow.xyz / v_shadow.w;
-  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+float taps(sampler2DShadow map, vec3 p, float texel) {
   // Four taps half a texel apart; the comparison sampler filters each one bilinearly,
   // which softens the edge about as much as nine plain taps at under half the cost.
   float s = 0.0;
   for (int x = 0; x < 2; ++x)
     for (int y = 0; y < 2; ++y)
-      s += texture(u_shadow_map, vec3(p.xy + (vec2(x, y) - 0.5) * u_shadow_texel, p.z - 0.0015));
+      s += texture(map, vec3(p.xy + (vec2(x, y) - 0.5) * texel, p.z));
   return s * 0.25;
+}
+
+float shadow_factor(int si, float bias) {
+  vec4 q = u_shadow_matrix[si] * vec4(v_world, 1.0);
+  if (q.w <= 0.0) return 1.0;
+  vec3 p = q.xyz / q.w;
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  p.z -= bias;
+  if (si == 0) return taps(u_shadow0, p, u_shadow_texel[0]);
+  if (si == 1) return taps(u_shadow1, p, u_shadow_texel[1]);
+  return taps(u_shadow2, p, u_shadow_texel[2]);
 }
 
 // Colours are authored as they look on screen; light adds up in linear terms, and the
@@ -89,13 +122,55 @@ float shadow_factor() {
 vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 
 void main() {
-  vec4 base = u_color * texture(u_tex, v_uv);
-  base.rgb = to_linear(base.rgb);
-  vec3 n = normalize(v_normal);
+  vec3 gn = normalize(v_normal);
   vec3 to_eye = u_eye - v_world;
   // Both faces are drawn; light the side that faces the viewer.
-  if (dot(n, to_eye) < 0.0) n = -n;
-  vec3 light = u_ambient;
+  if (dot(gn, to_eye) < 0.0) gn = -gn;
+  vec2 uv = v_uv;
+  if (u_world_uv != 0) {
+    vec3 a = abs(gn);
+    uv = (a.x > a.y && a.x > a.z ? v_world.zy : a.y > a.z ? v_world.xz : v_world.xy) * u_uv_scale;
+  }
+  vec4 albedo = texture(u_albedo0, uv);
+  vec4 nr = texture(u_normal0, uv);
+  if (u_layers > 1) {
+    float w1 = clamp(v_color.g, 0.0, 1.0), w2 = u_layers > 2 ? clamp(v_color.b, 0.0, 1.0) : 0.0;
+    float w0 = max(1.0 - w1 - w2, 0.0);
+    albedo = albedo * w0 + texture(u_albedo1, uv) * w1;
+    nr = nr * w0 + texture(u_normal1, uv) * w1;
+    if (u_layers > 2) {
+      albedo += texture(u_albedo2, uv) * w2;
+      nr += texture(u_normal2, uv) * w2;
+    }
+  }
+  vec4 base = u_color * albedo;
+  if (u_cutout != 0) {
+    if (base.a < 0.5) discard;
+    base.a = 1.0;
+  }
+  base.rgb = to_linear(base.rgb);
+  vec3 n = gn;
+  float rough = u_roughness;
+  if (u_has_maps != 0) {
+    // The tangent frame from screen-space derivatives: no tangents needed in the meshes,
+    // and world-projected coordinates get a correct frame too.
+    vec3 dp1 = dFdx(v_world), dp2 = dFdy(v_world);
+    vec2 du1 = dFdx(uv), du2 = dFdy(uv);
+    vec3 t = dp1 * du2.y - dp2 * du1.y;
+    vec3 b = dp2 * du1.x - dp1 * du2.x;
+    float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-12));
+    vec3 tn = nr.xyz * 2.0 - 1.0;
+    vec3 mapped = t * scale * tn.x + b * scale * tn.y + gn * tn.z;
+    if (dot(mapped, mapped) > 1e-8) n = normalize(mapped);
+    rough = clamp(nr.a, 0.04, 1.0);
+  }
+  vec3 v = normalize(to_eye);
+  // Blinn-Phong with the lobe's width from the roughness, roughly energy-kept.
+  float a2 = max(rough * rough, 0.002);
+  float power = 2.0 / (a2 * a2) - 2.0;
+  float spec_norm = (power + 8.0) / 25.13;
+  float f0 = 0.04;
+  vec3 light = u_ambient * base.rgb;
   for (int i = 0; i < u_light_count; ++i) {
     vec3 l;
     float att = 1.0;
@@ -110,11 +185,23 @@ void main() {
       att = w * w;
       if (u_light_type[i] == 2) att *= smoothstep(u_light_cone[i].x, u_light_cone[i].y, dot(-l, u_light_dir[i]));
     }
+    if (att <= 0.0) continue;
     float ndl = max(dot(n, l), 0.0);
-    float sh = (i == u_shadow_light && u_receive_shadows != 0) ? shadow_factor() : 1.0;
-    light += u_light_color[i] * ndl * att * sh;
+    // The geometric side decides shadowing so bumps never light the back of a wall.
+    if (dot(gn, l) <= 0.0) ndl = 0.0;
+    if (ndl <= 0.0) continue;
+    float sh = 1.0;
+    int si = u_light_shadow[i];
+    if (si >= 0 && u_receive_shadows != 0) {
+      float slope = 1.0 - max(dot(gn, l), 0.0);
+      sh = shadow_factor(si, (u_light_type[i] == 0 ? 0.0012 : 0.0004) * (1.0 + 3.0 * slope));
+    }
+    vec3 h = normalize(l + v);
+    float fres = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+    float spec = spec_norm * pow(max(dot(n, h), 0.0), power) * fres * (1.0 - rough * 0.7);
+    light += u_light_color[i] * att * sh * ndl * (base.rgb + vec3(spec));
   }
-  vec3 c = base.rgb * light + to_linear(u_emission);
+  vec3 c = light + to_linear(u_emission);
   if (u_fog_mode != 0) {
     float dist = length(to_eye);
     float f = 1.0;
@@ -127,14 +214,40 @@ void main() {
 }
 )";
 
+// Shadow maps: depth only, but leaf cards cut their outline from the albedo's coverage.
 constexpr const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
-uniform mat4 u_mvp;
-void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
+layout(location = 2) in vec2 a_uv;
+layout(location = 4) in mat4 a_model;
+uniform mat4 u_light_vp;
+uniform vec2 u_uv_scale;
+out vec2 v_uv;
+void main() {
+  v_uv = a_uv * u_uv_scale;
+  gl_Position = u_light_vp * a_model * vec4(a_pos, 1.0);
+}
 )";
 
 constexpr const char* kDepthFragment = R"(#version 330 core
-void main() {}
+in vec2 v_uv;
+uniform int u_cutout;
+uniform sampler2D u_albedo0;
+void main() {
+  if (u_cutout != 0 && texture(u_albedo0, v_uv).a < 0.5) discard;
+}
+)";
+
+// The baseline the renderer is measured against: the same instances, one flat colour.
+constexpr const char* kBareVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 4) in mat4 a_model;
+uniform mat4 u_view_proj;
+void main() { gl_Position = u_view_proj * a_model * vec4(a_pos, 1.0); }
+)";
+
+constexpr const char* kBareFragment = R"(#version 330 core
+out vec4 o_color;
+void main() { o_color = vec4(0.5, 0.5, 0.5, 1.0); }
 )";
 
 constexpr const char* kPostVertex = R"(#version 330 core
@@ -160,6 +273,10 @@ uniform float u_time;
 uniform float u_top_level;
 uniform float u_adapt_target;
 uniform float u_adapt_max;
+uniform vec3 u_grade_filter;
+uniform float u_grade_saturation;
+uniform float u_look_vignette;
+uniform float u_aspect;
 out vec4 o_color;
 void main() {
   vec3 c = textureLod(u_scene, v_uv, 0.0).rgb;
@@ -168,12 +285,18 @@ void main() {
     float avg = dot(textureLod(u_scene, vec2(0.5), u_top_level).rgb, vec3(0.2126, 0.7152, 0.0722));
     c *= clamp(u_adapt_target / max(avg, 1e-5), 1.0, u_adapt_max);
   }
+  // The scene's own grade (a night's blue-grey), always on.
+  float l0 = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  c = mix(vec3(l0), c, u_grade_saturation) * u_grade_filter;
+  vec2 centred = (v_uv - 0.5) * vec2(u_aspect, 1.0);
+  float r = length(centred) / (0.5 * length(vec2(u_aspect, 1.0)));
+  if (u_look_vignette > 0.0)
+    c *= 1.0 - smoothstep(1.0 - u_look_vignette * 0.9, 1.25 - u_look_vignette * 0.55, r) * min(u_look_vignette * 1.2, 0.95);
   if (u_effects != 0) {
     c *= u_exposure;
     c = (c - 0.5) * u_contrast + 0.5;
     float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
     c = mix(vec3(luma), c, u_saturation) * u_filter;
-    float r = length(v_uv - 0.5) * 1.4142;
     c *= 1.0 - u_vignette * smoothstep(0.3, 1.0, r);
     float noise = fract(sin(dot(v_uv * 997.0 + u_time, vec2(12.9898, 78.233))) * 43758.5453);
     c += (noise - 0.5) * u_grain;
@@ -185,12 +308,13 @@ void main() {
 
 void upload(unsigned vbo, unsigned ebo, const Mesh& m) {
   std::vector<float> data;
-  data.reserve(m.positions.size() * 8);
+  data.reserve(m.positions.size() * 12);
   for (std::size_t i = 0; i < m.positions.size(); ++i) {
     const Vec3& p = m.positions[i];
     Vec3 n = i < m.normals.size() ? m.normals[i] : vec::up;
     Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
-    data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    Vec4 c = i < m.colors.size() ? m.colors[i] : Vec4(1, 0, 0, 0);
+    data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
   }
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
@@ -202,6 +326,32 @@ void upload(unsigned vbo, unsigned ebo, const Mesh& m) {
 Mat4 light_look(const Vec3& eye, const Vec3& dir) {
   Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   return glm::lookAt(eye, eye + dir, up);
+}
+
+bool see_through(const Material& m) { return m.color.a < 0.999f && !m.alpha_cutout; }
+
+// Items that may share one instanced draw: the same mesh and everything the shader reads.
+bool same_batch(const DrawItem& a, const DrawItem& b) {
+  const Material &x = a.material, &y = b.material;
+  return a.mesh == b.mesh && a.receives_shadows == b.receives_shadows && a.casts_shadows == b.casts_shadows &&
+         x.color == y.color && x.emission_color == y.emission_color && x.texture_scale == y.texture_scale &&
+         x.roughness == y.roughness && x.alpha_cutout == y.alpha_cutout && x.world_uv == y.world_uv &&
+         x.name == y.name && x.main_texture == y.main_texture && x.layer1 == y.layer1 && x.layer2 == y.layer2;
+}
+
+bool batch_less(const DrawItem* a, const DrawItem* b) {
+  if (a->mesh != b->mesh) return std::less<const Mesh*>()(a->mesh.get(), b->mesh.get());
+  const Material &x = a->material, &y = b->material;
+  if (x.name != y.name) return x.name < y.name;
+  if (x.main_texture != y.main_texture) return x.main_texture < y.main_texture;
+  if (a->receives_shadows != b->receives_shadows) return a->receives_shadows;
+  if (a->casts_shadows != b->casts_shadows) return a->casts_shadows;
+  auto key = [](const Material& m) {
+    return std::make_tuple(m.color.r, m.color.g, m.color.b, m.color.a, m.emission_color.r, m.emission_color.g,
+                           m.emission_color.b, m.texture_scale.x, m.texture_scale.y, m.roughness, m.alpha_cutout,
+                           m.world_uv, m.layer1, m.layer2);
+  };
+  return key(x) < key(y);
 }
 
 }  // namespace
@@ -218,19 +368,29 @@ hw::Expected<void, std::string> SceneRenderer::init() {
   if (!lit) return hw::Unexpected(lit.error());
   auto depth = GlProgram::build("shadow", kDepthVertex, kDepthFragment);
   if (!depth) return hw::Unexpected(depth.error());
+  auto bare = GlProgram::build("bare", kBareVertex, kBareFragment);
+  if (!bare) return hw::Unexpected(bare.error());
   auto post = GlProgram::build("post", kPostVertex, kPostFragment);
   if (!post) return hw::Unexpected(post.error());
   lit_ = std::move(*lit);
   depth_ = std::move(*depth);
+  bare_ = std::move(*bare);
   post_ = std::move(*post);
   glGenVertexArrays(1, &empty_vao_);
-  // A 1x1 white texture stands in for "no texture", so one shader serves both.
-  glGenTextures(1, &white_);
-  glBindTexture(GL_TEXTURE_2D, white_);
-  const unsigned char px[4] = {255, 255, 255, 255};
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenBuffers(1, &instance_vbo_);
+  auto one_texel = [](unsigned& id, std::array<unsigned char, 4> px) {
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  };
+  // A white texel stands in for "no texture" and a flat one for "no normal map", so one
+  // shader serves every material.
+  one_texel(white_, {255, 255, 255, 255});
+  one_texel(flat_normal_, {128, 128, 255, 217});
+  // Shadow maps not drawn this frame still need a depth texture bound to their sampler.
+  for (int i = 0; i < kMaxShadowMaps; ++i) ensure_shadow_target(i, 16);
   return {};
 }
 
@@ -240,16 +400,22 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ebo);
   }
+  for (auto& [k, m] : gpu_materials_) {
+    if (m.albedo) glDeleteTextures(1, &m.albedo);
+    if (m.normal) glDeleteTextures(1, &m.normal);
+  }
   if (white_) glDeleteTextures(1, &white_);
+  if (flat_normal_) glDeleteTextures(1, &flat_normal_);
+  if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
   if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
   if (scene_.fbo) {
     glDeleteFramebuffers(1, &scene_.fbo);
     glDeleteTextures(1, &scene_.color);
     glDeleteRenderbuffers(1, &scene_.depth);
   }
-  if (shadow_fbo_) {
-    glDeleteFramebuffers(1, &shadow_fbo_);
-    glDeleteTextures(1, &shadow_tex_);
+  for (ShadowMap& sm : shadow_maps_) {
+    if (sm.fbo) glDeleteFramebuffers(1, &sm.fbo);
+    if (sm.tex) glDeleteTextures(1, &sm.tex);
   }
 }
 
@@ -269,15 +435,29 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::shared_ptr<const Me
   g.index_count = static_cast<int>(m->indices.size());
   glBindVertexArray(g.vao);
   upload(g.vbo, g.ebo, *m);
-  constexpr GLsizei stride = 8 * sizeof(float);
+  constexpr GLsizei stride = 12 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  for (int c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(static_cast<GLuint>(4 + c));
+    glVertexAttribDivisor(static_cast<GLuint>(4 + c), 1);
+  }
   glBindVertexArray(0);
   return meshes_[m.get()] = g;
+}
+
+void SceneRenderer::bind_instances(const GpuMesh& g, std::size_t first) {
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+  for (int c = 0; c < 4; ++c)
+    glVertexAttribPointer(static_cast<GLuint>(4 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                          reinterpret_cast<void*>(first * sizeof(Mat4) + static_cast<std::size_t>(c) * sizeof(Vec4)));
 }
 
 void SceneRenderer::purge_meshes() {
@@ -296,6 +476,34 @@ void SceneRenderer::purge_meshes() {
 unsigned SceneRenderer::texture(const std::string& name, Logger& log) {
   unsigned id = textures_.get(name, &log);
   return id ? id : white_;
+}
+
+const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const std::string& name) {
+  auto it = gpu_materials_.find(name);
+  if (it != gpu_materials_.end()) return it->second;
+  GpuMaterial g;
+  std::optional<content::MaterialTextures> made = content::cached_material(world.shared<content::ContentCache>(), name);
+  if (made && made->albedo.width > 0 && made->normal_rough.width > 0) {
+    auto make = [](const content::Image& img) {
+      unsigned id = 0;
+      glGenTextures(1, &id);
+      glBindTexture(GL_TEXTURE_2D, id);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      return id;
+    };
+    g.albedo = make(made->albedo);
+    g.normal = make(made->normal_rough);
+  } else {
+    world.log().warning(logcat::render,
+                        "Material \"" + name + "\" is not a generated material; drawing the plain colour");
+  }
+  return gpu_materials_[name] = g;
 }
 
 void SceneRenderer::ensure_scene_target(int w, int h) {
@@ -324,14 +532,15 @@ void SceneRenderer::ensure_scene_target(int w, int h) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_.depth);
 }
 
-void SceneRenderer::ensure_shadow_target(int size) {
-  if (shadow_fbo_ && shadow_size_ == size) return;
-  if (!shadow_fbo_) {
-    glGenFramebuffers(1, &shadow_fbo_);
-    glGenTextures(1, &shadow_tex_);
+void SceneRenderer::ensure_shadow_target(int index, int size) {
+  ShadowMap& sm = shadow_maps_[static_cast<std::size_t>(index)];
+  if (sm.fbo && sm.size == size) return;
+  if (!sm.fbo) {
+    glGenFramebuffers(1, &sm.fbo);
+    glGenTextures(1, &sm.tex);
   }
-  shadow_size_ = size;
-  glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+  sm.size = size;
+  glBindTexture(GL_TEXTURE_2D, sm.tex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -339,73 +548,171 @@ void SceneRenderer::ensure_shadow_target(int size) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, sm.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sm.tex, 0);
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
+  glClearDepth(1.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-bool SceneRenderer::shadow_pass(const RenderList& list, int size, float distance_m, Mat4& out_matrix, int& out_light,
-                                RenderStats& stats) {
-  out_light = -1;
-  for (std::size_t i = 0; i < list.lights.size(); ++i) {
-    const LightItem& l = list.lights[i];
-    if (l.shadows && l.type != LightType::Point) {
-      out_light = static_cast<int>(i);
-      break;
+void SceneRenderer::prepare_batches(const RenderList& list) {
+  // Opaque (and cut-out) items grouped by mesh and material, each group one instanced
+  // draw; see-through ones one by one, far to near, so blending reads what is behind.
+  opaque_.clear();
+  clear_.clear();
+  instance_data_.clear();
+  std::vector<const DrawItem*> solid, glass;
+  for (const DrawItem& item : list.items) (see_through(item.material) ? glass : solid).push_back(&item);
+  std::stable_sort(solid.begin(), solid.end(), batch_less);
+  auto depth_of = [&](const DrawItem* d) {
+    return glm::dot(Vec3(d->model[3]) - list.camera.position, list.camera.forward);
+  };
+  std::stable_sort(glass.begin(), glass.end(),
+                   [&](const DrawItem* a, const DrawItem* b) { return depth_of(a) > depth_of(b); });
+  // Instances seen by the camera come first in a batch and the shadow-only ones after
+  // them, so the camera draws a prefix and the shadow passes the whole run.
+  auto emit = [&](std::vector<Batch>& out, std::size_t from, std::size_t to, const std::vector<const DrawItem*>& v) {
+    Batch b;
+    b.item = v[from];
+    b.first = instance_data_.size();
+    for (std::size_t i = from; i < to; ++i)
+      if (v[i]->visible) instance_data_.push_back(v[i]->model);
+    b.visible = static_cast<int>(instance_data_.size() - b.first);
+    for (std::size_t i = from; i < to; ++i)
+      if (!v[i]->visible && v[i]->casts_shadows) instance_data_.push_back(v[i]->model);
+    b.count = static_cast<int>(instance_data_.size() - b.first);
+    b.casters = 0;
+    for (std::size_t i = from; i < to; ++i) b.casters += v[i]->casts_shadows ? 1 : 0;
+    if (b.count > 0) out.push_back(b);
+  };
+  for (std::size_t i = 0; i < solid.size();) {
+    std::size_t j = i + 1;
+    while (j < solid.size() && same_batch(*solid[i], *solid[j])) ++j;
+    emit(opaque_, i, j, solid);
+    i = j;
+  }
+  for (std::size_t i = 0; i < glass.size(); ++i) emit(clear_, i, i + 1, glass);
+  glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_data_.size() * sizeof(Mat4)),
+               instance_data_.empty() ? nullptr : instance_data_.data(), GL_STREAM_DRAW);
+}
+
+int SceneRenderer::shadow_passes(World& world, const RenderList& list, const QualityPreset& preset, Mat4* out_matrices,
+                                 RenderStats& stats) {
+  int maps = 0;
+  for (int light_index : list.shadow_lights) {
+    if (maps >= kMaxShadowMaps) break;
+    const LightItem& l = list.lights[static_cast<std::size_t>(light_index)];
+    Mat4 view, proj;
+    // The flashlight's map is as sharp as the moon's over a far smaller area; half the
+    // size does.
+    int size = preset.shadow_map_size;
+    if (l.type == LightType::Directional) {
+      float r = preset.shadow_distance_m * 0.5f;
+      Vec3 center = list.camera.position + list.camera.forward * r;
+      // Snap the centre to whole texels of the map so the shadows' edges do not crawl
+      // while the camera moves.
+      Mat4 rot = light_look(Vec3(0), l.direction);
+      Vec3 lc = Vec3(rot * Vec4(center, 1.0f));
+      float texel = 2 * r / static_cast<float>(size);
+      lc.x = std::floor(lc.x / texel) * texel;
+      lc.y = std::floor(lc.y / texel) * texel;
+      center = Vec3(glm::inverse(rot) * Vec4(lc, 1.0f));
+      view = light_look(center - l.direction * (r * 3), l.direction);
+      proj = glm::ortho(-r, r, -r, r, 0.05f, r * 6);
+    } else {
+      size = std::max(256, size / 2);
+      view = light_look(l.position, l.direction);
+      proj =
+          glm::perspective(std::min(l.spot_angle_deg + 10.0f, 170.0f) * kDeg2Rad, 1.0f, 0.05f, std::max(l.range, 0.1f));
     }
+    Mat4 light_vp = proj * view;
+    ensure_shadow_target(maps, size);
+    ShadowMap& sm = shadow_maps_[static_cast<std::size_t>(maps)];
+    glBindFramebuffer(GL_FRAMEBUFFER, sm.fbo);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    // Depth is only written while the depth test is on.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depth_.id());
+    glUniformMatrix4fv(depth_.uniform("u_light_vp"), 1, GL_FALSE, glm::value_ptr(light_vp));
+    glUniform1i(depth_.uniform("u_albedo0"), 0);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glActiveTexture(GL_TEXTURE0);
+    for (const std::vector<Batch>* group : {&opaque_, &clear_})
+      for (const Batch& b : *group) {
+        if (b.casters == 0) continue;
+        const Material& m = b.item->material;
+        glUniform1i(depth_.uniform("u_cutout"), m.alpha_cutout ? 1 : 0);
+        if (m.alpha_cutout) {
+          glUniform2fv(depth_.uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
+          glBindTexture(GL_TEXTURE_2D,
+                        m.name.empty() ? texture(m.main_texture, world.log()) : material(world, m.name).albedo);
+        }
+        const GpuMesh& g = mesh(b.item->mesh);
+        bind_instances(g, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats.draw_calls;
+      }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    // Clip space to texture space: [-1, 1] to [0, 1].
+    Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    out_matrices[maps] = bias * light_vp;
+    light_shadow_[static_cast<std::size_t>(light_index)] = maps;
+    ++maps;
   }
-  if (out_light < 0) return false;
-  const LightItem& l = list.lights[static_cast<std::size_t>(out_light)];
-  Mat4 view, proj;
-  if (l.type == LightType::Directional) {
-    float r = distance_m * 0.5f;
-    Vec3 center = list.camera.position + list.camera.forward * r;
-    view = light_look(center - l.direction * (r * 3), l.direction);
-    proj = glm::ortho(-r, r, -r, r, 0.05f, r * 6);
-  } else {
-    view = light_look(l.position, l.direction);
-    proj =
-        glm::perspective(std::min(l.spot_angle_deg + 10.0f, 170.0f) * kDeg2Rad, 1.0f, 0.05f, std::max(l.range, 0.1f));
+  glBindVertexArray(0);
+  return maps;
+}
+
+void SceneRenderer::bind_material(World& world, const Material& m) {
+  const std::string* names[3] = {&m.name, &m.layer1, &m.layer2};
+  int layers = 1;
+  bool maps = false;
+  for (int i = 0; i < 3; ++i) {
+    unsigned albedo = white_, normal = flat_normal_;
+    if (i == 0 && m.name.empty()) {
+      albedo = texture(m.main_texture, world.log());
+    } else if (!names[i]->empty()) {
+      const GpuMaterial& g = material(world, *names[i]);
+      if (g.albedo) {
+        albedo = g.albedo;
+        normal = g.normal;
+        maps = true;
+      }
+      if (i > 0) layers = i + 1;
+    }
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kAlbedoUnit[i]));
+    glBindTexture(GL_TEXTURE_2D, albedo);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kNormalUnit[i]));
+    glBindTexture(GL_TEXTURE_2D, normal);
   }
-  Mat4 light_vp = proj * view;
-  ensure_shadow_target(size);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-  glViewport(0, 0, size, size);
-  glDisable(GL_SCISSOR_TEST);
-  // Depth is only written while the depth test is on.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glUseProgram(depth_.id());
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
-  for (const DrawItem& item : list.items) {
-    if (!item.casts_shadows) continue;
-    const GpuMesh& g = mesh(item.mesh);
-    Mat4 mvp = light_vp * item.model;
-    glUniformMatrix4fv(depth_.uniform("u_mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
-    glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr);
-    ++stats.draw_calls;
-  }
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  // Clip space to texture space: [-1, 1] to [0, 1].
-  Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-  out_matrix = bias * light_vp;
-  return true;
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(lit_.uniform("u_layers"), layers);
+  glUniform1i(lit_.uniform("u_has_maps"), maps ? 1 : 0);
+  glUniform1f(lit_.uniform("u_roughness"), clamp(m.roughness, 0.04f, 1.0f));
+  glUniform1i(lit_.uniform("u_cutout"), m.alpha_cutout ? 1 : 0);
+  glUniform1i(lit_.uniform("u_world_uv"), m.world_uv ? 1 : 0);
+  glUniform4fv(lit_.uniform("u_color"), 1, glm::value_ptr(m.color));
+  glUniform3fv(lit_.uniform("u_emission"), 1, glm::value_ptr(Vec3(m.emission_color)));
+  glUniform2fv(lit_.uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
 }
 
 void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, int vy, int vw, int vh, bool clear_color,
                                 RenderStats& stats) {
   const GraphicsSettings& graphics = world.app().graphics;
   QualityPreset preset = quality_preset(graphics.quality_level());
-  Mat4 shadow_matrix(0.0f);
-  int shadow_light = -1;
-  bool shadows = list.shadows && shadow_pass(list, preset.shadow_map_size, preset.shadow_distance_m, shadow_matrix,
-                                             shadow_light, stats);
-  stats.shadows = stats.shadows || shadows;
+  prepare_batches(list);
+  light_shadow_.assign(list.lights.size(), -1);
+  Mat4 shadow_matrices[kMaxShadowMaps] = {Mat4(0.0f), Mat4(0.0f), Mat4(0.0f)};
+  int maps = list.shadows ? shadow_passes(world, list, preset, shadow_matrices, stats) : 0;
+  stats.shadows = stats.shadows || maps > 0;
+  stats.shadow_maps = std::max(stats.shadow_maps, maps);
 
   glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
   glViewport(vx, vy, vw, vh);
@@ -429,7 +736,7 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   glUseProgram(lit_.id());
   Mat4 vp = list.camera.projection * list.camera.view;
   glUniformMatrix4fv(lit_.uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
-  glUniformMatrix4fv(lit_.uniform("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+  glUniformMatrix4fv(lit_.uniform("u_shadow_matrix"), kMaxShadowMaps, GL_FALSE, glm::value_ptr(shadow_matrices[0]));
   glUniform3fv(lit_.uniform("u_eye"), 1, glm::value_ptr(list.camera.position));
   glUniform3fv(lit_.uniform("u_ambient"), 1, glm::value_ptr(rs.ambient_light));
   int fog_mode = !rs.fog ? 0 : rs.fog_mode == FogMode::Linear ? 1 : rs.fog_mode == FogMode::Exponential ? 2 : 3;
@@ -440,13 +747,14 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   glUniform1f(lit_.uniform("u_fog_end"), rs.fog_end_distance);
 
   int count = std::min(static_cast<int>(list.lights.size()), kMaxLights);
-  std::vector<int> types;
+  std::vector<int> types, shadow_index;
   std::vector<Vec3> pos, dir, col;
   std::vector<float> range;
   std::vector<Vec2> cone;
   for (int i = 0; i < count; ++i) {
     const LightItem& l = list.lights[static_cast<std::size_t>(i)];
     types.push_back(l.type == LightType::Directional ? 0 : l.type == LightType::Point ? 1 : 2);
+    shadow_index.push_back(light_shadow_[static_cast<std::size_t>(i)]);
     pos.push_back(l.position);
     dir.push_back(l.direction);
     col.push_back(l.color);
@@ -458,50 +766,44 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   glUniform1i(lit_.uniform("u_light_count"), count);
   if (count > 0) {
     glUniform1iv(lit_.uniform("u_light_type"), count, types.data());
+    glUniform1iv(lit_.uniform("u_light_shadow"), count, shadow_index.data());
     glUniform3fv(lit_.uniform("u_light_pos"), count, glm::value_ptr(pos[0]));
     glUniform3fv(lit_.uniform("u_light_dir"), count, glm::value_ptr(dir[0]));
     glUniform3fv(lit_.uniform("u_light_color"), count, glm::value_ptr(col[0]));
     glUniform1fv(lit_.uniform("u_light_range"), count, range.data());
     glUniform2fv(lit_.uniform("u_light_cone"), count, glm::value_ptr(cone[0]));
   }
-  glUniform1i(lit_.uniform("u_shadow_light"), shadows ? shadow_light : -1);
-  glUniform1f(lit_.uniform("u_shadow_texel"), shadow_size_ > 0 ? 1.0f / static_cast<float>(shadow_size_) : 0);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadows ? shadow_tex_ : 0);
-  glUniform1i(lit_.uniform("u_shadow_map"), 1);
-  glActiveTexture(GL_TEXTURE0);
-  glUniform1i(lit_.uniform("u_tex"), 0);
-
-  // Opaque first, then see-through surfaces far to near, so blending reads what is behind.
-  std::vector<const DrawItem*> order;
-  order.reserve(list.items.size());
-  for (const DrawItem& item : list.items)
-    if (item.receives_shadows || in_view(list.camera, Vec3(item.model[3]), 1e6f)) order.push_back(&item);
-  auto depth_of = [&](const DrawItem* d) {
-    return glm::dot(Vec3(d->model[3]) - list.camera.position, list.camera.forward);
-  };
-  std::stable_sort(order.begin(), order.end(), [&](const DrawItem* a, const DrawItem* b) {
-    bool ta = a->material.color.a < 0.999f, tb = b->material.color.a < 0.999f;
-    if (ta != tb) return !ta;
-    return ta ? depth_of(a) > depth_of(b) : false;
-  });
-
-  for (const DrawItem* item : order) {
-    const GpuMesh& g = mesh(item->mesh);
-    glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(item->model)));
-    glUniformMatrix4fv(lit_.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(item->model));
-    glUniformMatrix3fv(lit_.uniform("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(normal_matrix));
-    glUniform4fv(lit_.uniform("u_color"), 1, glm::value_ptr(item->material.color));
-    glUniform3fv(lit_.uniform("u_emission"), 1, glm::value_ptr(Vec3(item->material.emission_color)));
-    glUniform2fv(lit_.uniform("u_uv_scale"), 1, glm::value_ptr(item->material.texture_scale));
-    glUniform1i(lit_.uniform("u_receive_shadows"), item->receives_shadows ? 1 : 0);
-    glBindTexture(GL_TEXTURE_2D, texture(item->material.main_texture, world.log()));
-    glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr);
-    ++stats.draw_calls;
+  float texels[kMaxShadowMaps];
+  const char* samplers[kMaxShadowMaps] = {"u_shadow0", "u_shadow1", "u_shadow2"};
+  for (int i = 0; i < kMaxShadowMaps; ++i) {
+    const ShadowMap& sm = shadow_maps_[static_cast<std::size_t>(i)];
+    texels[i] = 1.0f / static_cast<float>(std::max(sm.size, 1));
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kShadowUnit + i));
+    glBindTexture(GL_TEXTURE_2D, sm.tex);
+    glUniform1i(lit_.uniform(samplers[i]), kShadowUnit + i);
   }
+  glUniform1fv(lit_.uniform("u_shadow_texel"), kMaxShadowMaps, texels);
+  const char* albedo_names[3] = {"u_albedo0", "u_albedo1", "u_albedo2"};
+  const char* normal_names[3] = {"u_normal0", "u_normal1", "u_normal2"};
+  for (int i = 0; i < 3; ++i) {
+    glUniform1i(lit_.uniform(albedo_names[i]), kAlbedoUnit[i]);
+    glUniform1i(lit_.uniform(normal_names[i]), kNormalUnit[i]);
+  }
+  glActiveTexture(GL_TEXTURE0);
+
+  for (const std::vector<Batch>* group : {&opaque_, &clear_})
+    for (const Batch& b : *group) {
+      if (b.visible == 0) continue;
+      bind_material(world, b.item->material);
+      glUniform1i(lit_.uniform("u_receive_shadows"), b.item->receives_shadows ? 1 : 0);
+      const GpuMesh& g = mesh(b.item->mesh);
+      bind_instances(g, b.first);
+      glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.visible);
+      ++stats.draw_calls;
+      stats.items += b.visible;
+      stats.triangles += static_cast<long long>(g.index_count / 3) * b.visible;
+    }
   glBindVertexArray(0);
-  stats.items += static_cast<int>(order.size());
   stats.lights += count;
 }
 
@@ -543,6 +845,10 @@ void SceneRenderer::post_pass(const PostEffectSettings* fx, const RenderSettings
   glUniform1f(post_.uniform("u_top_level"), top);
   glUniform1f(post_.uniform("u_adapt_target"), adapt ? look.auto_exposure_target : 0.0f);
   glUniform1f(post_.uniform("u_adapt_max"), look.auto_exposure_max);
+  glUniform3fv(post_.uniform("u_grade_filter"), 1, glm::value_ptr(look.grade_filter));
+  glUniform1f(post_.uniform("u_grade_saturation"), look.grade_saturation);
+  glUniform1f(post_.uniform("u_look_vignette"), clamp01(look.vignette));
+  glUniform1f(post_.uniform("u_aspect"), static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
   glUniform1i(post_.uniform("u_scene"), 0);
   glUniform1i(post_.uniform("u_effects"), fx ? 1 : 0);
   if (fx) {
@@ -560,6 +866,42 @@ void SceneRenderer::post_pass(const PostEffectSettings* fx, const RenderSettings
 }
 
 RenderStats SceneRenderer::render(World& world, int width, int height) {
+  return render_frame(world, width, height, false);
+}
+
+RenderStats SceneRenderer::render_bare(World& world, int width, int height) {
+  return render_frame(world, width, height, true);
+}
+
+void SceneRenderer::draw_bare(const RenderList& list, int vx, int vy, int vw, int vh, bool clear_color,
+                              RenderStats& stats) {
+  prepare_batches(list);
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  glClearColor(0, 0, 0, 1);
+  glClear(clear_color ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glUseProgram(bare_.id());
+  Mat4 vp = list.camera.projection * list.camera.view;
+  glUniformMatrix4fv(bare_.uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+  for (const std::vector<Batch>* group : {&opaque_, &clear_})
+    for (const Batch& b : *group) {
+      if (b.visible == 0) continue;
+      const GpuMesh& g = mesh(b.item->mesh);
+      bind_instances(g, b.first);
+      glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.visible);
+      ++stats.draw_calls;
+      stats.items += b.visible;
+      stats.triangles += static_cast<long long>(g.index_count / 3) * b.visible;
+    }
+  glBindVertexArray(0);
+}
+
+RenderStats SceneRenderer::render_frame(World& world, int width, int height, bool bare) {
   RenderStats stats;
   texts_.clear();
   if (width <= 0 || height <= 0) return stats;
@@ -579,9 +921,13 @@ RenderStats SceneRenderer::render(World& world, int width, int height) {
     int vw = std::max(1, static_cast<int>(r.width * static_cast<float>(sw)));
     int vh = std::max(1, static_cast<int>(r.height * static_cast<float>(sh)));
     RenderList list = build_render_list(world, *cam, static_cast<float>(vw) / static_cast<float>(vh));
-    draw_camera(world, list, vx, vy, vw, vh, first, stats);
-    collect_texts(list, static_cast<float>(vx), static_cast<float>(vy), static_cast<float>(vw), static_cast<float>(vh),
-                  height, scale);
+    if (bare) {
+      draw_bare(list, vx, vy, vw, vh, first, stats);
+    } else {
+      draw_camera(world, list, vx, vy, vw, vh, first, stats);
+      collect_texts(list, static_cast<float>(vx), static_cast<float>(vy), static_cast<float>(vw),
+                    static_cast<float>(vh), height, scale);
+    }
     if (cam == main || (!main && list.post_effects)) fx = list.post_effects;
     first = false;
     ++stats.cameras;
@@ -593,6 +939,11 @@ RenderStats SceneRenderer::render(World& world, int width, int height) {
     glViewport(0, 0, sw, sh);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (bare) {
+    // The baseline ends at the scene target: what it measures is the scene's drawing.
+    glFinish();
+    return stats;
   }
   std::sort(texts_.begin(), texts_.end(),
             [](const ScreenText& a, const ScreenText& b) { return a.depth_m > b.depth_m; });

@@ -1,16 +1,22 @@
 #pragma once
 // Draws a world's cameras with OpenGL 3.3: forward shading with the render list's lights
-// (directional, point, spot cones), one shadow map for the first shadow-casting
-// directional or spot light when the shadow mode is "all", distance fog, emission and a
-// main texture per material. The scene goes to an off-screen target at the quality
-// level's resolution scale; a final pass scales it to the window and applies the
-// post-effects (vignette, grain, colour grading) of the main camera when its switch is on.
+// (directional, point, spot cones), up to three shadow maps (the render list's shadow
+// lights: the flashlight's cone, the moon) when the shadow mode is "all", distance fog,
+// emission, and per material either a main texture or a generated material (albedo,
+// normal and roughness maps, blended ground layers, cut-out leaves).
+//
+// Items that share a mesh and a material are drawn in one instanced call (a single
+// object is a batch of one): a forest of a few hundred trees costs a handful of calls. The scene goes to an off-screen
+// target at the quality level's resolution scale; a final pass scales it to the window and applies the post-effects
+// (vignette, grain, colour grading) of the main camera when its switch is on.
 //
 // Several cameras share the target: the lowest depth clears it to the background colour,
 // later ones clear only depth inside their viewport (an overlay camera).
 // World texts are not drawn here: they come back projected to window pixels, for the
 // interface pass to draw with the interface font.
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,18 +47,24 @@ struct RenderStats {
   int items = 0;
   int lights = 0;
   int draw_calls = 0;
+  long long triangles = 0;  // drawn for the cameras (not the shadow maps)
+  int shadow_maps = 0;
   bool shadows = false;
   bool post_effects = false;
 };
 
 class SceneRenderer {
  public:
-  // Needs a current GL 3.3 context. `texture_dir` holds NAME.png for materials' textures.
+  // Needs a current GL 3.3 context. `texture_dir` holds NAME.png for materials' textures;
+  // generated materials come from the world's content cache, made on first use.
   static hw::Expected<std::unique_ptr<SceneRenderer>, std::string> create(std::string texture_dir);
   ~SceneRenderer();
 
   // Draws into the current framebuffer 0 of `width` x `height` pixels.
   RenderStats render(engine::World& world, int width, int height);
+  // The measuring baseline: the same visible triangles, instanced alike, with one flat
+  // shader, no textures, lights, shadows or post pass; it ends when the GPU is done.
+  RenderStats render_bare(engine::World& world, int width, int height);
   const std::vector<ScreenText>& screen_texts() const { return texts_; }
 
  private:
@@ -66,27 +78,50 @@ class SceneRenderer {
     int width = 0, height = 0;
     bool averaged = false;  // its mip levels hold an average of a drawn frame
   };
+  struct GpuMaterial {
+    unsigned albedo = 0, normal = 0;  // 0: not a generated material
+  };
+  struct ShadowMap {
+    unsigned fbo = 0, tex = 0;
+    int size = 0;
+  };
+  // A run of instances in instance_data_: the first `visible` are seen by the camera, the
+  // rest only cast shadows into the view.
+  struct Batch {
+    const engine::DrawItem* item = nullptr;
+    std::size_t first = 0;
+    int visible = 0, count = 0, casters = 0;
+  };
   explicit SceneRenderer(std::string texture_dir) : textures_(std::move(texture_dir), "Texture") {}
   hw::Expected<void, std::string> init();
   const GpuMesh& mesh(const std::shared_ptr<const engine::Mesh>& m);
+  void bind_instances(const GpuMesh& g, std::size_t first);
   unsigned texture(const std::string& name, Logger& log);
+  const GpuMaterial& material(engine::World& world, const std::string& name);
+  void bind_material(engine::World& world, const engine::Material& m);
   void ensure_scene_target(int w, int h);
-  void ensure_shadow_target(int size);
-  bool shadow_pass(const engine::RenderList& list, int size, float distance_m, engine::Mat4& out_matrix, int& out_light,
-                   RenderStats& stats);
+  void ensure_shadow_target(int index, int size);
+  void prepare_batches(const engine::RenderList& list);
+  int shadow_passes(engine::World& world, const engine::RenderList& list, const engine::QualityPreset& preset,
+                    engine::Mat4* out_matrices, RenderStats& stats);
+  RenderStats render_frame(engine::World& world, int width, int height, bool bare);
   void draw_camera(engine::World& world, const engine::RenderList& list, int vx, int vy, int vw, int vh,
                    bool clear_color, RenderStats& stats);
+  void draw_bare(const engine::RenderList& list, int vx, int vy, int vw, int vh, bool clear_color, RenderStats& stats);
   void post_pass(const engine::PostEffectSettings* fx, const engine::RenderSettings& look, int width, int height,
                  float time_s);
   void collect_texts(const engine::RenderList& list, float vx, float vy, float vw, float vh, int window_h, float scale);
   void purge_meshes();
 
-  GlProgram lit_, depth_, post_;
-  unsigned empty_vao_ = 0, white_ = 0;
+  GlProgram lit_, depth_, bare_, post_;
+  unsigned empty_vao_ = 0, white_ = 0, flat_normal_ = 0, instance_vbo_ = 0;
   Target scene_;
-  unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
-  int shadow_size_ = 0;
+  std::array<ShadowMap, 3> shadow_maps_;
+  std::vector<int> light_shadow_;  // per light of the list: its shadow map or -1
+  std::vector<Batch> opaque_, clear_;
+  std::vector<engine::Mat4> instance_data_;
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
+  std::unordered_map<std::string, GpuMaterial> gpu_materials_;
   TextureCache textures_;
   std::vector<ScreenText> texts_;
   std::uint64_t frame_ = 0;

@@ -162,6 +162,7 @@ Bounds Mesh::bounds() const {
 bool Mesh::valid() const {
   if (indices.size() % 3 != 0) return false;
   if (normals.size() != positions.size() || uvs.size() != positions.size()) return false;
+  if (!colors.empty() && colors.size() != positions.size()) return false;
   return std::all_of(indices.begin(), indices.end(), [&](std::uint32_t i) { return i < positions.size(); });
 }
 

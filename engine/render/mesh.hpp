@@ -38,10 +38,14 @@ struct Mesh {
   std::vector<Vec3> normals;           // one per position
   std::vector<Vec2> uvs;               // one per position
   std::vector<std::uint32_t> indices;  // three per triangle
+  // Optional, one per position when present: blend weights of a layered material (see
+  // material.hpp), or wind sway for foliage in alpha. Meshes without them read (1, 0, 0, 0).
+  std::vector<Vec4> colors;
 
   std::size_t triangle_count() const { return indices.size() / 3; }
   Bounds bounds() const;
-  // Every index in range, normals and uvs one per position, whole triangles.
+  // Every index in range, normals and uvs (and colours, when any) one per position, whole
+  // triangles.
   bool valid() const;
   // Fills normals from the triangles (area-weighted) when a mesh comes without them.
   void recalculate_normals();

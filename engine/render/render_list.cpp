@@ -6,6 +6,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_instances.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/world_text.hpp"
 
@@ -89,8 +90,41 @@ RenderList build_render_list(World& world, const Camera& camera, float aspect) {
     item.layer = o.layer();
     item.casts_shadows = casts;
     item.receives_shadows = r->receive_shadows && visible;
+    item.visible = visible;
     item.object = &o;
     list.items.push_back(std::move(item));
+  }
+
+  for (MeshInstances* mi : world.find_objects_of_type<MeshInstances>()) {
+    if (!mi->is_active_and_enabled() || !mi->mesh || mi->mesh->positions.empty()) continue;
+    GameObject& o = mi->game_object();
+    if (!camera.renders_layer(o.layer())) continue;
+    Mat4 parent = o.transform().local_to_world();
+    Bounds b = mi->mesh->bounds();
+    float reach = std::min(mi->cull_distance_m, preset.draw_distance_m);
+    bool casts = mi->shadow_casting == ShadowCasting::On;
+    // Shadows of copies out of sight only matter close by (the shadow maps cover little).
+    float shadow_reach = preset.shadow_distance_m;
+    for (const Mat4& local : mi->instances) {
+      Mat4 model = parent * local;
+      Vec3 center = Vec3(model * Vec4(b.center(), 1.0f));
+      float d = glm::length(center - list.camera.position);
+      float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+      float radius = glm::length(b.size() * 0.5f) * s;
+      if (d - radius > reach) continue;
+      bool visible = in_view(list.camera, center, radius);
+      if (!visible && !(casts && d - radius < shadow_reach)) continue;
+      DrawItem item;
+      item.mesh = mi->mesh;
+      item.model = model;
+      item.material = mi->material;
+      item.layer = o.layer();
+      item.casts_shadows = casts;
+      item.receives_shadows = mi->receive_shadows && visible;
+      item.visible = visible;
+      item.object = &o;
+      list.items.push_back(std::move(item));
+    }
   }
 
   for (Light* l : world.find_objects_of_type<Light>()) {
@@ -113,8 +147,14 @@ RenderList build_render_list(World& world, const Camera& camera, float aspect) {
     list.dropped_lights = static_cast<int>(list.lights.size()) - preset.max_lights;
     list.lights.resize(static_cast<std::size_t>(preset.max_lights));
   }
-  list.shadows = shadows_drawn(graphics) &&
-                 std::any_of(list.lights.begin(), list.lights.end(), [](const LightItem& l) { return l.shadows; });
+  if (shadows_drawn(graphics)) {
+    for (LightType kind : {LightType::Spot, LightType::Directional})
+      for (std::size_t i = 0; i < list.lights.size(); ++i)
+        if (list.lights[i].shadows && list.lights[i].type == kind &&
+            static_cast<int>(list.shadow_lights.size()) < preset.max_shadow_lights)
+          list.shadow_lights.push_back(static_cast<int>(i));
+  }
+  list.shadows = !list.shadow_lights.empty();
 
   for (WorldText* t : world.find_objects_of_type<WorldText>()) {
     if (!t->is_active_and_enabled() || t->text.empty()) continue;

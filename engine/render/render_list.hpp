@@ -4,6 +4,9 @@
 // of the quality level, post-effects switch) are tested headless and a real renderer only
 // turns the list into draw calls.
 //
+// Instanced copies (MeshInstances) become one item each, culled one by one against the
+// view and the nearer of their cull distance and the quality level's draw distance.
+//
 // Light budget: directional lights first (brightest first), then point and spot lights
 // by how strongly they reach the camera (intensity over distance beyond their range), so
 // the flashlight in a player's hand is the last one to go.
@@ -34,6 +37,7 @@ struct DrawItem {
   int layer = 0;
   bool casts_shadows = true;
   bool receives_shadows = true;
+  bool visible = true;  // inside the view (else kept only to cast a shadow into it)
   const GameObject* object = nullptr;
 };
 
@@ -71,6 +75,10 @@ struct RenderList {
   CameraView camera;
   std::vector<DrawItem> items;
   std::vector<LightItem> lights;  // after the quality level's light budget
+  // Indices into `lights` of those that get a shadow map this frame (empty when the
+  // shadow mode is off): spot lights first (the flashlight in hand matters most), then
+  // directional ones, up to the quality level's count. Point lights cast none.
+  std::vector<int> shadow_lights;
   std::vector<TextItem> texts;
   RenderSettings settings;
   std::optional<PostEffectSettings> post_effects;

@@ -22,6 +22,12 @@ struct RenderSettings {
   // but its shapes read. 0 turns it off; lighter views are never touched.
   float auto_exposure_target = 0.03f;
   float auto_exposure_max = 4.0f;
+  // The scene's grade, applied whether or not the post-effects switch is on: the colour
+  // multiplies the view, saturation 1 leaves colours alone, 0 makes them grey.
+  Vec3 grade_filter{1, 1, 1};
+  float grade_saturation = 1.0f;
+  // Dark edges closing in, 0 none .. 1 a narrow tunnel (the match tightens it in a chase).
+  float vignette = 0.0f;
 
   // How much of a surface's colour survives at `distance` metres (1 near, 0 all fog).
   float fog_factor(float distance) const;

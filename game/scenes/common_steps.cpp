@@ -1,5 +1,6 @@
 #include "engine/core/world.hpp"
 #include "engine/network/network_view.hpp"
+#include "engine/render/quality.hpp"
 #include "engine/scene/camera.hpp"
 #include "engine/scene/overview_camera.hpp"
 #include "engine/ui/graphic.hpp"
@@ -58,6 +59,19 @@ void make_spawner(SceneContext& ctx, const SpawnerPlacement& s) {
 
 void build_level_objects(SceneContext& ctx) {
   for (const ObjectDescription& d : ctx.level.objects) index_objects(ctx, build_object(ctx.world, d));
+  if (ctx.level.outdoors) {
+    OutdoorsSpec spec = *ctx.level.outdoors;
+    for (const auto& [holder, points] : ctx.level.spawn_points)
+      for (const ObjectDescription& p : points) spec.keep_clear.emplace_back(p.position.x, p.position.z);
+    for (const SpawnerPlacement& s : ctx.level.spawners)
+      spec.keep_clear.emplace_back(s.pose.position.x, s.pose.position.z);
+    float density = engine::quality_preset(ctx.world.app().graphics.quality_level()).tree_density;
+    OutdoorsBuilt built = build_outdoors(ctx.world, spec, density);
+    index_objects(ctx, *built.ground);
+    ctx.world.log().info(logcat::scenes, "Outdoors: " + std::to_string(built.trees) + " trees (" +
+                                             std::to_string(built.tree_colliders) + " with colliders) in " +
+                                             std::to_string(static_cast<int>(built.build_ms)) + " ms");
+  }
 }
 
 void add_spawn_holders(SceneContext& ctx) {

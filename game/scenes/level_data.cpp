@@ -106,6 +106,10 @@ Expected<LevelData, std::string> parse_level(std::string_view text) {
           list.push_back(std::move(*p));
         }
       }
+    } else if (k == "outdoors") {
+      auto o = parse_outdoors(v);
+      if (!o) return Err(o.error());
+      level.outdoors = std::move(*o);
     } else if (k == "spawners") {
       if (!v.is_array()) return Err("spawners must be a list");
       for (std::size_t i = 0; i < v.size(); ++i) {

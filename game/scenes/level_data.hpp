@@ -5,18 +5,21 @@
 //     "objects": [ object descriptions (see game/scenes/object_description.hpp) ],
 //     "spawn_points": { "SpawnManager": [ {"position": [...], "euler": [...]} ... ], ... },
 //     "spawners": [ { "kind": "SpawnG", "name": "Spawner", "templates": ["..."], "i": 0,
-//                     "position": [...] } ] }
+//                     "position": [...] } ],
+//     "outdoors": { generated ground and forest, see game/scenes/outdoors.hpp } }
 //
 // Spawn-point lists are keyed by holder class: SpawnManager, SpawnGameManager,
 // SpawnGameManager1..3, SpawnGameManagerMonster, SpawnGameManagerMonster2 (the monster
 // holder's second list) and SpawnAI. Spawner kinds are SpawnG, SpawnG2, SpawnG3, SpawnG4.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/expected.hpp"
 #include "game/scenes/object_description.hpp"
+#include "game/scenes/outdoors.hpp"
 
 namespace hw::game::scenes {
 
@@ -33,6 +36,7 @@ struct LevelData {
   std::vector<ObjectDescription> objects;
   std::map<std::string, std::vector<ObjectDescription>, std::less<>> spawn_points;
   std::vector<SpawnerPlacement> spawners;
+  std::optional<OutdoorsSpec> outdoors;  // generated ground and forest (game/scenes/outdoors.hpp)
 };
 
 inline constexpr std::string_view kLevelFormat = "hushwood-level";

@@ -28,6 +28,7 @@
 #include "game/match/match_names.hpp"
 #include "game/match/monster.hpp"
 #include "game/match/weeper.hpp"
+#include "game/scenes/night_look.hpp"
 #include "game/scenes/scene_builders.hpp"
 
 namespace hw::game::scenes {
@@ -122,6 +123,10 @@ GameObject& make_lamp(SceneContext& ctx, GameObject& parent, const MatchPose& p,
   light.color = {1.0f, 0.78f, 0.45f};
   light.intensity = 2.2f;
   light.range = 14.0f;
+  bulb.get_component<engine::MeshRenderer>()->material.emission_color = {1.0f, 0.8f, 0.45f, 1};
+  bulb.add_component<LampFlicker>().seed = 1000u + static_cast<std::uint32_t>(n) * 7u;
+  pole.get_component<engine::MeshRenderer>()->material.name = "rusted_metal";
+  pole.get_component<engine::MeshRenderer>()->material.color = {0.6f, 0.6f, 0.6f, 1};
   return bulb;
 }
 
@@ -151,20 +156,8 @@ void add_horror_match(SceneContext& ctx, engine::Component* leave_target) {
   // The creatures the level's spawners and zones bring in, on every client of the match.
   if (!w.templates().has(match_names::kWeeperTemplate)) register_match_templates(w);
 
-  // A moonlit night: dark, but every shape still reads against the sky.
-  auto& look = w.shared<engine::RenderSettings>();
-  look.ambient_light = {0.16f, 0.17f, 0.26f};
-  look.background_color = {0.03f, 0.04f, 0.08f};
-  look.fog = true;
-  look.fog_mode = engine::FogMode::ExponentialSquared;
-  look.fog_color = {0.04f, 0.05f, 0.09f};
-  look.fog_density = 0.018f;
-  GameObject& moon_light = w.create_object("MoonLight");
-  moon_light.transform().set_euler_angles({35, 160, 0});
-  auto& moon = moon_light.add_component<engine::Light>();
-  moon.type = engine::LightType::Directional;
-  moon.color = {0.55f, 0.62f, 0.9f};
-  moon.intensity = 0.55f;
+  // A moonlit night (the moon casts shadows).
+  add_night(w);
 
   GameObject* win_light = nullptr;
   if (m.win_light) {
@@ -214,6 +207,7 @@ void add_horror_match(SceneContext& ctx, engine::Component* leave_target) {
   }
   std::vector<engine::Ref<monster>> monsters;
   for (const MatchMonster& mm : m.monsters) monsters.push_back(make_monster(ctx, mm, death_cam).ref<monster>());
+  w.create_object("ChaseDread").add_component<ChaseDread>().monsters = monsters;
 
   // The page counter, told of pages by the room.
   GameObject& counter = w.create_object("GameplayCanvas");

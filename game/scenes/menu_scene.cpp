@@ -1,11 +1,13 @@
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/world.hpp"
+#include "engine/render/light.hpp"
 #include "engine/ui/canvas.hpp"
 #include "game/core/interface_clips.hpp"
 #include "game/lobby/bundle_web_loader.hpp"
 #include "game/lobby/menu_loader.hpp"
 #include "game/scenes/global_chat_screen.hpp"
+#include "game/scenes/night_look.hpp"
 #include "game/scenes/scene_builders.hpp"
 #include "game/settings/settings_scene_steps.hpp"
 #include "game/workshop/workshop_door.hpp"
@@ -80,6 +82,16 @@ void build_menu_scene(SceneContext& ctx) {
     bundle.bundleUrl = ctx.settings.bundle_url;
     bundle.assetName = ctx.settings.bundle_asset;
   }
+  // The same night forest as the match behind the menu, with a lantern by the path.
+  add_night(w);
+  GameObject& lantern = w.create_object("MenuLantern");
+  lantern.transform().set_position({1.6f, 1.3f, -1.5f});
+  auto& glow = lantern.add_component<engine::Light>();
+  glow.type = engine::LightType::Point;
+  glow.color = {1.0f, 0.75f, 0.45f};
+  glow.intensity = 1.6f;
+  glow.range = 12.0f;
+  lantern.add_component<LampFlicker>().seed = 77;
   add_main_camera(ctx);
 }
 

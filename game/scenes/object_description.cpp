@@ -64,7 +64,15 @@ struct Parser {
         continue;
       }
       if (pose_only) return Err(path + ": unknown field \"" + key + "\"");
-      if (key == "name" || key == "tag" || key == "label") {
+      if (key == "material") {
+        auto s = string_field(v, path, "material");
+        if (!s) return Err(s.error());
+        d.material = *s;
+      } else if (key == "uv_scale") {
+        if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0 || v.get<double>() > 100)
+          return Err(path + ": uv_scale must be a number above 0 and up to 100");
+        d.uv_scale = static_cast<float>(v.get<double>());
+      } else if (key == "name" || key == "tag" || key == "label") {
         auto s = string_field(v, path, key.c_str());
         if (!s) return Err(s.error());
         if (key == "name") {
@@ -155,6 +163,11 @@ engine::GameObject& build_object(engine::World& world, const ObjectDescription& 
   if (d.primitive) {
     engine::Material m;
     m.color = d.color;
+    if (!d.material.empty()) {
+      m.name = d.material;
+      m.world_uv = true;
+      m.texture_scale = engine::Vec2(d.uv_scale);
+    }
     engine::add_primitive(o, *d.primitive, m);
     if (d.solid) add_solid(o, *d.primitive);
   }

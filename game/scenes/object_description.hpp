@@ -8,10 +8,13 @@
 //   { "name": "Crate", "tag": "Untagged", "layer": 0, "active": true,
 //     "position": [x, y, z], "euler": [x, y, z], "scale": [x, y, z],
 //     "primitive": "cube", "solid": true, "color": [r, g, b, a], "label": "text",
+//     "material": "planks", "uv_scale": 0.5,
 //     "children": [ ...nodes... ] }
 // Unknown fields are refused, so a typo never silently drops a value. A shape is solid
 // (it gets a collider of its own size, so bodies stand on floors and stop at walls)
-// unless "solid" is false.
+// unless "solid" is false. A "material" is a generated one (engine/content/textures.hpp)
+// that the colour tints; its texels are laid out in world metres, "uv_scale" repeats per
+// metre (0.5 when absent), so walls of every size show boards and tiles of one size.
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -39,6 +42,8 @@ struct ObjectDescription {
   std::optional<engine::PrimitiveType> primitive;
   bool solid = true;
   engine::Vec4 color{1, 1, 1, 1};
+  std::string material;
+  float uv_scale = 0.5f;
   std::string label;
   std::vector<ObjectDescription> children;
 };

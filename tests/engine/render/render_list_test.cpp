@@ -84,21 +84,25 @@ Light& add_light(Scene& s, const char* name, LightType type, Vec3 at, float inte
   return l;
 }
 
-// The low level keeps two lights: the sun and the flashlight next to the camera win over
-// a brighter lamp far away.
+// The low level keeps four lights: the sun and the flashlight next to the camera win over
+// brighter lamps far away. It gives one shadow map, to the flashlight; the high level
+// gives the sun one too, and point lamps none.
 TEST(RenderList, LightBudgetOfTheQualityLevelKeepsTheNearestLights) {
   Scene s;
-  add_light(s, "far lamp", LightType::Point, {0, 0, 80}, 3);
+  for (float z : {80.0f, 90.0f, 100.0f}) add_light(s, "far lamp", LightType::Point, {0, 0, z}, 3);
   add_light(s, "flashlight", LightType::Spot, {0.3f, 0, 0.2f}, 1);
   add_light(s, "sun", LightType::Directional, {0, 50, 0}, 0.5f);
+  s.phone->app().graphics.shadows = ShadowMode::All;
   s.phone->app().graphics.set_quality_level(0);
   auto list = build_render_list(s.phone.world(), *s.camera, 1.5f);
-  ASSERT_EQ(list.lights.size(), 2u);
+  ASSERT_EQ(list.lights.size(), 4u);
   EXPECT_EQ(list.lights[0].type, LightType::Directional);
   EXPECT_EQ(list.lights[1].type, LightType::Spot);
   EXPECT_EQ(list.dropped_lights, 1);
+  EXPECT_EQ(list.shadow_lights, std::vector<int>{1});
   s.phone->app().graphics.set_quality_level(2);
-  EXPECT_EQ(build_render_list(s.phone.world(), *s.camera, 1.5f).lights.size(), 3u);
+  EXPECT_EQ(build_render_list(s.phone.world(), *s.camera, 1.5f).shadow_lights, (std::vector<int>{1, 0}));
+  EXPECT_EQ(build_render_list(s.phone.world(), *s.camera, 1.5f).lights.size(), 5u);
 }
 
 TEST(RenderList, ShadowsOnlyInTheAllModeWithACastingLight) {
