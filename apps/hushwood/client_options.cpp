@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifndef HW_ADS_APP_KEY
+#define HW_ADS_APP_KEY ""
+#endif
+
 namespace hw::app {
 
 const char* client_usage() {
@@ -30,7 +34,10 @@ const char* client_usage() {
          "  --bot-region CODE        a bot plays in this region (eu, ru, us, asia)\n"
          "  --bot-players N          a master bot starts the match with N players in (default 2)\n"
          "  --bot-chat-every S       a bot says a line about every S seconds in a match (default 20; 0: never)\n"
-         "  --bind ADDRESS           local IPv4 address the client sends from (e.g. 127.0.0.7)\n";
+         "  --bind ADDRESS           local IPv4 address the client sends from (e.g. 127.0.0.7)\n"
+         "  --lan-discovery HOST:PORT  where the LAN games screen asks (default 255.255.255.255:5058)\n"
+         "  --ads-app-key KEY        rewarded-video application key, 48 hexadecimal characters (default: the build's)\n"
+         "  --house-video-seconds S  length of the house video's countdown (default 15)\n";
 }
 
 std::string default_data_dir() {
@@ -50,6 +57,7 @@ bool parse_int(std::string_view s, int& out) {
 
 hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** argv) {
   ClientOptions o;
+  o.ads_app_key = HW_ADS_APP_KEY;
   bool frames_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -68,7 +76,8 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
     else if (a == "--bot") o.bot = true;
     else if (a == "--data-dir" || a == "--assets" || a == "--region-config" || a == "--screenshot" || a == "--script" ||
              a == "--embedded-bind" || a == "--bundle-url" || a == "--size" || a == "--frames" || a == "--bot-room" ||
-             a == "--bot-region" || a == "--bot-players" || a == "--bot-chat-every" || a == "--bind") {
+             a == "--bot-region" || a == "--bot-players" || a == "--bot-chat-every" || a == "--bind" ||
+             a == "--ads-app-key" || a == "--house-video-seconds" || a == "--lan-discovery") {
       auto v = value();
       if (!v) return hw::Unexpected(v.error());
       std::string s(*v);
@@ -83,7 +92,21 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
       else if (a == "--bot-room") o.bot_room = s;
       else if (a == "--bot-region") o.bot_region = s;
       else if (a == "--bind") o.bind_address = s;
-      else if (a == "--bot-players") {
+      else if (a == "--ads-app-key") o.ads_app_key = s;
+      else if (a == "--house-video-seconds") {
+        char* end = nullptr;
+        o.house_video_s = std::strtod(s.c_str(), &end);
+        if (end != s.c_str() + s.size() || !(o.house_video_s >= 1 && o.house_video_s <= 600))
+          return hw::Unexpected("--house-video-seconds needs seconds from 1 to 600, not '" + s + "'");
+      } else if (a == "--lan-discovery") {
+        auto colon = s.rfind(':');
+        int port = 0;
+        if (colon == std::string::npos || colon == 0 || !parse_int(std::string_view(s).substr(colon + 1), port) ||
+            port < 1 || port > 65535)
+          return hw::Unexpected("--lan-discovery needs HOST:PORT, not '" + s + "'");
+        o.lan_discovery_host = s.substr(0, colon);
+        o.lan_discovery_port = static_cast<std::uint16_t>(port);
+      } else if (a == "--bot-players") {
         if (!parse_int(s, o.bot_players) || o.bot_players < 1 || o.bot_players > 16)
           return hw::Unexpected("--bot-players needs a whole number from 1 to 16, not '" + s + "'");
       } else if (a == "--bot-chat-every") {

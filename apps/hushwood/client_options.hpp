@@ -1,5 +1,6 @@
 #pragma once
 // The client's command line.
+#include <cstdint>
 #include <string>
 
 #include "base/expected.hpp"
@@ -34,6 +35,13 @@ struct ClientOptions {
   int bot_players = 2;     // as master, start the match once this many are in
   double bot_chat_every_s = 20;
   std::string bind_address;  // local IPv4 address to send from (127.x.y.z for local crowds)
+  // Rewarded video: the application key (the build's unless given; refused at start unless
+  // 48 hexadecimal characters) and the length of the house video's countdown.
+  std::string ads_app_key;
+  double house_video_s = 15;
+  // Where the LAN games screen asks; the broadcast address unless given (tests: loopback).
+  std::string lan_discovery_host = "255.255.255.255";
+  std::uint16_t lan_discovery_port = 5058;
 };
 
 hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** argv);

@@ -23,6 +23,7 @@
 #include "apps/hushwood/bot_processes.hpp"
 #include "apps/hushwood/client_options.hpp"
 #include "apps/hushwood/local_server.hpp"
+#include "engine/ads/house_video.hpp"
 #include "engine/automation/script_runner.hpp"
 #include "engine/core/world.hpp"
 #include "engine/network/network_system.hpp"
@@ -153,6 +154,8 @@ int run_client(int argc, char** argv, bool& used_window) {
   scenes.assets_dir = opt.assets_dir;
   scenes.server.regions = regions;
   scenes.server.bind_address = opt.bind_address;
+  scenes.lan_discovery_host = opt.lan_discovery_host;
+  scenes.lan_discovery_port = opt.lan_discovery_port;
   scenes.server.bot = opt.bot;
   // The room panel's "add bot": another of this program, in bot mode, for that room. A bot
   // does not start bots of its own.
@@ -171,6 +174,14 @@ int run_client(int argc, char** argv, bool& used_window) {
   // A bundle is fetched only from an address the player gave; without one the menu shows
   // no bundle indicator.
   scenes.bundle_url = opt.bundle_url_set ? opt.bundle_url : std::string();
+  // ---- rewarded video: the house video, under the build's key or the command line's ----
+  {
+    auto& ads = engine::ads::AdsSystem::of(world);
+    engine::ads::HouseVideoSettings house;
+    house.length_s = static_cast<float>(opt.house_video_s);
+    ads.set_provider(std::make_unique<engine::ads::HouseVideoProvider>(house));
+    ads.set_app_key(opt.ads_app_key);
+  }
   game::register_scenes(world, scenes);
   if (!world.scenes().has(0)) {
     std::fprintf(stderr, "hushwood: no scene 0 (main menu) is registered\n");

@@ -3,6 +3,7 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas.hpp"
 #include "game/comms/global_chat.hpp"
+#include "game/lobby/lan_games.hpp"
 #include "game/lobby/menu.hpp"
 #include "game/scenes/scene_context.hpp"
 #include "game/scenes/ui_builders.hpp"
@@ -23,6 +24,9 @@ GlobalChat& fill(SceneContext& ctx, GameObject& panel, engine::Vec2 size, int fo
   GameObject& owner = ctx.world.create_object("GlobalChat");
   auto& chat = owner.add_component<GlobalChat>();
   chat.ServerConfig = ctx.settings.server;
+  // In a LAN game the chat is the LAN host's too.
+  if (const LanChoice& lan = ctx.world.shared<LanChoice>(); !lan.address.empty())
+    chat.ServerConfig.address = lan.address;
   // Plain text: a line is whatever a player typed, never markup.
   ui::Text& box = make_label(panel, "GlobalChatText", "",
                              Place{{0.5f, 1}, {size.x - 30, size.y - 140}, {0, -(size.y - 140) / 2 - 60}}, font);

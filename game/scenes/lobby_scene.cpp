@@ -1,5 +1,6 @@
 #include "engine/core/world.hpp"
 #include "engine/network/network_view.hpp"
+#include "game/lobby/lan_games.hpp"
 #include "game/lobby/launcher.hpp"
 #include "game/lobby/menu.hpp"
 #include "game/lobby/multiplayer_menu.hpp"
@@ -60,6 +61,8 @@ void build_lobby_scene(SceneContext& ctx) {
   ctx.add_scene_view(lo);
   auto& launcher = lo.add_component<Launcher>();
   launcher.ServerConfig = ctx.settings.server;
+  // A game picked on the LAN screen: its server instead of the region's.
+  if (const LanChoice& lan = w.shared<LanChoice>(); !lan.address.empty()) launcher.ServerConfig.address = lan.address;
   launcher.roomListItemPrefab = kRoomListItemTemplate;
   launcher.PlayerListItemPrefab = kPlayerListItemTemplate;
 

@@ -5,8 +5,10 @@
 #include "engine/ui/canvas.hpp"
 #include "game/core/interface_clips.hpp"
 #include "game/lobby/bundle_web_loader.hpp"
+#include "game/lobby/lan_games.hpp"
 #include "game/lobby/menu_loader.hpp"
 #include "game/scenes/global_chat_screen.hpp"
+#include "game/scenes/lan_games_screen.hpp"
 #include "game/scenes/night_look.hpp"
 #include "game/scenes/scene_builders.hpp"
 #include "game/settings/settings_scene_steps.hpp"
@@ -20,6 +22,8 @@ namespace ui = engine::ui;
 void build_menu_scene(SceneContext& ctx) {
   engine::World& w = ctx.world;
   GameObject& canvas = *ctx.canvas;
+  // A LAN game is chosen for one visit to the lobby; back in the menu the regions hold again.
+  w.shared<LanChoice>() = {};
   // The solo-play fade ("isPlay") and the menu fade ("alphaa") run on the canvas.
   clips::add_fade_group(canvas);
   auto& canvas_anim = canvas.add_component<engine::anim::Animator>();
@@ -68,6 +72,7 @@ void build_menu_scene(SceneContext& ctx) {
   // ---- end of the car workshop ----
 
   add_global_chat_screen(ctx, loader_obj);
+  add_lan_games_screen(ctx, loader_obj);
 
   // Solo play reaches the match without the lobby, so the room singleton starts here.
   add_room_manager(ctx);

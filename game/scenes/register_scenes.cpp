@@ -6,16 +6,19 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 #include "game/avatar/avatar_template.hpp"
+#include "game/comms/voice_roster.hpp"
 #include "game/lobby/player_list_item.hpp"
 #include "game/lobby/player_manager.hpp"
 #include "game/lobby/room_list_item.hpp"
 #include "game/lobby/room_manager.hpp"
+#include "game/scenes/lan_games_screen.hpp"
 #include "game/scenes/placeholder_avatar.hpp"
 #include "game/scenes/player_screens.hpp"
 #include "game/scenes/scene_builders.hpp"
 #include "game/scenes/scene_table.hpp"
 #include "game/scenes/ui_builders.hpp"
 #include "game/shop/shop_scene_steps.hpp"
+#include "game/sound/game_sounds.hpp"
 
 namespace hw::game {
 
@@ -49,6 +52,7 @@ void build_scene(World& world, const scenes::ScenesSettings& settings, const sce
 }  // namespace
 
 void register_scenes(World& world, const scenes::ScenesSettings& settings) {
+  sound::register_game_sounds(world);
   scenes::register_templates(world);
   for (const scenes::SceneRow& row : scenes::scene_table())
     scenes::register_scene_row(world, settings, row,
@@ -56,6 +60,7 @@ void register_scenes(World& world, const scenes::ScenesSettings& settings) {
   // Every client adds the same extensions in the same order, so scene view ids agree.
   add_shop_to_scenes(world);
   add_player_screens_to_scenes(world);
+  sound::add_sounds_to_scenes(world);  // no network views: its place in the order is free
 }
 
 namespace scenes {
@@ -90,6 +95,8 @@ void register_templates(World& world) {
     return o;
   });
 
+  register_lan_game_row(world);
+
   world.templates().add(kPlayerListItemTemplate, [](World& w) -> GameObject& {
     GameObject& o = w.create_object(kPlayerListItemTemplate);
     o.add_component<ui::RectTransform>();
@@ -97,6 +104,8 @@ void register_templates(World& world) {
     t.font_size = 36;
     t.alignment = ui::TextAlign::MiddleCenter;
     o.add_component<PlayerListItem>().text = t.ref<ui::Text>();
+    // Mute and volume of the player the row names, at its right end.
+    add_voice_controls(o, false);
     return o;
   });
 }

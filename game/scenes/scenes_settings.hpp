@@ -19,6 +19,10 @@ struct ScenesSettings {
   // The main menu's downloadable bundle; empty leaves the loader out of the scene.
   std::string bundle_url = kDefaultBundleUrl;
   std::string bundle_asset = "BundledObject";
+  // Where the "LAN games" screen sends its discovery request: the broadcast address for
+  // real, a loopback address in tests.
+  std::string lan_discovery_host = "255.255.255.255";
+  std::uint16_t lan_discovery_port = 5058;
   // Screen size the layouts are made for, pixels.
   float reference_width = 1280, reference_height = 720;
 };

@@ -28,7 +28,7 @@ const std::vector<MenuScreen>& screens() {
       {"main_menu",
        "",
        {"StartButton", "SoloButton", "OpenSettings", "ExitButton", "LanguageButton", "NicknameInput", "OpenSkinShop",
-        "OpenCharacters", "OpenCarColours"},
+        "OpenCharacters", "OpenCarColours", "LanGamesButton"},
        ""},
       {"language",
        "click LanguageButton\nwait 1\n",
@@ -48,6 +48,10 @@ const std::vector<MenuScreen>& screens() {
        "click OpenCarColours\n",
        {"ColourRed", "ColourYellow", "CarColours Close"},
        "key escape press\n"},
+      {"lan_games",
+       "click LanGamesButton\n",
+       {"LanGamesRefreshButton", "LanGamesCloseButton"},
+       "click LanGamesCloseButton\n"},
   };
   return all;
 }
