@@ -115,7 +115,19 @@ bool RoomClient::connect(const ClientSettings& settings) {
   es.port = addr.port;
   es.connect_timeout_ms = settings.connect_timeout_ms;
   es.bind_address = settings.bind_address;
-  return connect_with(make_enet_client(es), settings);
+  es.session.link_timeout_ms = settings.link_timeout_ms;
+  // A redirect's node, reached the same way.
+  transport_factory_ = [es](const std::string& address) -> std::unique_ptr<ClientTransport> {
+    auto parsed = parse_server_address(address);
+    if (!parsed) return nullptr;
+    EnetClientSettings to = es;
+    to.host = parsed->host;
+    to.port = parsed->port;
+    return make_enet_client(to);
+  };
+  if (!connect_with(make_enet_client(es), settings)) return false;
+  server_address_ = addr.host + ":" + std::to_string(addr.port);
+  return true;
 }
 
 bool RoomClient::connect_with(std::unique_ptr<ClientTransport> transport, const ClientSettings& settings) {
@@ -139,6 +151,8 @@ bool RoomClient::connect_with(std::unique_ptr<ClientTransport> transport, const 
   state_ = ClientState::Connecting;
   hello_sent_ = false;
   hello_deadline_s_ = -1;
+  server_address_.clear();
+  directory_available_ = true;
   return true;
 }
 
@@ -163,6 +177,11 @@ void RoomClient::drop_link(DisconnectCause cause, int code, const std::string& d
   in_lobby_ = false;
   state_ = ClientState::Disconnected;
   held_.clear();
+  redirect_.reset();
+  following_.reset();
+  going_home_.reset();
+  redirect_hops_ = 0;
+  lost_on_redirect_ = false;
   log_.info(logcat::room_client,
             std::string("disconnected: ") + to_string(cause) + (detail.empty() ? "" : " (" + detail + ")"));
   each_listener([&](RoomListener& l) { l.on_disconnected(cause, code, detail); });
@@ -177,6 +196,13 @@ void RoomClient::service(double now_s) {
     if (state_ == ClientState::Connecting && hello_deadline_s_ >= 0 && now_s > hello_deadline_s_)
       drop_link(DisconnectCause::ConnectFailed, 0, "no welcome from the server");
     if (state_ == ClientState::Reconnecting) reconnect_step(now_s);
+    if (redirect_) follow_redirect();
+    if (lost_on_redirect_) {
+      lost_on_redirect_ = false;
+      redirect_failed("could not connect to the room's server");
+    } else if ((following_ || going_home_) && state_ != ClientState::Disconnected && now_s > redirect_deadline_s_) {
+      redirect_failed("no answer from the room's server");
+    }
   }
   while (!local_inbox_.empty()) {
     ServerMessage m = std::move(local_inbox_.front());
@@ -197,6 +223,10 @@ void RoomClient::on_connected() {
 
 void RoomClient::on_disconnected() {
   if (state_ == ClientState::Disconnected) return;
+  if (following_ || going_home_) {
+    lost_on_redirect_ = true;  // handled after the transport's service() returns
+    return;
+  }
   if (state_ == ClientState::Reconnecting) {
     schedule_reconnect();
     return;
@@ -215,6 +245,14 @@ void RoomClient::on_receive(std::uint8_t channel, ByteView bytes) {
   if (!msg) {
     log_.warning(logcat::room_client, "bad message from the server: " + msg.error().what);
     drop_link(DisconnectCause::BadServerMessage, 0, msg.error().what);
+    return;
+  }
+  if (auto* voice = std::get_if<VoiceDataMsg>(&*msg)) {
+    // Not an object event: a voice goes on while a level loads.
+    if (in_room() && channel == kChannelVoice) {
+      VoiceEvent ev{static_cast<int>(voice->sender), voice->seq, voice->frame};
+      each_listener([&](RoomListener& l) { l.on_voice(ev); });
+    }
     return;
   }
   if (level_loading_ && is_object_event(*msg)) {
@@ -606,6 +644,13 @@ bool RoomClient::rpc(int view_id, const std::string& method, Target target, Valu
 }
 
 // ---- state streams -----------------------------------------------------------------------------
+bool RoomClient::send_voice(std::uint16_t seq, ByteView frame) {
+  if (!in_room() || offline_ || !transport_ || frame.empty() || frame.size() > WireLimits::kMaxVoiceFrame) return false;
+  encode(ClientMessage(VoiceMsg{seq, Bytes(frame.begin(), frame.end())}), scratch_);
+  send_encoded(kChannelVoice);
+  return true;
+}
+
 bool RoomClient::take_stream_tick(double now_s) {
   if (!in_room() || settings_.stream_rate_hz <= 0) return false;
   double period = 1.0 / settings_.stream_rate_hz;
@@ -660,6 +705,65 @@ bool RoomClient::send_stream(int view_id, Values values) {
   if (!encode_checked(m, "stream of view", std::to_string(view_id))) return false;
   send_encoded(kChannelStream);
   return true;
+}
+
+// ---- cluster redirects --------------------------------------------------------------------------
+void RoomClient::report_join_failed(Op op, int code, const std::string& message) {
+  switch (op) {
+    case Op::CreateRoom: each_listener([&](RoomListener& l) { l.on_create_room_failed(code, message); }); break;
+    case Op::JoinRoom: each_listener([&](RoomListener& l) { l.on_join_room_failed(code, message); }); break;
+    case Op::JoinRandom: each_listener([&](RoomListener& l) { l.on_join_random_failed(code, message); }); break;
+    case Op::Rejoin: break;
+  }
+}
+
+// The old link closes and a new one opens; done outside the transport's own service().
+bool RoomClient::switch_node(const std::string& address) {
+  std::unique_ptr<ClientTransport> next = transport_factory_ ? transport_factory_(address) : nullptr;
+  if (transport_) {
+    transport_->flush();
+    transport_->disconnect();
+  }
+  transport_ = std::move(next);
+  hello_sent_ = false;
+  hello_deadline_s_ = -1;
+  in_lobby_ = false;
+  redirect_deadline_s_ = now_s_ + settings_.connect_timeout_ms / 1000.0 + settings_.hello_timeout_s;
+  if (!transport_ || !transport_->connect()) return false;
+  server_address_ = address;
+  return true;
+}
+
+void RoomClient::follow_redirect() {
+  RedirectMsg r = std::move(*redirect_);
+  redirect_.reset();
+  if (state_ != ClientState::Joining) return;
+  if (home_address_.empty() || !following_) home_address_ = server_address_;
+  if (++redirect_hops_ > 3 || !transport_factory_ || r.address.empty()) {
+    following_ = r;
+    redirect_failed(!transport_factory_ ? "this connection cannot follow a redirect" : "too many redirects");
+    return;
+  }
+  log_.info(logcat::room_client, "room '" + r.room + "' is on " + r.address + "; going there");
+  following_ = r;
+  if (!switch_node(r.address)) redirect_failed("cannot reach the room's server at " + r.address);
+}
+
+void RoomClient::redirect_failed(const std::string& why) {
+  Op op = following_ ? following_->op : going_home_.value_or(Op::JoinRoom);
+  bool was_home = going_home_.has_value();
+  following_.reset();
+  redirect_hops_ = 0;
+  log_.warning(logcat::room_client, "join: " + why);
+  // Back where the join started; the failure is reported once we are there.
+  if (!was_home && !home_address_.empty() && switch_node(home_address_)) {
+    going_home_ = op;
+    going_home_why_ = why;
+    state_ = ClientState::Joining;
+    return;
+  }
+  going_home_.reset();
+  drop_link(DisconnectCause::ConnectionLost, code::kDirectoryUnavailable, why);
 }
 
 // ---- incoming ----------------------------------------------------------------------------------
@@ -741,6 +845,26 @@ void RoomClient::handle(ServerMessage& msg) {
                      send(RejoinMsg{room_->name, static_cast<std::uint32_t>(my_actor_), rejoin_token_});
                      return;
                    }
+                   if (going_home_) {
+                     limits_ = m.limits;
+                     Op op = *going_home_;
+                     going_home_.reset();
+                     state_ = ClientState::ConnectedToMaster;
+                     report_join_failed(op, code::kDirectoryUnavailable, going_home_why_);
+                     return;
+                   }
+                   if (following_) {
+                     limits_ = m.limits;
+                     redirect_deadline_s_ = now_s_ + settings_.hello_timeout_s + 5;  // for the join itself
+                     if (state_ == ClientState::Leaving) {                           // left before we got there
+                       following_.reset();
+                       state_ = ClientState::ConnectedToMaster;
+                       each_listener([](RoomListener& l) { l.on_left_room(); });
+                       return;
+                     }
+                     send(JoinRoomMsg{following_->room, following_->ticket});
+                     return;
+                   }
                    if (state_ != ClientState::Connecting && !offline_) return;
                    limits_ = m.limits;
                    // Offline, a room may already be asked for before this welcome is delivered.
@@ -767,6 +891,8 @@ void RoomClient::handle(ServerMessage& msg) {
                      return;
                    }
                    if (state_ != ClientState::Joining) return;
+                   following_.reset();
+                   redirect_hops_ = 0;
                    enter_room(m);
                    each_listener([](RoomListener& l) { l.on_joined_room(); });
                    if (scene_sync_ && room_level_ >= 0 && !is_master_client()) begin_level_load(room_level_);
@@ -781,19 +907,25 @@ void RoomClient::handle(ServerMessage& msg) {
                    // to take us out of.
                    if (state_ == ClientState::Joining || state_ == ClientState::Leaving)
                      state_ = ClientState::ConnectedToMaster;
-                   int code = m.code;
-                   switch (m.op) {
-                     case Op::CreateRoom:
-                       each_listener([&](RoomListener& l) { l.on_create_room_failed(code, m.message); });
-                       break;
-                     case Op::JoinRoom:
-                       each_listener([&](RoomListener& l) { l.on_join_room_failed(code, m.message); });
-                       break;
-                     case Op::JoinRandom:
-                       each_listener([&](RoomListener& l) { l.on_join_random_failed(code, m.message); });
-                       break;
-                     case Op::Rejoin: break;
-                   }
+                   // On a redirect's node, the failure is the one of the request the game made.
+                   Op op = m.op;
+                   if (following_ && m.op == Op::JoinRoom) op = following_->op;
+                   following_.reset();
+                   redirect_hops_ = 0;
+                   report_join_failed(op, m.code, m.message);
+                 },
+                 [&](RedirectMsg& m) {
+                   if (state_ != ClientState::Joining || redirect_ || going_home_) return;
+                   if (following_ && m.op == Op::JoinRoom) m.op = following_->op;
+                   redirect_ = std::move(m);
+                 },
+                 [&](DirectoryStatusMsg& m) {
+                   if (m.available == directory_available_) return;
+                   directory_available_ = m.available;
+                   log_.info(logcat::room_client,
+                             m.available ? "room directory available again" : "room directory unavailable");
+                   bool up = m.available;
+                   each_listener([&](RoomListener& l) { l.on_directory_status(up); });
                  },
                  [&](LeftRoomMsg&) {
                    if (!room_ && state_ != ClientState::Leaving) return;

@@ -63,10 +63,22 @@
 // master comes back as an ordinary player. Others see on_player_inactive /
 // on_player_active. Only when the seat is gone or refused does on_disconnected follow.
 //
+// Voice. send_voice(seq, frame) sends one coded frame; the server relays it to the others
+// of the room with the sender stamped, capping each speaker's rate, and they get on_voice.
+//
+// Cluster mode. A join (by name or random) for a room on another node is answered with a
+// redirect: the client closes its link, connects to that node, says hello and joins there,
+// by itself; the game sees an ordinary join (on_joined_room or the *_failed of the request
+// it made). If the node cannot be reached the client goes back to the node it came from
+// and reports the join failed (code::kDirectoryUnavailable). It stays on the room's node
+// afterwards (lobby, rejoin, the next join: every node serves the same lobby).
+// on_directory_status tells when the cluster's directory goes away and comes back.
+//
 // Offline mode. set_offline_mode(true) needs no server: on_connected_to_master follows,
 // create/join/random-join make a room of one where this client is actor 1 and master,
 // instantiate and rpc act locally, streams go nowhere.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +105,7 @@ struct ClientSettings {
   double stream_rate_hz = 10;  // state streams per second
   double hello_timeout_s = 5;  // from transport up to the server's welcome
   int connect_timeout_ms = 5000;
+  int link_timeout_ms = 15000;         // nothing acknowledged for this long: the link is lost
   bool rejoin = true;                  // reconnect into the room's seat after a dropped link
   double reconnect_first_delay_s = 1;  // then doubled, up to reconnect_max_delay_s
   double reconnect_max_delay_s = 8;
@@ -137,6 +150,12 @@ class RoomClient : private ClientTransport::Handler {
   // before anything runs locally.
   const ServiceLimits& limits() const { return limits_; }
   TransportStats transport_stats() const;
+  // Makes the transport to another node when a redirect asks for one ("host:port"); set by
+  // connect(), and by tests that run nodes on another transport. Empty: redirects fail.
+  using TransportFactory = std::function<std::unique_ptr<ClientTransport>(const std::string& address)>;
+  void set_transport_factory(TransportFactory f) { transport_factory_ = std::move(f); }
+  bool directory_available() const { return directory_available_; }
+  const std::string& server_address() const { return server_address_; }  // the node now connected to
 
   // ---- offline mode ----
   void set_offline_mode(bool on);
@@ -193,6 +212,12 @@ class RoomClient : private ClientTransport::Handler {
   bool take_stream_tick(double now_s);
   bool send_stream(int view_id, Values values);
 
+  // ---- voice ----
+  // One coded 20 ms frame for the others in the room, on the voice channel (unreliable,
+  // sequenced: a late frame is not worth waiting for). False outside a room, offline, or
+  // for a frame of no bytes or over WireLimits::kMaxVoiceFrame. Others get on_voice.
+  bool send_voice(std::uint16_t seq, ByteView frame);
+
  private:
   void on_connected() override;
   void on_receive(std::uint8_t channel, ByteView bytes) override;
@@ -219,6 +244,10 @@ class RoomClient : private ClientTransport::Handler {
   void reconnect_step(double now_s);
   void rejoin_room(const JoinedRoomMsg& msg);
   void finish_rejoin();
+  void follow_redirect();
+  void redirect_failed(const std::string& why);
+  bool switch_node(const std::string& address);
+  void report_join_failed(Op op, int code, const std::string& message);
 
   Logger log_;
   ClientSettings settings_;
@@ -275,6 +304,19 @@ class RoomClient : private ClientTransport::Handler {
     Values states[kStreamHistory];
   };
   std::unordered_map<int, StreamsSent> streams_sent_;
+
+  // cluster redirects
+  TransportFactory transport_factory_;
+  std::string server_address_;
+  std::string home_address_;              // where the join started, to go back to
+  std::optional<RedirectMsg> redirect_;   // received; followed at the end of service()
+  std::optional<RedirectMsg> following_;  // connecting to (or joining on) the room's node
+  std::optional<Op> going_home_;          // back to the first node, then this join is reported failed
+  std::string going_home_why_;
+  double redirect_deadline_s_ = 0;
+  int redirect_hops_ = 0;
+  bool lost_on_redirect_ = false;
+  bool directory_available_ = true;
 };
 
 }  // namespace hw::net

@@ -77,6 +77,13 @@ struct StreamEvent {
   const Values& values;  // in the order the owner wrote them; valid during the call only
 };
 
+// One 20 ms voice packet of another player (Opus), as the server relayed it.
+struct VoiceEvent {
+  int sender = 0;  // stamped by the server
+  std::uint16_t seq = 0;
+  ByteView frame;  // valid during the call only
+};
+
 class RoomListener {
  public:
   virtual ~RoomListener() = default;
@@ -105,6 +112,11 @@ class RoomListener {
   virtual void on_rpc(const RpcEvent& ev) {}
   virtual void on_stream(const StreamEvent& ev) {}
   virtual void on_refused(const RefusedEvent& ev) {}
+  // Cluster mode: the shared room directory went away (false) or came back (true). While it
+  // is away the room list is the last one seen, and creates and random joins fail.
+  virtual void on_directory_status(bool available) {}
+  // Voice of another player of the room, on the voice channel (unreliable, sequenced).
+  virtual void on_voice(const VoiceEvent& ev) {}
   // Rejoin after a dropped link (see "Rejoin" in room_client.hpp). While reconnecting the
   // room's state is kept; `attempt` counts the tries, 0 when the link has just gone.
   virtual void on_reconnecting(int attempt) {}

@@ -36,6 +36,10 @@ class Writer {
     varu(static_cast<std::uint32_t>(s.size()));
     raw(s.data(), s.size());
   }
+  void blob(const std::vector<std::uint8_t>& b) {
+    varu(static_cast<std::uint32_t>(b.size()));
+    raw(b.data(), b.size());
+  }
   void vec3(const Vec3& v) {
     f32(v.x);
     f32(v.y);
@@ -185,6 +189,17 @@ class Reader {
     if (n > WireLimits::kMaxString) return fail(field, "string over limit");
     if (!need(n, field)) return false;  // before allocating
     s.assign(reinterpret_cast<const char*>(b_.data() + pos_), n);
+    pos_ += n;
+    return true;
+  }
+  // 1..max bytes: an empty frame has no meaning, so it has no encoding.
+  bool blob(std::vector<std::uint8_t>& b, std::size_t max, const char* field) {
+    std::uint32_t n;
+    if (!varu(n, field)) return false;
+    if (n == 0) return fail(field, "empty");
+    if (n > max) return fail(field, "over limit");
+    if (!need(n, field)) return false;  // before allocating
+    b.assign(b_.data() + pos_, b_.data() + pos_ + n);
     pos_ += n;
     return true;
   }
@@ -387,7 +402,10 @@ void put(Writer& w, const CreateRoomMsg& m) {
   w.u8(m.max_players);
   w.u8(static_cast<std::uint8_t>((m.visible ? 1 : 0) | (m.open ? 2 : 0)));
 }
-void put(Writer& w, const JoinRoomMsg& m) { w.str(m.name); }
+void put(Writer& w, const JoinRoomMsg& m) {
+  w.str(m.name);
+  if (!m.ticket.empty()) w.str(m.ticket);
+}
 void put(Writer&, const JoinRandomMsg&) {}
 void put(Writer& w, const LeaveRoomMsg& m) { w.u8(m.become_inactive ? 1 : 0); }
 void put(Writer& w, const SetNicknameMsg& m) { w.str(m.nickname); }
@@ -500,6 +518,22 @@ void put(Writer& w, const StreamDataMsg& m) {
 void put(Writer& w, const PlayerInactiveMsg& m) { w.varu(m.actor); }
 void put(Writer& w, const PlayerActiveMsg& m) { w.varu(m.actor); }
 void put(Writer&, const RoomSyncedMsg&) {}
+void put(Writer& w, const RedirectMsg& m) {
+  w.u8(static_cast<std::uint8_t>(m.op));
+  w.str(m.address);
+  w.str(m.room);
+  w.str(m.ticket);
+}
+void put(Writer& w, const DirectoryStatusMsg& m) { w.u8(m.available ? 1 : 0); }
+void put(Writer& w, const VoiceMsg& m) {
+  w.u16(m.seq);
+  w.blob(m.frame);
+}
+void put(Writer& w, const VoiceDataMsg& m) {
+  w.varu(m.sender);
+  w.u16(m.seq);
+  w.blob(m.frame);
+}
 void put(Writer& w, const StreamAckMsg& m) {
   w.varu(m.view_id);
   w.u8(m.tick);
@@ -540,7 +574,13 @@ bool get(Reader& r, CreateRoomMsg& m) {
   m.open = flags & 2;
   return true;
 }
-bool get(Reader& r, JoinRoomMsg& m) { return r.str(m.name, "JoinRoom.name"); }
+bool get(Reader& r, JoinRoomMsg& m) {
+  if (!r.str(m.name, "JoinRoom.name")) return false;
+  if (r.at_end()) return true;
+  if (!r.str(m.ticket, "JoinRoom.ticket")) return false;
+  // Absent is the only spelling of no ticket.
+  return !m.ticket.empty() || r.fail("JoinRoom.ticket", "empty");
+}
 bool get(Reader&, JoinRandomMsg&) { return true; }
 bool get(Reader& r, LeaveRoomMsg& m) { return r.flag(m.become_inactive, "LeaveRoom.become_inactive"); }
 bool get(Reader& r, SetNicknameMsg& m) { return r.str(m.nickname, "SetNickname.nickname"); }
@@ -563,6 +603,24 @@ bool get(Reader& r, StreamMsg& m) {
   return r.varu(m.view_id, "Stream.view_id") && r.u8(m.tick, "Stream.tick") &&
          r.u8(m.baseline_age, "Stream.baseline_age") &&
          r.stream_values(m.values, "Stream.values", m.baseline_age != 0, &m.omitted);
+}
+bool get(Reader& r, RedirectMsg& m) {
+  std::uint8_t op;
+  if (!(r.u8(op, "Redirect.op") && r.str(m.address, "Redirect.address") && r.str(m.room, "Redirect.room") &&
+        r.str(m.ticket, "Redirect.ticket")))
+    return false;
+  if (op != static_cast<std::uint8_t>(Op::JoinRoom) && op != static_cast<std::uint8_t>(Op::JoinRandom))
+    return r.fail("Redirect.op", "not a join");
+  m.op = static_cast<Op>(op);
+  return true;
+}
+bool get(Reader& r, DirectoryStatusMsg& m) { return r.flag(m.available, "DirectoryStatus.available"); }
+bool get(Reader& r, VoiceMsg& m) {
+  return r.u16(m.seq, "Voice.seq") && r.blob(m.frame, WireLimits::kMaxVoiceFrame, "Voice.frame");
+}
+bool get(Reader& r, VoiceDataMsg& m) {
+  return r.varu(m.sender, "VoiceData.sender") && r.u16(m.seq, "VoiceData.seq") &&
+         r.blob(m.frame, WireLimits::kMaxVoiceFrame, "VoiceData.frame");
 }
 bool get(Reader& r, StreamAckMsg& m) {
   return r.varu(m.view_id, "StreamAck.view_id") && r.u8(m.tick, "StreamAck.tick");
@@ -825,8 +883,8 @@ Expected<Variant, DecodeError> decode_variant(ByteView bytes, std::uint8_t base)
   return out;
 }
 
-static_assert(static_cast<int>(MsgType::Rejoin) == 1 + std::variant_size_v<ClientMessage> - 1);
-static_assert(static_cast<int>(MsgType::StreamAck) == 64 + std::variant_size_v<ServerMessage> - 1);
+static_assert(static_cast<int>(MsgType::Voice) == 1 + std::variant_size_v<ClientMessage> - 1);
+static_assert(static_cast<int>(MsgType::VoiceData) == 64 + std::variant_size_v<ServerMessage> - 1);
 
 }  // namespace
 

@@ -23,12 +23,14 @@ namespace hw::net {
 // 4: the chat service's messages (below).
 // 5: state-stream values packed in bits, positions and rotations quantised; values left
 //    out against a baseline the server acknowledged (StreamAck).
-inline constexpr std::uint16_t kProtocolVersion = 5;
+// 6: cluster mode: Redirect to the node that holds a room, a ticket on JoinRoom, and
+//    DirectoryStatus for the lobby. Voice on the voice channel (Voice, VoiceData).
+inline constexpr std::uint16_t kProtocolVersion = 6;
 
 // Channels of the ENet transport (the in-process transport keeps the same numbers).
 inline constexpr std::uint8_t kChannelControl = 0;  // reliable, ordered
 inline constexpr std::uint8_t kChannelStream = 1;   // unreliable, sequenced
-inline constexpr std::uint8_t kChannelVoice = 2;    // reserved
+inline constexpr std::uint8_t kChannelVoice = 2;    // unreliable, sequenced: voice frames only
 inline constexpr std::uint8_t kChannelCount = 3;
 
 // Hard caps of the format itself. The server applies its own, usually smaller, limits on
@@ -39,6 +41,7 @@ struct WireLimits {
   static constexpr std::size_t kMaxPlayers = 64;       // players in one joined-room message
   static constexpr std::size_t kMaxRoomEntries = 512;  // entries in one room-list message
   static constexpr std::size_t kMaxMessage = 64 * 1024;
+  static constexpr std::size_t kMaxVoiceFrame = 400;  // bytes of one coded 20 ms frame (16 kbit/s: 40)
 };
 
 enum class MsgType : std::uint8_t {
@@ -57,6 +60,7 @@ enum class MsgType : std::uint8_t {
   Rpc = 12,
   Stream = 13,
   Rejoin = 14,
+  Voice = 15,
   // server -> client
   Welcome = 64,
   Dropped = 65,
@@ -80,6 +84,9 @@ enum class MsgType : std::uint8_t {
   RoomSynced = 83,
   OwnerChanged = 84,
   StreamAck = 85,
+  Redirect = 86,
+  DirectoryStatus = 87,
+  VoiceData = 88,
 };
 
 // Operation whose failure an OpFailed message reports.
@@ -100,6 +107,8 @@ inline constexpr std::int16_t kRoomClosed = 32764;
 inline constexpr std::int16_t kRoomFull = 32765;
 inline constexpr std::int16_t kRoomNameTaken = 32766;
 inline constexpr std::int16_t kBufferShareFull = 32740;  // the player's share of the room's replay buffer is used up
+inline constexpr std::int16_t kDirectoryUnavailable =
+    32742;  // cluster mode: the shared room directory cannot be reached
 // Dropped reasons
 inline constexpr std::int16_t kVersionMismatch = 1001;
 inline constexpr std::int16_t kAppMismatch = 1002;
@@ -130,6 +139,9 @@ struct CreateRoomMsg {
 };
 struct JoinRoomMsg {
   std::string name;
+  // The place another node claimed for us before its Redirect; sent as a trailing string
+  // only when there is one (never empty on the wire).
+  std::string ticket;
 };
 struct JoinRandomMsg {};
 struct LeaveRoomMsg {
@@ -177,6 +189,12 @@ struct RejoinMsg {
   std::string room;
   std::uint32_t actor = 0;
   std::string token;
+};
+// One coded 20 ms voice frame (Opus) for the others in the room, on the voice channel.
+// `seq` counts the speaker's frames (it wraps); the frame is 1..kMaxVoiceFrame bytes.
+struct VoiceMsg {
+  std::uint16_t seq = 0;
+  std::vector<std::uint8_t> frame;
 };
 
 // ---- server -> client -------------------------------------------------------------------
@@ -294,6 +312,26 @@ struct StreamAckMsg {
   std::uint32_t view_id = 0;
   std::uint8_t tick = 0;
 };
+// Cluster mode: the room lives on another node. The client connects to `address`
+// ("host:port"), says hello and sends JoinRoom{room, ticket} there, by itself; `op` is the
+// request this answers (JoinRoom or JoinRandom), so a failure there is reported as its own.
+struct RedirectMsg {
+  Op op = Op::JoinRoom;
+  std::string address;
+  std::string room;
+  std::string ticket;  // empty: none (a join by name claims its place on arrival)
+};
+// To lobby members when the shared room directory goes away or comes back; the list
+// stays as it was last seen meanwhile. Never sent by a server without one.
+struct DirectoryStatusMsg {
+  bool available = true;
+};
+// A voice frame of `sender` (stamped by the server), relayed on the voice channel.
+struct VoiceDataMsg {
+  std::uint32_t sender = 0;
+  std::uint16_t seq = 0;
+  std::vector<std::uint8_t> frame;
+};
 struct RefusedMsg {
   RefusedWhat what = RefusedWhat::Instantiate;
   std::uint32_t view_id = 0;
@@ -303,11 +341,12 @@ struct RefusedMsg {
 
 using ClientMessage =
     std::variant<HelloMsg, JoinLobbyMsg, LeaveLobbyMsg, CreateRoomMsg, JoinRoomMsg, JoinRandomMsg, LeaveRoomMsg,
-                 SetNicknameMsg, LoadLevelMsg, InstantiateMsg, DestroyMsg, RpcMsg, StreamMsg, RejoinMsg>;
-using ServerMessage = std::variant<WelcomeMsg, DroppedMsg, LobbyJoinedMsg, RoomListMsg, JoinedRoomMsg, OpFailedMsg,
-                                   LeftRoomMsg, PlayerEnteredMsg, PlayerLeftMsg, MasterChangedMsg, NicknameChangedMsg,
-                                   LevelLoadMsg, InstantiatedMsg, DestroyedMsg, RpcCallMsg, StreamDataMsg, RefusedMsg,
-                                   PlayerInactiveMsg, PlayerActiveMsg, RoomSyncedMsg, OwnerChangedMsg, StreamAckMsg>;
+                 SetNicknameMsg, LoadLevelMsg, InstantiateMsg, DestroyMsg, RpcMsg, StreamMsg, RejoinMsg, VoiceMsg>;
+using ServerMessage =
+    std::variant<WelcomeMsg, DroppedMsg, LobbyJoinedMsg, RoomListMsg, JoinedRoomMsg, OpFailedMsg, LeftRoomMsg,
+                 PlayerEnteredMsg, PlayerLeftMsg, MasterChangedMsg, NicknameChangedMsg, LevelLoadMsg, InstantiatedMsg,
+                 DestroyedMsg, RpcCallMsg, StreamDataMsg, RefusedMsg, PlayerInactiveMsg, PlayerActiveMsg, RoomSyncedMsg,
+                 OwnerChangedMsg, StreamAckMsg, RedirectMsg, DirectoryStatusMsg, VoiceDataMsg>;
 
 struct DecodeError {
   std::string what;  // names the field or the fault: "RpcMsg.method: string over limit"

@@ -25,13 +25,15 @@ std::size_t line_bytes(const ChatLine& l) { return 16 + l.sender.size() + l.send
 ChatServer::ChatServer(ServerTransport& transport, ChatChannels& channels, ChatServerSettings settings, Logger log)
     : transport_(transport), channels_(channels), settings_(std::move(settings)), log_(std::move(log)) {
   settings_.max_text_bytes = std::min(settings_.max_text_bytes, WireLimits::kMaxString);
+  channels_.set_delivery([this](const ChatMessage& m) { on_delivered(m); });
 }
 
-ChatServer::~ChatServer() = default;
+ChatServer::~ChatServer() { channels_.set_delivery({}); }
 
 void ChatServer::tick(double now_s, int wait_ms) {
   now_s_ = now_s;
   transport_.service(*this, wait_ms);
+  channels_.poll(now_s);
   if (now_s_ >= next_sweep_s_) {
     next_sweep_s_ = now_s_ + 1;
     for (auto& [id, p] : peers_)
@@ -159,13 +161,29 @@ void ChatServer::on_subscribe(PeerId id, Peer& p, const ChatSubscribeMsg& m) {
   send(id, sub);
   if (fresh) send_channel(m.channel, ChatUserSubscribedMsg{m.channel, p.name}, id);
 
-  std::vector<ChatMessage> kept = channels_.history(m.channel, m.last_id);
+  // Lines published meanwhile wait for the replay (a shared store answers later).
+  p.replaying[m.channel];
+  std::weak_ptr<int> alive = alive_;
+  channels_.history(m.channel, m.last_id, [this, alive, id, m](bool ok, std::vector<ChatMessage> kept) {
+    if (!alive.expired()) on_history(id, m, ok, std::move(kept));
+  });
+}
+
+void ChatServer::on_history(PeerId id, const ChatSubscribeMsg& m, bool ok, std::vector<ChatMessage> kept) {
+  auto pit = peers_.find(id);
+  if (pit == peers_.end() || pit->second.dropping) return;
+  Peer& p = pit->second;
+  auto rit = p.replaying.find(m.channel);
+  if (rit == p.replaying.end()) return;  // unsubscribed meanwhile
+  std::vector<ChatLine> live = std::move(rit->second);
+  p.replaying.erase(rit);
+  if (!ok) error(id, p, ChatOp::Subscribe, code::kDirectoryUnavailable, m.channel, "chat history unavailable");
   if (m.history >= 0 && kept.size() > static_cast<std::size_t>(m.history))
     kept.erase(kept.begin(), kept.end() - m.history);
+  std::uint64_t last = m.last_id;
   ChatMessagesMsg out{m.channel, {}};
   std::size_t bytes = 0;
-  for (const ChatMessage& cm : kept) {
-    ChatLine l = to_line(cm);
+  auto add = [&](ChatLine l) {
     if (!out.lines.empty() &&
         (bytes + line_bytes(l) > settings_.replay_chunk_bytes || out.lines.size() == kMaxChatLines)) {
       send(id, out);
@@ -174,12 +192,36 @@ void ChatServer::on_subscribe(PeerId id, Peer& p, const ChatSubscribeMsg& m) {
     }
     bytes += line_bytes(l);
     out.lines.push_back(std::move(l));
+  };
+  for (const ChatMessage& cm : kept) {
+    last = std::max<std::uint64_t>(last, cm.seq);
+    add(to_line(cm));
   }
   if (!out.lines.empty()) send(id, out);
+  // Then what came live while the history was on its way, each line once.
+  for (ChatLine& l : live)
+    if (l.id > last) send(id, ChatMessagesMsg{m.channel, {std::move(l)}});
+}
+
+void ChatServer::on_delivered(const ChatMessage& m) {
+  ChatLine line = to_line(m);
+  std::vector<PeerId> to;
+  for (const std::string& u : channels_.subscribers(m.channel)) {
+    auto it = users_.find(u);
+    if (it == users_.end()) continue;
+    auto pit = peers_.find(it->second);
+    if (pit == peers_.end() || pit->second.dropping || !pit->second.channels.count(m.channel)) continue;
+    if (auto r = pit->second.replaying.find(m.channel); r != pit->second.replaying.end()) r->second.push_back(line);
+    else to.push_back(it->second);
+  }
+  if (to.empty()) return;
+  encode(ChatServerMessage(ChatMessagesMsg{m.channel, {std::move(line)}}), scratch_);
+  transport_.send_many(to, kChannelControl, scratch_);
 }
 
 void ChatServer::on_unsubscribe(PeerId id, Peer& p, const std::string& channel, bool tell_self) {
   p.channels.erase(channel);
+  p.replaying.erase(channel);
   channels_.unsubscribe(channel, p.user_id);
   if (tell_self) send(id, ChatUnsubscribedMsg{channel});
   send_channel(channel, ChatUserUnsubscribedMsg{channel, p.name}, id);
@@ -207,9 +249,9 @@ void ChatServer::on_publish(PeerId id, Peer& p, const ChatPublishMsg& m) {
   if (!p.channels.count(m.channel))
     return error(id, p, ChatOp::Publish, code::kInvalidOperation, m.channel, "not subscribed to the channel");
   if (!valid_text(id, p, ChatOp::Publish, m.channel, m.text)) return;
-  ChatMessage stored = channels_.publish(m.channel, p.user_id, m.text, p.name);
+  if (!channels_.publish(m.channel, p.user_id, m.text, p.name))
+    return error(id, p, ChatOp::Publish, code::kDirectoryUnavailable, m.channel, "chat unavailable; line not sent");
   ++stats_.published;
-  send_channel(m.channel, ChatMessagesMsg{m.channel, {to_line(stored)}});
 }
 
 void ChatServer::on_private(PeerId id, Peer& p, const ChatPrivateMsg& m) {

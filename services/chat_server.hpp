@@ -9,6 +9,8 @@
 // (ChatServerSettings): a publish over the user's rate is refused with an error and the
 // peer stays; a flood or a malformed message drops the peer.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -52,6 +54,8 @@ class ChatServer final : private net::ServerTransport::Handler {
     std::string user_id;
     std::string name;
     std::set<std::string> channels;
+    // Channels whose history is on its way: live lines wait here, so the replay comes first.
+    std::map<std::string, std::vector<net::ChatLine>> replaying;
     TokenBucket messages;
     TokenBucket publishes;
   };
@@ -65,6 +69,8 @@ class ChatServer final : private net::ServerTransport::Handler {
   void on_unsubscribe(net::PeerId id, Peer& p, const std::string& channel, bool tell_self);
   void on_publish(net::PeerId id, Peer& p, const net::ChatPublishMsg& m);
   void on_private(net::PeerId id, Peer& p, const net::ChatPrivateMsg& m);
+  void on_history(net::PeerId id, const net::ChatSubscribeMsg& m, bool ok, std::vector<ChatMessage> kept);
+  void on_delivered(const ChatMessage& m);
 
   bool valid_text(net::PeerId id, Peer& p, net::ChatOp op, const std::string& channel, const std::string& text);
   bool valid_name(const std::string& s, std::size_t cap) const;
@@ -87,6 +93,7 @@ class ChatServer final : private net::ServerTransport::Handler {
   LogThrottle lines_{50, 200, 0};
   net::Bytes scratch_;
   ChatServerStats stats_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // history answers after we are gone do nothing
 };
 
 }  // namespace hw::services

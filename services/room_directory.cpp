@@ -4,12 +4,30 @@
 
 namespace hw::services {
 
-bool InMemoryRoomDirectory::claim(DirectoryEntry entry) {
-  std::lock_guard lock(mu_);
-  if (rooms_.contains(entry.name)) return false;
-  entry.created_seq = next_seq_++;
-  rooms_.emplace(entry.name, std::move(entry));
-  return true;
+const char* to_string(DirectoryResult r) {
+  switch (r) {
+    case DirectoryResult::Ok: return "ok";
+    case DirectoryResult::Taken: return "name taken";
+    case DirectoryResult::NotFound: return "not found";
+    case DirectoryResult::Full: return "full";
+    case DirectoryResult::NotListed: return "not listed";
+    case DirectoryResult::Unavailable: return "unavailable";
+  }
+  return "?";
+}
+
+void InMemoryRoomDirectory::claim(const DirectoryEntry& entry, Done done) {
+  bool ok = false;
+  {
+    std::lock_guard lock(mu_);
+    if (!rooms_.contains(entry.name)) {
+      DirectoryEntry e = entry;
+      e.created_seq = next_seq_++;
+      rooms_.emplace(e.name, std::move(e));
+      ok = true;
+    }
+  }
+  done(ok ? DirectoryResult::Ok : DirectoryResult::Taken);
 }
 
 void InMemoryRoomDirectory::update(const DirectoryEntry& entry) {
@@ -21,16 +39,30 @@ void InMemoryRoomDirectory::update(const DirectoryEntry& entry) {
   it->second.created_seq = seq;
 }
 
-void InMemoryRoomDirectory::release(const std::string& name) {
-  std::lock_guard lock(mu_);
-  rooms_.erase(name);
-}
-
-std::optional<DirectoryEntry> InMemoryRoomDirectory::find(const std::string& name) const {
+void InMemoryRoomDirectory::release(const std::string& name, const std::string& server_id) {
   std::lock_guard lock(mu_);
   auto it = rooms_.find(name);
-  if (it == rooms_.end()) return std::nullopt;
-  return it->second;
+  if (it != rooms_.end() && it->second.server_id == server_id) rooms_.erase(it);
+}
+
+void InMemoryRoomDirectory::find(const std::string& name, FindDone done) {
+  std::optional<DirectoryEntry> e;
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = rooms_.find(name); it != rooms_.end()) e = it->second;
+  }
+  done(e ? DirectoryResult::Ok : DirectoryResult::NotFound, e ? *e : DirectoryEntry{});
+}
+
+void InMemoryRoomDirectory::claim_place(const std::string& server_id, PlaceDone done) {
+  // Oldest first, so players fill rooms rather than scatter over them.
+  for (const DirectoryEntry& e : listing())
+    if (e.server_id == server_id && e.open && e.players < e.max_players) return done(DirectoryResult::Ok, e, {});
+  done(DirectoryResult::NotFound, {}, {});
+}
+
+void InMemoryRoomDirectory::take_place(const std::string&, const std::string&, const std::string&, Done done) {
+  done(DirectoryResult::NotListed);  // one process: the room's server counts its own seats
 }
 
 std::vector<DirectoryEntry> InMemoryRoomDirectory::listing() const {

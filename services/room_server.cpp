@@ -1,6 +1,7 @@
 #include "services/room_server.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 
 #include "net/view_ids.hpp"
@@ -33,7 +34,7 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 const char* msg_name(const ClientMessage& m) {
   static constexpr const char* kNames[] = {"Hello",      "JoinLobby", "LeaveLobby",  "CreateRoom", "JoinRoom",
                                            "JoinRandom", "LeaveRoom", "SetNickname", "LoadLevel",  "Instantiate",
-                                           "Destroy",    "Rpc",       "Stream",      "Rejoin"};
+                                           "Destroy",    "Rpc",       "Stream",      "Rejoin",     "Voice"};
   return kNames[m.index()];
 }
 }  // namespace
@@ -58,7 +59,7 @@ RoomServer::RoomServer(ServerTransport& transport, RoomDirectory& directory, Roo
 }
 
 RoomServer::~RoomServer() {
-  for (auto& [name, room] : rooms_) directory_.release(name);
+  for (auto& [name, room] : rooms_) directory_.release(name, settings_.server_id);
 }
 
 RoomServerStats RoomServer::stats() const {
@@ -66,7 +67,10 @@ RoomServerStats RoomServer::stats() const {
   s.peers = peers_.size();
   s.rooms = rooms_.size();
   for (const auto& [name, room] : rooms_) s.buffered_bytes += room->buffer_bytes;
-  for (const auto& [id, p] : peers_) s.queued_bytes += transport_.queued_bytes(id);
+  for (const auto& [id, p] : peers_) {
+    s.queued_bytes += transport_.queued_bytes(id);
+    if (p.room) ++s.players;
+  }
   return s;
 }
 
@@ -81,11 +85,61 @@ std::string RoomServer::who(const Peer& p) const {
 void RoomServer::tick(double now_s, int wait_ms) {
   now_s_ = now_s;
   transport_.service(*this, wait_ms);
+  directory_.poll(now_s);
+  handle_held();
   periodic(now_s);
   transport_.flush();
 }
 
+RoomServer::Peer* RoomServer::answer_for(PeerId id) {
+  auto it = peers_.find(id);
+  if (it == peers_.end() || it->second.dropping) return nullptr;
+  it->second.waiting = false;
+  if (!it->second.held.empty()) answered_.push_back(id);
+  return &it->second;
+}
+
+// What a peer sent while its request waited for the directory, in the order it came.
+void RoomServer::handle_held() {
+  while (!answered_.empty()) {
+    std::vector<PeerId> ids;
+    ids.swap(answered_);
+    for (PeerId id : ids) {
+      for (auto it = peers_.find(id);
+           it != peers_.end() && !it->second.dropping && !it->second.waiting && !it->second.held.empty();
+           it = peers_.find(id)) {
+        auto [channel, bytes] = std::move(it->second.held.front());
+        it->second.held.pop_front();
+        auto msg = decode_client(bytes);
+        if (!msg) {
+          drop(id, it->second, code::kMalformed, "malformed message: " + msg.error().what);
+          break;
+        }
+        if (std::holds_alternative<VoiceMsg>(*msg)) {  // only the voice channel carries voice, and it is not held
+          refuse(it->second, "Voice on channel " + std::to_string(channel));
+          continue;
+        }
+        handle(id, it->second, *msg, channel);
+      }
+    }
+  }
+}
+
+void RoomServer::check_directory() {
+  bool up = directory_.available();
+  if (up == directory_available_) return;
+  directory_available_ = up;
+  if (up) log_.info(logcat::room_server, "room directory available again");
+  else log_.warning(logcat::room_server, "room directory unavailable: rooms here play on; no creates or random joins");
+  scratch_peers_.clear();
+  for (auto& [id, p] : peers_)
+    if (p.in_lobby && !p.dropping) scratch_peers_.push_back(id);
+  encode(ServerMessage(DirectoryStatusMsg{up}), scratch_);
+  send_to(scratch_peers_, kChannelControl, scratch_, "directory status");
+}
+
 void RoomServer::periodic(double now_s) {
+  check_directory();
   if (now_s >= next_lobby_s_) {
     next_lobby_s_ = now_s + settings_.lobby_update_interval_s;
     send_room_lists(false, 0);
@@ -167,6 +221,8 @@ void RoomServer::on_connect(PeerId id, const std::string& address) {
   p.full = peers_.size() >= settings_.max_peers;
   p.bucket = TokenBucket(settings_.messages_per_s, settings_.message_burst, now_s_);
   p.byte_bucket = TokenBucket(settings_.bytes_per_s, settings_.byte_burst, now_s_);
+  p.voice_frames = TokenBucket(settings_.voice_frames_per_s, settings_.voice_frame_burst, now_s_);
+  p.voice_bytes = TokenBucket(settings_.voice_bytes_per_s, settings_.voice_byte_burst, now_s_);
   p.refusal_lines = LogThrottle(settings_.refusal_lines_per_s, settings_.refusal_line_burst, now_s_);
   peers_.emplace(id, std::move(p));
 }
@@ -214,13 +270,24 @@ void RoomServer::on_receive(PeerId id, std::uint8_t channel, ByteView bytes) {
          "its address over " + std::to_string(static_cast<int>(settings_.address_bytes_per_s)) + " bytes per second");
     return;
   }
-  if (channel == kChannelVoice) {
-    refuse(p, "data on the reserved voice channel");
+  if (p.waiting) {
+    if (channel != kChannelControl) return;  // a stream before its room exists goes nowhere anyway
+    if (p.held.size() >= settings_.max_held_messages) {
+      drop(id, p, code::kProtocolViolation,
+           "over " + std::to_string(settings_.max_held_messages) + " messages while its room request waited");
+      return;
+    }
+    p.held.emplace_back(channel, Bytes(bytes.begin(), bytes.end()));
     return;
   }
   auto msg = decode_client(bytes);
   if (!msg) {
     drop(id, p, code::kMalformed, "malformed message: " + msg.error().what);
+    return;
+  }
+  if ((channel == kChannelVoice) != std::holds_alternative<VoiceMsg>(*msg)) {
+    // The voice channel carries voice frames only, and they travel on it alone.
+    refuse(p, std::string(msg_name(*msg)) + " on channel " + std::to_string(channel));
     return;
   }
   if (!p.welcomed) {
@@ -244,10 +311,11 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                           p.in_lobby = true;
                           p.joined = true;
                           send(id, LobbyJoinedMsg{});
+                          if (!directory_available_) send(id, DirectoryStatusMsg{false});
                           send_room_lists(true, id);
                         },
                         [&](LeaveLobbyMsg&) { p.in_lobby = false; }, [&](CreateRoomMsg& m) { on_create(id, p, m); },
-                        [&](JoinRoomMsg& m) { on_join(id, p, m.name, Op::JoinRoom); },
+                        [&](JoinRoomMsg& m) { on_join(id, p, m.name, m.ticket, Op::JoinRoom); },
                         [&](JoinRandomMsg&) { on_join_random(id, p); },
                         [&](LeaveRoomMsg&) {
                           // Idempotent: a leave that crossed a failed join still gets its answer.
@@ -280,7 +348,7 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                         },
                         [&](InstantiateMsg& m) { on_instantiate(p, m); }, [&](DestroyMsg& m) { on_destroy(p, m); },
                         [&](RpcMsg& m) { on_rpc(p, m); }, [&](StreamMsg& m) { on_stream(id, p, m); },
-                        [&](RejoinMsg& m) { on_rejoin(id, p, m); }},
+                        [&](RejoinMsg& m) { on_rejoin(id, p, m); }, [&](VoiceMsg& m) { on_voice(p, m); }},
              msg);
   (void)channel;
 }
@@ -349,38 +417,83 @@ void RoomServer::on_create(PeerId id, Peer& p, const CreateRoomMsg& m) {
          "Maximum players must be 1 to " + std::to_string(settings_.max_players_per_room));
     return;
   }
-  if (rooms_.size() >= settings_.max_rooms) {
+  if (rooms_.size() + creating_.size() >= settings_.max_rooms) {
     log_line(LogLevel::Info, "refused room '" + printable(m.name) + "' for " + who(p) + ": room limit reached");
     fail(id, Op::CreateRoom, code::kServerFull, "Server is full");
     return;
   }
-  DirectoryEntry entry{m.name, settings_.server_id, 0, m.max_players, m.visible, m.open, 0};
-  if (!directory_.claim(entry)) {
+  if (rooms_.contains(m.name) || creating_.contains(m.name)) {
     fail(id, Op::CreateRoom, code::kRoomNameTaken, "A room with this name already exists");
     return;
   }
-  auto room = std::make_unique<Room>();
-  room->name = m.name;
-  room->max_players = m.max_players;
-  room->visible = m.visible;
-  room->open = m.open;
-  Room& r = *room;
-  rooms_.emplace(m.name, std::move(room));
-  log_line(LogLevel::Info, "room created: '" + printable(m.name) + "' by " + who(p) + (m.visible ? "" : " (hidden)"));
-  enter_room(id, p, r);
+  // The creator's place counts from the claim on, so no random join elsewhere takes it.
+  DirectoryEntry entry{m.name, settings_.server_id, 1, m.max_players, m.visible, m.open, 0, settings_.public_address};
+  creating_.emplace(m.name, 0);
+  p.waiting = true;
+  std::weak_ptr<int> alive = alive_;
+  directory_.claim(entry, [this, alive, id, m](DirectoryResult result) {
+    if (alive.expired()) return;
+    creating_.erase(m.name);
+    Peer* pp = answer_for(id);
+    if (!pp) {
+      if (result == DirectoryResult::Ok) directory_.release(m.name, settings_.server_id);
+      return;
+    }
+    if (result == DirectoryResult::Taken) {
+      fail(id, Op::CreateRoom, code::kRoomNameTaken, "A room with this name already exists");
+      return;
+    }
+    if (result != DirectoryResult::Ok) {
+      fail(id, Op::CreateRoom, code::kDirectoryUnavailable, "Room directory unavailable");
+      return;
+    }
+    auto room = std::make_unique<Room>();
+    room->name = m.name;
+    room->max_players = m.max_players;
+    room->visible = m.visible;
+    room->open = m.open;
+    room->created = next_room_seq_++;
+    Room& r = *room;
+    rooms_.emplace(m.name, std::move(room));
+    log_line(LogLevel::Info,
+             "room created: '" + printable(m.name) + "' by " + who(*pp) + (m.visible ? "" : " (hidden)"));
+    enter_room(id, *pp, r);
+  });
 }
 
-void RoomServer::on_join(PeerId id, Peer& p, const std::string& name, Op op) {
+void RoomServer::on_join(PeerId id, Peer& p, const std::string& name, const std::string& ticket, Op op) {
   if (p.room) {
     fail(id, op, code::kInvalidOperation, "Already in a room");
     return;
   }
-  auto it = rooms_.find(name);
-  if (it == rooms_.end()) {
-    fail(id, op, code::kRoomNotFound, "Game does not exist");
+  if (auto it = rooms_.find(name); it != rooms_.end()) {
+    admit(id, p, *it->second, ticket, op);
     return;
   }
-  Room& r = *it->second;
+  // Not here: another node may hold it.
+  p.waiting = true;
+  std::weak_ptr<int> alive = alive_;
+  directory_.find(name, [this, alive, id, name, ticket, op](DirectoryResult result, const DirectoryEntry& e) {
+    if (alive.expired()) return;
+    Peer* pp = answer_for(id);
+    if (!pp) return;
+    if (result == DirectoryResult::Unavailable) {
+      fail(id, op, code::kDirectoryUnavailable, "Room directory unavailable");
+      return;
+    }
+    if (result == DirectoryResult::Ok && e.server_id != settings_.server_id && !e.address.empty()) {
+      redirect(id, op, e, ticket);
+      return;
+    }
+    if (auto it = rooms_.find(name); it != rooms_.end() && !pp->room) {
+      admit(id, *pp, *it->second, ticket, op);
+      return;
+    }
+    fail(id, op, code::kRoomNotFound, "Game does not exist");
+  });
+}
+
+void RoomServer::admit(PeerId id, Peer& p, Room& r, const std::string& ticket, Op op) {
   if (!r.open) {
     fail(id, op, code::kRoomClosed, "Game closed");
     return;
@@ -391,9 +504,58 @@ void RoomServer::on_join(PeerId id, Peer& p, const std::string& name, Op op) {
     fail(id, op, code::kRoomFull, "Game full");
     return;
   }
-  if (over_queue(id, p, r.buffer_bytes)) return;
+  ++r.admitting;
+  p.waiting = true;
+  std::weak_ptr<int> alive = alive_;
+  std::string name = r.name;
+  directory_.take_place(name, settings_.server_id, ticket, [this, alive, id, name, op](DirectoryResult result) {
+    if (alive.expired()) return;
+    auto it = rooms_.find(name);
+    Room* room = it == rooms_.end() ? nullptr : it->second.get();
+    if (room && room->admitting > 0) --room->admitting;
+    Peer* pp = answer_for(id);
+    if (!pp) {
+      if (room && result == DirectoryResult::Ok) publish_room(*room);  // the place it took is free again
+      return;
+    }
+    if (!room || pp->room) {
+      fail(id, op, code::kRoomNotFound, "Game does not exist");
+      return;
+    }
+    seat(id, *pp, *room, op, result);
+  });
+}
+
+// Without the directory's count (an unlisted room, or the store out of reach) the room's
+// own count decides: the rooms here play on while the store is away.
+void RoomServer::seat(PeerId id, Peer& p, Room& r, Op op, DirectoryResult place) {
+  bool took = place == DirectoryResult::Ok;
+  auto give_back = [&] {
+    if (took) publish_room(r);
+  };
+  if (!r.open) {
+    fail(id, op, code::kRoomClosed, "Game closed");
+    give_back();
+    return;
+  }
+  // Full counts the places held for players on their way from other nodes.
+  bool full = static_cast<int>(r.members.size()) >= r.max_players || place == DirectoryResult::Full;
+  if (full && !make_room_for(id, p, r, /*dry_run=*/true)) {
+    fail(id, op, code::kRoomFull, "Game full");
+    give_back();
+    return;
+  }
+  if (over_queue(id, p, r.buffer_bytes)) {
+    give_back();
+    return;
+  }
   if (full) make_room_for(id, p, r);
   enter_room(id, p, r);
+}
+
+void RoomServer::redirect(PeerId id, Op op, const DirectoryEntry& e, const std::string& ticket) {
+  log_line(LogLevel::Info, "sent " + who(peers_.at(id)) + " to room '" + printable(e.name) + "' on " + e.address);
+  send(id, RedirectMsg{op, e.address, e.name, ticket});
 }
 
 bool RoomServer::make_room_for(PeerId id, const Peer& p, Room& r, bool dry_run) {
@@ -418,26 +580,46 @@ void RoomServer::on_join_random(PeerId id, Peer& p) {
     fail(id, Op::JoinRandom, code::kInvalidOperation, "Already in a room");
     return;
   }
-  // Oldest first, so players fill rooms rather than scatter over them.
-  for (const DirectoryEntry& e : directory_.listing()) {
-    if (e.server_id != settings_.server_id || !e.open || e.players >= e.max_players) continue;
-    auto it = rooms_.find(e.name);
-    if (it == rooms_.end() || static_cast<int>(it->second->members.size()) >= it->second->max_players) continue;
-    if (over_queue(id, p, it->second->buffer_bytes)) return;
-    enter_room(id, p, *it->second);
-    return;
-  }
-  // Every open room is full: a human takes a bot's seat in the oldest that has one.
-  for (const DirectoryEntry& e : directory_.listing()) {
-    if (e.server_id != settings_.server_id || !e.open) continue;
-    auto it = rooms_.find(e.name);
-    if (it == rooms_.end() || !make_room_for(id, p, *it->second, /*dry_run=*/true)) continue;
-    if (over_queue(id, p, it->second->buffer_bytes)) return;
-    make_room_for(id, p, *it->second);
-    enter_room(id, p, *it->second);
-    return;
-  }
-  fail(id, Op::JoinRandom, code::kNoRandomMatch, "No match found");
+  p.waiting = true;
+  std::weak_ptr<int> alive = alive_;
+  directory_.claim_place(settings_.server_id, [this, alive, id](DirectoryResult result, const DirectoryEntry& e,
+                                                                const std::string& ticket) {
+    if (alive.expired()) return;
+    Peer* pp = answer_for(id);
+    if (!pp) return;  // a place it held runs out by itself
+    if (pp->room) {
+      fail(id, Op::JoinRandom, code::kInvalidOperation, "Already in a room");
+      return;
+    }
+    if (result == DirectoryResult::Unavailable) {
+      fail(id, Op::JoinRandom, code::kDirectoryUnavailable, "Room directory unavailable");
+      return;
+    }
+    if (result == DirectoryResult::Ok) {
+      if (e.server_id != settings_.server_id && !e.address.empty()) {
+        redirect(id, Op::JoinRandom, e, ticket);
+        return;
+      }
+      auto it = rooms_.find(e.name);
+      if (it != rooms_.end() && static_cast<int>(it->second->members.size()) < it->second->max_players) {
+        admit(id, *pp, *it->second, ticket, Op::JoinRandom);
+        return;
+      }
+    }
+    // Every open room is full: a human takes a bot's seat in the oldest room here that has one.
+    Room* best = nullptr;
+    for (auto& [name, room] : rooms_)
+      if (room->visible && room->open && (!best || room->created < best->created) &&
+          make_room_for(id, *pp, *room, /*dry_run=*/true))
+        best = room.get();
+    if (best) {
+      if (over_queue(id, *pp, best->buffer_bytes)) return;
+      make_room_for(id, *pp, *best);
+      enter_room(id, *pp, *best);
+      return;
+    }
+    fail(id, Op::JoinRandom, code::kNoRandomMatch, "No match found");
+  });
 }
 
 void RoomServer::enter_room(PeerId id, Peer& p, Room& r) {
@@ -593,7 +775,7 @@ void RoomServer::remove_member(Room& r, std::uint32_t actor) {
 
   if (r.members.empty()) {
     log_line(LogLevel::Info, "room closed: '" + printable(r.name) + "' (empty)");
-    directory_.release(r.name);
+    directory_.release(r.name, settings_.server_id);
     rooms_.erase(r.name);
     return;
   }
@@ -689,6 +871,7 @@ void RoomServer::remove_buffered(Room& r, Pred pred) {
 
 void RoomServer::refuse_buffering(PeerId id, Peer& p, RefusedWhat what, std::uint32_t view, const std::string& why) {
   ++stats_.refused;
+  ++stats_.refusals_by_kind["buffer_share"];
   if (p.refusal_lines.allow(now_s_) && server_lines_.allow(now_s_))
     log_.warning(logcat::room_server,
                  "refused " + std::string(what == RefusedWhat::Instantiate ? "instantiation" : "buffering of a call") +
@@ -817,6 +1000,30 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
   stats_.relayed_out += scratch_peers_.size();
 }
 
+// Voice is relayed like a stream, to the others of the room, the sender stamped. Each
+// speaker's frames and bytes are capped apart from its other traffic: past the cap a frame
+// is dropped (counted, the line logged throttled), never the peer, since a voice frame lost
+// is concealed at the far end anyway.
+void RoomServer::on_voice(Peer& p, VoiceMsg& m) {
+  if (!p.room) {
+    refuse(p, "voice outside a room");
+    return;
+  }
+  if (!p.voice_frames.take(now_s_) || !p.voice_bytes.take(now_s_, static_cast<double>(m.frame.size()))) {
+    ++stats_.voice_capped;
+    refuse(p, "voice over " + std::to_string(static_cast<int>(settings_.voice_frames_per_s)) + " frames or " +
+                  std::to_string(static_cast<int>(settings_.voice_bytes_per_s)) + " bytes per second");
+    return;
+  }
+  Room& r = *p.room;
+  encode(ServerMessage(VoiceDataMsg{p.actor, m.seq, std::move(m.frame)}), scratch_);
+  scratch_peers_.clear();
+  for (const Member& mm : r.members)
+    if (mm.actor != p.actor && mm.peer) scratch_peers_.push_back(mm.peer);
+  send_to(scratch_peers_, kChannelVoice, scratch_, "voice frame");
+  stats_.relayed_out += scratch_peers_.size();
+}
+
 void RoomServer::on_stream(PeerId id, Peer& p, StreamMsg& m) {
   if (!p.room) {
     refuse(p, "stream outside a room");
@@ -873,6 +1080,7 @@ void RoomServer::on_stream(PeerId id, Peer& p, StreamMsg& m) {
 // ---- replies ----------------------------------------------------------------------------------
 void RoomServer::fail(PeerId id, Op op, std::int16_t c, const std::string& message) {
   Peer& p = peers_.at(id);
+  ++stats_.failures_by_code[c];
   if (p.refusal_lines.allow(now_s_) && server_lines_.allow(now_s_))
     log_.info(logcat::room_server, "refused " +
                                        std::string(op == Op::CreateRoom ? "create"
@@ -882,8 +1090,21 @@ void RoomServer::fail(PeerId id, Op op, std::int16_t c, const std::string& messa
   send(id, OpFailedMsg{op, c, message});
 }
 
+std::string refusal_kind(const std::string& what) {
+  static constexpr std::pair<std::string_view, std::string_view> kTwoWords[] = {
+      {"remote call", "remote_call"}, {"master-only call", "master_only_call"}, {"level load", "level_load"},
+      {"join lobby", "join_lobby"},   {"data on", "voice_channel"}};
+  for (auto [prefix, kind] : kTwoWords)
+    if (what.starts_with(prefix)) return std::string(kind);
+  std::string kind = what.substr(0, what.find(' '));
+  for (char& c : kind)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return kind.empty() ? "other" : kind;
+}
+
 void RoomServer::refuse(Peer& p, const std::string& what) {
   ++stats_.refused;
+  ++stats_.refusals_by_kind[refusal_kind(what)];
   if (p.refusal_lines.allow(now_s_) && server_lines_.allow(now_s_))
     log_.info(logcat::room_server, "refused " + what + " from " + who(p));
 }
@@ -892,6 +1113,7 @@ void RoomServer::drop(PeerId id, Peer& p, std::int16_t c, const std::string& rea
   if (p.dropping) return;
   log_line(LogLevel::Warning, "dropped " + who(p) + ": " + reason);
   ++stats_.dropped_peers;
+  ++stats_.drops_by_code[c];
   leave_room(id, p);
   p.in_lobby = false;
   p.dropping = true;
@@ -946,8 +1168,8 @@ void RoomServer::rebuild_peers(Room& r) {
 }
 
 void RoomServer::publish_room(const Room& r) {
-  directory_.update(DirectoryEntry{r.name, settings_.server_id, static_cast<int>(r.members.size()), r.max_players,
-                                   r.visible, r.open, 0});
+  directory_.update(DirectoryEntry{r.name, settings_.server_id, static_cast<int>(r.members.size()) + r.admitting,
+                                   r.max_players, r.visible, r.open, 0, settings_.public_address});
 }
 
 // ---- lobby ------------------------------------------------------------------------------------

@@ -44,11 +44,22 @@ struct RoomServerStats {
   std::uint64_t refused = 0;      // requests refused without dropping the peer
   std::uint64_t dropped_peers = 0;
   std::uint64_t send_failures = 0;  // messages the transport would not queue (each logged or summed up)
+  std::uint64_t voice_capped = 0;   // voice frames dropped for their speaker's rate
   std::size_t peers = 0;
+  std::size_t players = 0;  // peers in a room
   std::size_t rooms = 0;
   std::size_t buffered_bytes = 0;  // replay buffers of every room
   std::size_t queued_bytes = 0;    // what the transport holds for all peers (walks them: not per frame)
+  // By reason, for the operator's metrics: refusals by the kind of request (refusal_kind()),
+  // drops and failed requests by their wire code.
+  std::map<std::string, std::uint64_t> refusals_by_kind;
+  std::map<std::int16_t, std::uint64_t> drops_by_code;
+  std::map<std::int16_t, std::uint64_t> failures_by_code;
 };
+
+// The kind of request a refusal line is about ("stream", "remote_call", "instantiate"...):
+// the words before its details, so that metrics can count refusals without the details.
+std::string refusal_kind(const std::string& what);
 
 class RoomServer final : private net::ServerTransport::Handler {
  public:
@@ -101,6 +112,8 @@ class RoomServer final : private net::ServerTransport::Handler {
     std::uint64_t next_seq = 0;
     std::unordered_map<std::uint32_t, Share> shares;  // actor -> its part of the buffer
     std::vector<net::PeerId> peers_cache;             // member peers, rebuilt on change
+    int admitting = 0;                                // joins waiting for the directory's place
+    std::uint64_t created = 0;                        // this server's order of creation
     // The last whole states of each streamed view, by the owner's tick: the baselines its
     // owner may leave unchanged values out against.
     struct StreamHistory {
@@ -123,10 +136,15 @@ class RoomServer final : private net::ServerTransport::Handler {
     std::string nickname;
     bool in_lobby = false;
     bool bot = false;  // said so at its hello: its seat goes to a human who wants in
+    // A create or join waits for the directory's answer: what the peer sends meanwhile is
+    // held, in order, and handled after it.
+    bool waiting = false;
+    std::deque<std::pair<std::uint8_t, net::Bytes>> held;
     Room* room = nullptr;
     std::uint32_t actor = 0;
     TokenBucket bucket;
     TokenBucket byte_bucket;
+    TokenBucket voice_frames, voice_bytes;  // its voice, capped apart
     LogThrottle refusal_lines;
   };
 
@@ -138,8 +156,16 @@ class RoomServer final : private net::ServerTransport::Handler {
   void handle(net::PeerId id, Peer& p, net::ClientMessage& msg, std::uint8_t channel);
   void on_hello(net::PeerId id, Peer& p, const net::HelloMsg& m, std::size_t request_bytes);
   void on_create(net::PeerId id, Peer& p, const net::CreateRoomMsg& m);
-  void on_join(net::PeerId id, Peer& p, const std::string& name, net::Op op);
+  void on_join(net::PeerId id, Peer& p, const std::string& name, const std::string& ticket, net::Op op);
   void on_join_random(net::PeerId id, Peer& p);
+  // Asks the directory for a place in a room of this server, then seats the peer.
+  void admit(net::PeerId id, Peer& p, Room& room, const std::string& ticket, net::Op op);
+  void seat(net::PeerId id, Peer& p, Room& room, net::Op op, DirectoryResult place);
+  void redirect(net::PeerId id, net::Op op, const DirectoryEntry& e, const std::string& ticket);
+  // The peer still there and waiting for a directory answer; clears its wait.
+  Peer* answer_for(net::PeerId id);
+  void handle_held();
+  void check_directory();
   // A human joining a full room takes a bot's seat: the bot is sent out of the room as if
   // it had left. False when the joiner is a bot or the room holds none. A dry run only
   // says whether it could.
@@ -148,6 +174,7 @@ class RoomServer final : private net::ServerTransport::Handler {
   void on_destroy(Peer& p, const net::DestroyMsg& m);
   void on_rpc(Peer& p, net::RpcMsg& m);
   void on_stream(net::PeerId id, Peer& p, net::StreamMsg& m);
+  void on_voice(Peer& p, net::VoiceMsg& m);
 
   void enter_room(net::PeerId id, Peer& p, Room& room);
   void leave_room(net::PeerId id, Peer& p);
@@ -207,6 +234,12 @@ class RoomServer final : private net::ServerTransport::Handler {
   double next_summary_s_ = 0;
   double next_queue_check_s_ = 0;
   std::map<std::string, net::RoomEntry> lobby_snapshot_;  // what lobby members were last sent
+  std::map<std::string, int> creating_;                   // names whose claim is on its way
+  std::vector<net::PeerId> answered_;                     // peers whose held messages are due
+  bool directory_available_ = true;
+  std::uint64_t next_room_seq_ = 1;
+  // Directory answers check it: one that comes after this server is gone does nothing.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::vector<net::PeerId> scratch_peers_;
   net::Bytes scratch_;
   RoomServerStats stats_;

@@ -13,6 +13,11 @@ namespace hw::services {
 
 struct RoomServerSettings {
   std::string server_id = "local";  // this process's name in the room directory
+  // Cluster mode: the "host:port" other nodes send players to for this node's rooms.
+  std::string public_address;
+  // Messages a peer may send while its create or join waits for the directory; past it the
+  // peer is dropped (an honest client sends one or two).
+  std::size_t max_held_messages = 32;
   std::string app_id = "hushwood";  // a hello with another application id is refused
   std::string app_version;          // empty: any version; else a hello must match it
 
@@ -48,6 +53,13 @@ struct RoomServerSettings {
   double byte_burst = 64 * 1024;
   double address_bytes_per_s = 64 * 1024;
   double address_byte_burst = 256 * 1024;
+  // Voice, per speaker (its frames count in the budgets above too): 20 ms frames at
+  // 16 kbit/s are 50 frames and 2,000 bytes a second; the caps leave room for a faster
+  // clock and a codec at up to 32 kbit/s. Frames past them are dropped, the peer stays.
+  double voice_frames_per_s = 60;
+  double voice_frame_burst = 25;
+  double voice_bytes_per_s = 4000;
+  double voice_byte_burst = 2000;
   double connects_per_address_per_s = 10;
   double connect_burst_per_address = 20;
   double hello_timeout_s = 10;  // a peer that says nothing useful in time is dropped (a lossy line needs tries)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "net/enet_transport.hpp"
 #include "net/log_categories.hpp"
 #include "services/chat_server.hpp"
+#include "services/cluster/redis_chat_channels.hpp"
+#include "services/cluster/redis_directory.hpp"
 #include "services/lan_responder.hpp"
 #include "services/room_server.hpp"
 
@@ -52,7 +55,14 @@ void usage() {
       "  --chat-history N         lines kept per chat channel (default 100)\n"
       "  --chat-max-text N        bytes of one chat line (default 256)\n"
       "  --chat-per-s N           chat lines per user per second (default 1; burst is three times that)\n"
-      "  --chat-region R          a chat region served (repeat for more; default: any)");
+      "  --chat-region R          a chat region served (repeat for more; default: any)\n"
+      "cluster mode (docs/deploy.md):\n"
+      "  --redis HOST:PORT        keep the room directory and the chat channels in this Redis\n"
+      "  --public-address H:P     where players reach this node (default: the bind address and port;\n"
+      "                           needed when binding 0.0.0.0)\n"
+      "  --node-id ID             this node's name in the directory (default: the public address)\n"
+      "  --directory-ttl-s N      a dead node's rooms leave the lobby within this (default 5)\n"
+      "  --redis-prefix P         prefix of every key and channel (default hw:)");
 }
 
 template <class T>
@@ -121,6 +131,8 @@ int main(int raw_argc, char** raw_argv) {
   LogLevel level = LogLevel::Info;
   services::ChatServerSettings chat;
   int chat_port = -1;
+  std::string redis, public_address, node_id, redis_prefix = "hw:";
+  double directory_ttl_s = 5;
   bool lan = false;
   services::LanResponderSettings lan_settings;
 
@@ -175,6 +187,11 @@ int main(int raw_argc, char** raw_argv) {
     else if (a == "--chat-history") ok = parse_number(v, chat.history_per_channel);
     else if (a == "--chat-max-text") ok = parse_number(v, chat.max_text_bytes) && chat.max_text_bytes <= 1024;
     else if (a == "--chat-region") chat.regions.push_back(std::string(v));
+    else if (a == "--redis") redis = std::string(v);
+    else if (a == "--public-address") public_address = std::string(v);
+    else if (a == "--node-id") node_id = std::string(v);
+    else if (a == "--redis-prefix") redis_prefix = std::string(v);
+    else if (a == "--directory-ttl-s") ok = parse_number(v, directory_ttl_s) && directory_ttl_s >= 1;
     else if (a == "--lan-port") ok = parse_number(v, lan_settings.port);
     else if (a == "--lan-name") {
       lan_settings.name = std::string(v);
@@ -199,6 +216,20 @@ int main(int raw_argc, char** raw_argv) {
   }
   enet.max_peers = settings.max_peers;
   enet.max_packet_bytes = settings.max_message_bytes;
+  std::string redis_host;
+  int redis_port = 0;
+  if (!redis.empty() && !services::cluster::parse_host_port(redis, redis_host, redis_port)) {
+    std::fprintf(stderr, "hushwood-server: --redis wants HOST:PORT, not '%s'\n", redis.c_str());
+    return 2;
+  }
+  if (!public_address.empty()) {
+    std::string h;
+    int port = 0;
+    if (!services::cluster::parse_host_port(public_address, h, port)) {
+      std::fprintf(stderr, "hushwood-server: --public-address wants HOST:PORT, not '%s'\n", public_address.c_str());
+      return 2;
+    }
+  }
 
   Logger log(stderr_sink(), level);
   auto transport = net::make_enet_server(enet);
@@ -229,12 +260,49 @@ int main(int raw_argc, char** raw_argv) {
     chat_transport = std::move(*ct);
   }
 
-  services::InMemoryRoomDirectory directory;
-  services::RoomServer server(**transport, directory, settings, log);
-  services::InMemoryChatChannels channels(chat.history_per_channel);
+  // Cluster mode: the directory and the chat channels in Redis; otherwise in this process.
+  std::unique_ptr<services::RoomDirectory> directory;
+  std::unique_ptr<services::ChatChannels> channels;
+  services::cluster::RedisDirectory* redis_directory = nullptr;
+  if (!redis.empty()) {
+    if (public_address.empty()) {
+      if (enet.bind_address == "0.0.0.0") {
+        log.error(logcat::server_app, "--redis needs --public-address: other nodes send players there");
+        return 2;
+      }
+      public_address = enet.bind_address + ":" + std::to_string((*transport)->port());
+    }
+    // A run of its own: a node restarted under the same name does not take over rooms it
+    // no longer has.
+    std::random_device rd;
+    settings.server_id = (node_id.empty() ? public_address : node_id) + "/" + std::to_string(rd() % 1000000);
+    settings.public_address = public_address;
+    services::cluster::RedisLinkSettings link;
+    link.host = redis_host;
+    link.port = redis_port;
+    services::cluster::RedisDirectorySettings ds;
+    ds.link = link;
+    ds.prefix = redis_prefix;
+    ds.ttl_s = directory_ttl_s;
+    ds.refresh_s = std::min(1.0, directory_ttl_s / 3);
+    auto d = std::make_unique<services::cluster::RedisDirectory>(ds, log);
+    redis_directory = d.get();
+    directory = std::move(d);
+    services::cluster::RedisChatSettings cs;
+    cs.link = link;
+    cs.prefix = redis_prefix;
+    cs.history_per_channel = chat.history_per_channel;
+    channels = std::make_unique<services::cluster::RedisChatChannels>(cs, log);
+    log.info(logcat::server_app, "cluster node " + settings.server_id + " at " + public_address + ", Redis " + redis);
+  } else {
+    directory = std::make_unique<services::InMemoryRoomDirectory>();
+    channels = std::make_unique<services::InMemoryChatChannels>(chat.history_per_channel);
+  }
+  auto server_owner = std::make_unique<services::RoomServer>(**transport, *directory, settings, log);
+  services::RoomServer& server = *server_owner;
   std::unique_ptr<services::ChatServer> chat_server;
   if (chat_transport) {
-    chat_server = std::make_unique<services::ChatServer>(*chat_transport, channels, chat, log);
+    chat_server = std::make_unique<services::ChatServer>(*chat_transport, *channels, chat, log);
     log.info(logcat::server_app, "chat on " + enet.bind_address + ":" + std::to_string(chat_transport->port()));
   }
   std::unique_ptr<services::LanResponder> lan_responder;
@@ -252,8 +320,10 @@ int main(int raw_argc, char** raw_argv) {
   log.info(logcat::server_app, "listening on " + enet.bind_address + ":" + std::to_string((*transport)->port()));
   auto t0 = std::chrono::steady_clock::now();
   auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  // Directory answers wait for the next tick: in cluster mode the loop turns every millisecond.
+  int wait_ms = redis.empty() ? 10 : 1;
   while (!g_stop) {
-    server.tick(now(), 10);
+    server.tick(now(), wait_ms);
     if (chat_server) chat_server->tick(now(), 0);  // chat waits on the room loop: a few ms more for a line is fine
     if (lan_responder)
       lan_responder->poll(now(), [&server] {
@@ -268,5 +338,7 @@ int main(int raw_argc, char** raw_argv) {
     chat_server->shutdown();
     chat_server->tick(now(), 0);
   }
+  server_owner.reset();  // releases its rooms in the directory
+  if (redis_directory) redis_directory->drain(1.0);
   return 0;
 }

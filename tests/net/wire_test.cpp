@@ -26,6 +26,7 @@ std::vector<ClientMessage> client_samples() {
       RpcMsg{17, "RPC_AddNewMessage", Target::MasterClient, true, every_kind},
       StreamMsg{1001, {Vec3{1, 2, 3}, Quat{}, 0.25f}},
       RejoinMsg{"room", 3, "0123456789abcdef"},
+      VoiceMsg{7, {1, 2, 3}},
   };
 }
 
@@ -53,6 +54,9 @@ std::vector<ServerMessage> server_samples() {
       RoomSyncedMsg{},
       OwnerChangedMsg{2005, 3},
       StreamAckMsg{2005, 7},
+      RedirectMsg{Op::JoinRandom, "127.0.0.1:5057", "room", "t0123"},
+      DirectoryStatusMsg{false},
+      VoiceDataMsg{2, 7, {1, 2, 3}},
   };
 }
 
@@ -167,6 +171,28 @@ TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
     ASSERT_FALSE(r) << c.name;
     EXPECT_NE(r.error().what.find(c.expect), std::string::npos) << c.name << ": " << r.error().what;
   }
+}
+
+// A join carries another node's ticket as a trailing string; a redirect answers a join only.
+TEST(Wire, ClusterJoinFieldsHaveOneSpellingEach) {
+  Bytes with_ticket = encode(ClientMessage(JoinRoomMsg{"r", "abc"}));
+  auto back = decode_client(with_ticket);
+  ASSERT_TRUE(back) << back.error().what;
+  EXPECT_EQ(std::get<JoinRoomMsg>(*back).ticket, "abc");
+  EXPECT_EQ(encode(ClientMessage(JoinRoomMsg{"r", ""})).size(), 3u);  // no ticket: nothing trails
+
+  Bytes empty_ticket = {5, 1, 'r', 0};
+  auto r = decode_client(empty_ticket);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().what.find("JoinRoom.ticket"), std::string::npos) << r.error().what;
+  for (std::uint8_t op : {0, 1, 4, 9}) {
+    Bytes b = encode(ServerMessage(RedirectMsg{Op::JoinRoom, "a:1", "r", ""}));
+    b[1] = op;
+    auto d = decode_server(b);
+    ASSERT_FALSE(d) << int(op);
+    EXPECT_NE(d.error().what.find("Redirect.op"), std::string::npos) << d.error().what;
+  }
+  EXPECT_FALSE(decode_server(Bytes{87, 2}));  // availability is 0 or 1
 }
 
 TEST(Wire, ForgedListCountsDoNotAllocateBeyondTheMessage) {
