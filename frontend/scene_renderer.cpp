@@ -378,6 +378,8 @@ hw::Expected<void, std::string> SceneRenderer::init() {
   post_ = std::move(*post);
   glGenVertexArrays(1, &empty_vao_);
   glGenBuffers(1, &instance_vbo_);
+  // Without skinning bodies stand in their bind pose; the scene still draws.
+  if (auto skinned = SkinnedRenderer::create()) skinned_ = std::move(*skinned);
   auto one_texel = [](unsigned& id, std::array<unsigned char, 4> px) {
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -450,6 +452,17 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::shared_ptr<const Me
   }
   glBindVertexArray(0);
   return meshes_[m.get()] = g;
+}
+
+// A skinned body draws the vertices its skinning wrote this frame; anything else its mesh.
+const SceneRenderer::GpuMesh& SceneRenderer::item_mesh(const DrawItem& item) {
+  SkinnedRenderer::Draw d;
+  if (!skinned_ || !skinned_->find(item, d)) return mesh(item.mesh);
+  skinned_gpu_.vao = d.vao;
+  skinned_gpu_.vbo = d.vbo;
+  skinned_gpu_.ebo = d.ebo;
+  skinned_gpu_.index_count = d.index_count;
+  return skinned_gpu_;
 }
 
 void SceneRenderer::bind_instances(const GpuMesh& g, std::size_t first) {
@@ -562,8 +575,9 @@ void SceneRenderer::prepare_batches(const RenderList& list) {
   opaque_.clear();
   clear_.clear();
   instance_data_.clear();
-  std::vector<const DrawItem*> solid, glass;
-  for (const DrawItem& item : list.items) (see_through(item.material) ? glass : solid).push_back(&item);
+  std::vector<const DrawItem*> solid, glass, skinned;
+  for (const DrawItem& item : list.items)
+    (skinned_ && skinned_->has(item) ? skinned : see_through(item.material) ? glass : solid).push_back(&item);
   std::stable_sort(solid.begin(), solid.end(), batch_less);
   auto depth_of = [&](const DrawItem* d) {
     return glm::dot(Vec3(d->model[3]) - list.camera.position, list.camera.forward);
@@ -592,6 +606,8 @@ void SceneRenderer::prepare_batches(const RenderList& list) {
     emit(opaque_, i, j, solid);
     i = j;
   }
+  // Skinned bodies share a bind mesh but not a pose: one draw each.
+  for (std::size_t i = 0; i < skinned.size(); ++i) emit(opaque_, i, i + 1, skinned);
   for (std::size_t i = 0; i < glass.size(); ++i) emit(clear_, i, i + 1, glass);
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_data_.size() * sizeof(Mat4)),
@@ -654,7 +670,7 @@ int SceneRenderer::shadow_passes(World& world, const RenderList& list, const Qua
           glBindTexture(GL_TEXTURE_2D,
                         m.name.empty() ? texture(m.main_texture, world.log()) : material(world, m.name).albedo);
         }
-        const GpuMesh& g = mesh(b.item->mesh);
+        const GpuMesh& g = item_mesh(*b.item);
         bind_instances(g, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats.draw_calls;
@@ -796,7 +812,7 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
       if (b.visible == 0) continue;
       bind_material(world, b.item->material);
       glUniform1i(lit_.uniform("u_receive_shadows"), b.item->receives_shadows ? 1 : 0);
-      const GpuMesh& g = mesh(b.item->mesh);
+      const GpuMesh& g = item_mesh(*b.item);
       bind_instances(g, b.first);
       glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.visible);
       ++stats.draw_calls;
@@ -891,7 +907,7 @@ void SceneRenderer::draw_bare(const RenderList& list, int vx, int vy, int vw, in
   for (const std::vector<Batch>* group : {&opaque_, &clear_})
     for (const Batch& b : *group) {
       if (b.visible == 0) continue;
-      const GpuMesh& g = mesh(b.item->mesh);
+      const GpuMesh& g = item_mesh(*b.item);
       bind_instances(g, b.first);
       glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.visible);
       ++stats.draw_calls;
@@ -910,6 +926,7 @@ RenderStats SceneRenderer::render_frame(World& world, int width, int height, boo
   int sw = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
   int sh = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
   ensure_scene_target(sw, sh);
+  if (skinned_) skinned_->skin(world);  // once a frame, before any camera draws
 
   std::optional<PostEffectSettings> fx;
   Camera* main = Camera::main(world);

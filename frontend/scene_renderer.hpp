@@ -26,6 +26,7 @@
 #include "engine/core/math.hpp"
 #include "engine/render/render_list.hpp"
 #include "frontend/gl_program.hpp"
+#include "frontend/skinned_renderer.hpp"
 #include "frontend/texture_cache.hpp"
 
 namespace hw::engine {
@@ -95,6 +96,7 @@ class SceneRenderer {
   explicit SceneRenderer(std::string texture_dir) : textures_(std::move(texture_dir), "Texture") {}
   hw::Expected<void, std::string> init();
   const GpuMesh& mesh(const std::shared_ptr<const engine::Mesh>& m);
+  const GpuMesh& item_mesh(const engine::DrawItem& item);
   void bind_instances(const GpuMesh& g, std::size_t first);
   unsigned texture(const std::string& name, Logger& log);
   const GpuMaterial& material(engine::World& world, const std::string& name);
@@ -125,6 +127,8 @@ class SceneRenderer {
   TextureCache textures_;
   std::vector<ScreenText> texts_;
   std::uint64_t frame_ = 0;
+  std::unique_ptr<SkinnedRenderer> skinned_;  // GPU skinning of skinned bodies
+  GpuMesh skinned_gpu_;                       // the body item_mesh() handed out last
 };
 
 }  // namespace hw::frontend

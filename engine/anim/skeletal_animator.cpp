@@ -1,0 +1,119 @@
+#include "engine/anim/skeletal_animator.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/animator.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+
+namespace hw::engine::anim {
+
+void SkeletalAnimator::set_body(SkeletonRef s, std::vector<Motion> m) {
+  skeleton = std::move(s);
+  motions = std::move(m);
+  current_ = nullptr;
+  current_state_.clear();
+  reset_pose();
+  evaluate(0);
+}
+
+void SkeletalAnimator::reset_pose() {
+  bind_ = skeleton ? bind_pose(*skeleton) : Pose{};
+  pose_ = bind_;
+  from_ = bind_;
+  fade_w_ = 1;
+}
+
+void SkeletalAnimator::on_first_active() {
+  if (!animator) {
+    if (auto* a = game_object().get_component<Animator>()) animator = a->ref<Animator>();
+  }
+  reset_pose();
+  evaluate(0);
+}
+
+void SkeletalAnimator::late_update() { evaluate(world().time().delta_time()); }
+
+const Motion* SkeletalAnimator::motion_for(const std::string& state) const {
+  for (const Motion& m : motions)
+    if (m.state == state) return &m;
+  if (!fallback_state.empty())
+    for (const Motion& m : motions)
+      if (m.state == fallback_state) return &m;
+  return nullptr;
+}
+
+void SkeletalAnimator::sample_motion(const Motion& m, float phase, float clock_s, float parameter, Pose& out) const {
+  out.local = bind_.local;
+  if (m.points.empty()) return;
+  std::size_t lo = 0, hi = 0;
+  float t = 0;
+  if (m.points.size() > 1 && !m.parameter.empty()) {
+    if (parameter <= m.points.front().at) {
+      lo = hi = 0;
+    } else if (parameter >= m.points.back().at) {
+      lo = hi = m.points.size() - 1;
+    } else {
+      hi = 1;
+      while (hi + 1 < m.points.size() && m.points[hi].at < parameter) ++hi;
+      lo = hi - 1;
+      float span = m.points[hi].at - m.points[lo].at;
+      t = span > 0 ? (parameter - m.points[lo].at) / span : 0;
+    }
+  }
+  auto time_in = [&](const BoneClip& c) { return m.follow_state_time ? phase * c.length_s : clock_s; };
+  const BoneClip* a = m.points[lo].clip.get();
+  const BoneClip* b = m.points[hi].clip.get();
+  if (a) a->sample(time_in(*a), out);
+  if (hi != lo && b && t > 0) {
+    // The second clip samples over the bind pose too, then the two meet by the weight.
+    scratch_b_.local = bind_.local;
+    b->sample(time_in(*b), scratch_b_);
+    blend_poses(out, scratch_b_, t, out);
+  }
+}
+
+void SkeletalAnimator::evaluate(float dt_s) {
+  if (!skeleton) return;
+  if (bind_.local.size() != skeleton->size()) reset_pose();
+  Animator* a = animator.get();
+  const std::string& state = a ? a->current_state() : fallback_state;
+  float speed = a ? a->speed : 1.0f;
+  if (!current_ || state != current_state_) {
+    const Motion* next = motion_for(state);
+    if (next != current_) {
+      // The old motion's last pose fades out under the new one.
+      from_ = pose_;
+      fade_w_ = next && next->fade_s > 0 ? 0.0f : 1.0f;
+      clock_s_ = 0;
+    }
+    current_ = next;
+    current_state_ = state;
+  } else {
+    clock_s_ += dt_s * speed;
+  }
+  if (current_) {
+    float phase = a ? a->normalized_time() : 0.0f;
+    float param = a && !current_->parameter.empty() ? a->get_float(current_->parameter) : 0.0f;
+    sample_motion(*current_, phase, clock_s_, param, scratch_a_);
+    if (fade_w_ < 1.0f) {
+      fade_w_ = std::min(1.0f, fade_w_ + (current_->fade_s > 0 ? dt_s / current_->fade_s : 1.0f));
+      blend_poses(from_, scratch_a_, fade_w_, pose_);
+    } else {
+      pose_.local = scratch_a_.local;
+    }
+  } else {
+    pose_.local = bind_.local;
+  }
+  anim::model_transforms(*skeleton, pose_, model_);
+  anim::skin_matrices(*skeleton, model_, skin_);
+  ++version_;
+}
+
+Vec3 SkeletalAnimator::bone_position(int bone) const {
+  if (bone < 0 || static_cast<std::size_t>(bone) >= model_.size()) return Vec3(0);
+  return Vec3(model_[static_cast<std::size_t>(bone)][3]);
+}
+
+}  // namespace hw::engine::anim
