@@ -4,8 +4,9 @@
 // crash a player: the client may only hang up.
 //
 // Record: u8 selector, u8 length, `length` bytes. selector 0xFF: the owner acts (by
-// length: report level progress, instantiate, call, stream, leave, nickname); other
-// selectors: a message on channel selector & 1.
+// length: report level progress, instantiate, call, stream, leave, nickname, join by name,
+// random join); other selectors: a message on channel selector & 1. A redirect is followed
+// to the same fuzzer-played server (a new connection on the hub).
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   client.add_listener(&owner);
   client.set_automatic_scene_sync(true);
   client.connect_with(hub.client(), ClientSettings{});
+  client.set_transport_factory([&hub](const std::string&) { return hub.client(); });
   double now = 0;
   auto step = [&] {
     server->service(s, 0);
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t sel = data[pos], len = data[pos + 1];
     pos += 2;
     if (sel == 0xFF) {
-      switch (len % 6) {
+      switch (len % 8) {
         case 0: client.report_level_progress(1.0f); break;
         case 1: client.instantiate("T", {}, {}); break;
         case 2: client.rpc(5, "m", Target::All, {std::int32_t{1}}, true); break;
@@ -67,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         case 4: client.leave_room(); break;
         case 5: client.set_nickname("n"); break;
+        case 6: client.join_room("r"); break;
+        case 7: client.join_random_room(); break;
       }
       step();
       continue;
