@@ -47,31 +47,28 @@ anim::ControllerRef avatar_controller() {
   auto c = std::make_shared<anim::AnimatorController>();
   c->name = "Avatar";
   c->states.push_back(anim::make_clip("Idle", 1.0f, true));
-  c->states.push_back(anim::make_clip(
-      "Walk", 1.0f, true, {{0.25f, "Step", {}}, {0.75f, "Step", {}}}));
-  c->states.push_back(
-      anim::make_clip("Jump", 0.8f, false, {{0.1f, "Jump", {}}}));
+  c->states.push_back(anim::make_clip("Walk", 1.0f, true, {{0.25f, "Step", {}}, {0.75f, "Step", {}}}));
+  c->states.push_back(anim::make_clip("Jump", 0.8f, false, {{0.1f, "Jump", {}}}));
   c->states.push_back(anim::make_clip("Turn", 1.0f, true));
   c->states.push_back(anim::make_clip("Hide", 2.0f, true));
   c->states.push_back(anim::make_clip("Die", 1.8f, false));
   return c;
 }
 
-GameObject &point(World &w, GameObject &parent, const char *name, Vec3 pos) {
-  GameObject &o = w.create_object(name, &parent);
+GameObject& point(World& w, GameObject& parent, const char* name, Vec3 pos) {
+  GameObject& o = w.create_object(name, &parent);
   o.transform().set_local_position(pos);
   return o;
 }
 
-// A rig layer of weight 0 whose constraint bends the right arm towards
-// `target`.
-Rig &arm_rig(World &w, GameObject &root, const char *name, GameObject &upper,
-             GameObject &fore, GameObject &hand, GameObject &target) {
-  GameObject &o = w.create_object(name, &root);
-  Rig &rig = o.add_component<Rig>();
+// A rig layer of weight 0 whose constraint bends the right arm towards `target`.
+Rig& arm_rig(World& w, GameObject& root, const char* name, GameObject& upper, GameObject& fore, GameObject& hand,
+             GameObject& target) {
+  GameObject& o = w.create_object(name, &root);
+  Rig& rig = o.add_component<Rig>();
   rig.weight = 0.0f;
-  GameObject &c = w.create_object(std::string(name) + "IK", &o);
-  auto &ik = c.add_component<TwoBoneIKConstraint>();
+  GameObject& c = w.create_object(std::string(name) + "IK", &o);
+  auto& ik = c.add_component<TwoBoneIKConstraint>();
   ik.data.root = upper.ref();
   ik.data.mid = fore.ref();
   ik.data.tip = hand.ref();
@@ -79,85 +76,74 @@ Rig &arm_rig(World &w, GameObject &root, const char *name, GameObject &upper,
   return rig;
 }
 
-GameObject &build_avatar(World &w) {
-  GameObject &root =
-      w.create_object(std::string(avatar_names::kAvatarTemplate));
+GameObject& build_avatar(World& w) {
+  GameObject& root = w.create_object(std::string(avatar_names::kAvatarTemplate));
   root.set_tag(std::string(tags::kPlayer));
   root.set_layer(layers::kLivingAvatar);
-  auto &view = root.add_component<NetworkView>();
+  auto& view = root.add_component<NetworkView>();
 
-  auto &body = root.add_component<Rigidbody>();
+  auto& body = root.add_component<Rigidbody>();
   body.set_mass(1.0f);
   body.set_constraints(kFreezeRotation);
-  auto &capsule = root.add_component<CapsuleCollider>();
+  auto& capsule = root.add_component<CapsuleCollider>();
   capsule.center = Vec3(0, 0.9f, 0);
   capsule.radius = 0.3f;
   capsule.height = 1.8f;
 
-  auto &animator = root.add_component<anim::Animator>();
+  auto& animator = root.add_component<anim::Animator>();
   animator.controller = avatar_controller();
-  for (auto p :
-       {anim_params::kX, anim_params::kY, anim_params::kMagnitude,
-        anim_params::kBlend, anim_params::kMouseX, anim_params::kTurnAngle})
+  for (auto p : {anim_params::kX, anim_params::kY, anim_params::kMagnitude, anim_params::kBlend, anim_params::kMouseX,
+                 anim_params::kTurnAngle})
     animator.set_float(p, 0.0f);
   animator.reset_trigger(anim_params::kJump);
 
   // The body: a generated humanoid whose skinned parts are player1 .. player8.
-  GameObject &body_root = w.create_object(parts::kBody, &root);
-  GameObject *p[8] = {};
+  GameObject& body_root = w.create_object(parts::kBody, &root);
+  GameObject* p[8] = {};
   add_avatar_body(w, root, body_root, p);
   // Right-arm bones for the item rigs.
-  GameObject &upper = point(w, body_root, "RightUpperArm", {0.33f, 1.4f, 0});
-  GameObject &fore = point(w, upper, "RightForeArm", {0, -0.28f, 0});
-  GameObject &hand = point(w, fore, "RightHand", {0, -0.26f, 0});
+  GameObject& upper = point(w, body_root, "RightUpperArm", {0.33f, 1.4f, 0});
+  GameObject& fore = point(w, upper, "RightForeArm", {0, -0.28f, 0});
+  GameObject& hand = point(w, fore, "RightHand", {0, -0.26f, 0});
 
-  GameObject &label = w.create_object(parts::kPlayerText, &root);
+  GameObject& label = w.create_object(parts::kPlayerText, &root);
   label.transform().set_local_position(Vec3(0, 2.1f, 0));
   label.add_component<WorldText>();
   label.add_component<billboard>();
 
-  GameObject &head = point(w, root, parts::kHead, {0, 1.6f, 0});
-  GameObject &aim = point(w, root, parts::kAimTarget, {0, 1.6f, 0.7f});
+  GameObject& head = point(w, root, parts::kHead, {0, 1.6f, 0});
+  GameObject& aim = point(w, root, parts::kAimTarget, {0, 1.6f, 0.7f});
 
   // The look camera.
-  GameObject &player = w.create_object(parts::kPlayer, &root);
-  GameObject &cam_obj = w.create_object("PlayerCamera", &player);
+  GameObject& player = w.create_object(parts::kPlayer, &root);
+  GameObject& cam_obj = w.create_object("PlayerCamera", &player);
   cam_obj.set_tag(std::string(kMainCameraTag));
   cam_obj.transform().set_local_position(Vec3(0, 1.6f, 0));
-  auto &cam = cam_obj.add_component<Camera>();
-  cam.culling_mask =
-      ~((1u << layers::kPlayerChar) | (1u << layers::kPlayerChar2));
+  auto& cam = cam_obj.add_component<Camera>();
+  cam.culling_mask = ~((1u << layers::kPlayerChar) | (1u << layers::kPlayerChar2));
   cam.near_clip_plane = 0.05f;
-  auto &vcam = cam_obj.add_component<VirtualCamera>();
+  auto& vcam = cam_obj.add_component<VirtualCamera>();
   vcam.follow = head.ref();
   cam_obj.add_component<CameraBrain>();
   // Mouse look at a desk: the right button held, or the pointer locked with L.
-  auto &desk = cam_obj.add_component<DesktopLook>();
+  auto& desk = cam_obj.add_component<DesktopLook>();
   desk.camera = vcam.ref<VirtualCamera>();
   desk.reference_speed = parts::kLookSensitivity;
   // The post-effects switch of this camera follows the stored setting.
-  auto &effects_layer = cam_obj.add_component<PostProcessLayer>();
-  cam_obj.add_component<enbturnplayer>().volume =
-      effects_layer.ref<Component>();
-  auto &listener = cam_obj.add_component<audio::AudioListener>();
-  GameObject &hold = point(w, cam_obj, "HoldPosition", {0.25f, -0.25f, 0.45f});
-  GameObject &hold_light =
-      point(w, cam_obj, "HoldPositionLight", {0.3f, -0.3f, 0.4f});
+  auto& effects_layer = cam_obj.add_component<PostProcessLayer>();
+  cam_obj.add_component<enbturnplayer>().volume = effects_layer.ref<Component>();
+  auto& listener = cam_obj.add_component<audio::AudioListener>();
+  GameObject& hold = point(w, cam_obj, "HoldPosition", {0.25f, -0.25f, 0.45f});
+  GameObject& hold_light = point(w, cam_obj, "HoldPositionLight", {0.3f, -0.3f, 0.4f});
 
   // Arm rigs for held items (raised by the equipment holders).
-  auto &builder = root.add_component<RigBuilder>();
-  builder.layers.push_back(
-      {arm_rig(w, root, parts::kRigCamera, upper, fore, hand, hold).ref<Rig>(),
-       true});
-  builder.layers.push_back(
-      {arm_rig(w, root, parts::kRigLight, upper, fore, hand, hold_light)
-           .ref<Rig>(),
-       true});
+  auto& builder = root.add_component<RigBuilder>();
+  builder.layers.push_back({arm_rig(w, root, parts::kRigCamera, upper, fore, hand, hold).ref<Rig>(), true});
+  builder.layers.push_back({arm_rig(w, root, parts::kRigLight, upper, fore, hand, hold_light).ref<Rig>(), true});
 
-  // Behaviour. The HUD goes first: the controller looks for its joystick when
-  // it starts.
+  // Behaviour. The HUD goes first: the controller looks for its joystick when it starts.
   root.add_component<AvatarHud>();
-  auto &ctl = root.add_component<CustomCharacterController>();
+  auto& ctl = root.add_component<CustomCharacterController>();
   ctl.anim = animator.ref<anim::Animator>();
   ctl.rig = body.ref<Rigidbody>();
   ctl.mainCamera = cam_obj.ref();
@@ -165,76 +151,63 @@ GameObject &build_avatar(World &w) {
   ctl.AimTarget = aim.ref();
   ctl.head = head.ref();
   ctl.player = player.ref();
-  Ref<GameObject> *slots[8] = {&ctl.player1, &ctl.player2, &ctl.player3,
-                               &ctl.player4, &ctl.player5, &ctl.player6,
-                               &ctl.player7, &ctl.player8};
-  for (int i = 0; i < 8; ++i)
-    *slots[i] = p[i]->ref();
+  Ref<GameObject>* slots[8] = {&ctl.player1, &ctl.player2, &ctl.player3, &ctl.player4,
+                               &ctl.player5, &ctl.player6, &ctl.player7, &ctl.player8};
+  for (int i = 0; i < 8; ++i) *slots[i] = p[i]->ref();
   ctl.playerText = label.ref();
 
-  auto &root_sync = root.add_component<AvatarRootSync>();
+  auto& root_sync = root.add_component<AvatarRootSync>();
   root_sync.pinned[0] = head.ref();
   root_sync.pinned[1] = aim.ref();
-  auto &turn = root.add_component<animationPV>();
+  auto& turn = root.add_component<animationPV>();
   turn.charAnim = animator.ref<anim::Animator>();
-  view.observed = {ctl.ref<Component>(), root_sync.ref<Component>(),
-                   turn.ref<Component>()};
+  view.observed = {ctl.ref<Component>(), root_sync.ref<Component>(), turn.ref<Component>()};
 
   root.add_component<TurnController>();
-  auto &steps_source = root.add_component<audio::AudioSource>();
+  auto& steps_source = root.add_component<audio::AudioSource>();
   steps_source.play_on_awake = false;
   steps_source.spatial_blend = 1.0f;
-  auto &steps = root.add_component<stepsound>();
-  steps.clips = {
-      audio::make_clip("footstep1", 0.3f), audio::make_clip("footstep2", 0.3f),
-      audio::make_clip("footstep3", 0.3f), audio::make_clip("footstep4", 0.3f)};
+  auto& steps = root.add_component<stepsound>();
+  steps.clips = {audio::make_clip("footstep1", 0.3f), audio::make_clip("footstep2", 0.3f),
+                 audio::make_clip("footstep3", 0.3f), audio::make_clip("footstep4", 0.3f)};
   root.add_component<AvatarAnimationDriver>();
   // The owner's nickname over the head, and the object named after its owner.
-  auto &tag = root.add_component<UserName>();
+  auto& tag = root.add_component<UserName>();
   tag.playerPV = view.ref<NetworkView>();
   tag.text = label.get_component<WorldText>()->ref<WorldText>();
   root.add_component<ChangeName>();
-  // What the owner chose in the menu: the outfit takes the skin, head and legs
-  // the character.
-  auto &dress = root.add_component<AvatarDress>();
-  dress.outfit.push_back(
-      p[0]->get_component<MeshRenderer>()->ref<MeshRenderer>()); // the jacket
-  dress.character.push_back(
-      p[4]->get_component<MeshRenderer>()->ref<MeshRenderer>()); // the trousers
+  // What the owner chose in the menu: the outfit takes the skin, head and legs the character.
+  auto& dress = root.add_component<AvatarDress>();
+  dress.outfit.push_back(p[0]->get_component<MeshRenderer>()->ref<MeshRenderer>());     // the jacket
+  dress.character.push_back(p[4]->get_component<MeshRenderer>()->ref<MeshRenderer>());  // the trousers
   return root;
 }
 
-} // namespace
+}  // namespace
 
-void register_avatar_templates(World &world) {
-  world.templates().add(std::string(avatar_names::kAvatarTemplate),
-                        build_avatar);
+void register_avatar_templates(World& world) {
+  world.templates().add(std::string(avatar_names::kAvatarTemplate), build_avatar);
 }
 
-// ---- animation driver
-// ------------------------------------------------------------------
+// ---- animation driver ------------------------------------------------------------------
 
 void AvatarAnimationDriver::on_first_active() {
-  if (auto *a = game_object().get_component<anim::Animator>()) {
+  if (auto* a = game_object().get_component<anim::Animator>()) {
     anim_ = a->ref<anim::Animator>();
     a->play("Idle");
   } else {
-    world().log().error(logcat::game, "AvatarAnimationDriver on '" +
-                                          game_object().name() +
-                                          "': no Animator");
+    world().log().error(logcat::game, "AvatarAnimationDriver on '" + game_object().name() + "': no Animator");
   }
 }
 
 void AvatarAnimationDriver::update() {
-  anim::Animator *a = anim_.get();
-  if (!a)
-    return;
+  anim::Animator* a = anim_.get();
+  if (!a) return;
   // Dead stays dead: the body lies where it fell.
-  auto *health = game_object().get_component<DamageReceiver>();
+  auto* health = game_object().get_component<DamageReceiver>();
   if ((health && health->is_dead()) || a->get_bool(body_params::kDead)) {
     a->speed = 1.0f;
-    if (!a->is_in_state("Die"))
-      a->play("Die");
+    if (!a->is_in_state("Die")) a->play("Die");
     return;
   }
   if (a->consume_trigger(anim_params::kJump)) {
@@ -242,56 +215,42 @@ void AvatarAnimationDriver::update() {
     a->play("Jump");
     return;
   }
-  if (a->is_in_state("Jump") && a->normalized_time() < 1.0f)
-    return;
-  const char *want = "Idle";
-  if (a->get_bool(body_params::kHide))
-    want = "Hide";
-  else if (a->get_float(anim_params::kMagnitude) > walk_threshold)
-    want = "Walk";
-  else if (std::fabs(a->get_float(anim_params::kTurnAngle)) > 1.0f)
-    want = "Turn";
-  // Steps come quicker the faster the body goes: the walk's footstep events and
-  // the feet of the walk and run cycles keep the pace of the ground covered.
+  if (a->is_in_state("Jump") && a->normalized_time() < 1.0f) return;
+  const char* want = "Idle";
+  if (a->get_bool(body_params::kHide)) want = "Hide";
+  else if (a->get_float(anim_params::kMagnitude) > walk_threshold) want = "Walk";
+  else if (std::fabs(a->get_float(anim_params::kTurnAngle)) > 1.0f) want = "Turn";
+  // Steps come quicker the faster the body goes: the walk's footstep events and the feet
+  // of the walk and run cycles keep the pace of the ground covered.
   float v = a->get_float(body_params::kGroundSpeed);
-  a->speed = std::string_view(want) == "Walk"
-                 ? clamp(0.55f + 0.15f * v, 0.7f, 1.5f)
-                 : 1.0f;
-  if (!a->is_in_state(want))
-    a->play(want);
+  a->speed = std::string_view(want) == "Walk" ? clamp(0.55f + 0.15f * v, 0.7f, 1.5f) : 1.0f;
+  if (!a->is_in_state(want)) a->play(want);
 }
 
-// ---- HUD
-// -------------------------------------------------------------------------------
+// ---- HUD -------------------------------------------------------------------------------
 
 void AvatarHud::on_created() {
-  auto *view = game_object().get_component<NetworkView>();
-  if (view && !view->is_mine())
-    return;
-  if (world().find(avatar_names::kFixedJoystick))
-    return; // the scene brings its own controls
-  auto *cam_t = transform().find(parts::kCamera);
-  auto *vcam =
-      cam_t ? cam_t->game_object().get_component<VirtualCamera>() : nullptr;
-  World &w = world();
+  auto* view = game_object().get_component<NetworkView>();
+  if (view && !view->is_mine()) return;
+  if (world().find(avatar_names::kFixedJoystick)) return;  // the scene brings its own controls
+  auto* cam_t = transform().find(parts::kCamera);
+  auto* vcam = cam_t ? cam_t->game_object().get_component<VirtualCamera>() : nullptr;
+  World& w = world();
   w.build([&] {
-    GameObject &canvas = ui::make_canvas(w, parts::kHud, 10);
-    // The look panel takes the right half of the screen; the joystick sits
-    // above it in the bottom-left corner.
-    GameObject &panel = ui::make_panel(w, canvas, parts::kLookPanel, true);
-    auto &prt = *panel.get_component<ui::RectTransform>();
+    GameObject& canvas = ui::make_canvas(w, parts::kHud, 10);
+    // The look panel takes the right half of the screen; the joystick sits above it in
+    // the bottom-left corner.
+    GameObject& panel = ui::make_panel(w, canvas, parts::kLookPanel, true);
+    auto& prt = *panel.get_component<ui::RectTransform>();
     prt.anchor_min = Vec2(0.5f, 0.0f);
     prt.anchor_max = Vec2(1.0f, 1.0f);
     panel.get_component<ui::Image>()->color = Color::clear();
-    auto &look = panel.add_component<CameraControllerPanel>();
+    auto& look = panel.add_component<CameraControllerPanel>();
     look.sensitivity = parts::kLookSensitivity;
-    if (vcam)
-      look.CVC = vcam->ref<VirtualCamera>();
-    GameObject &stick =
-        ui::make_image(w, canvas, std::string(avatar_names::kFixedJoystick),
-                       {Vec2(0, 0), Vec2(220, 220), Vec2(160, 160)});
-    GameObject &knob = ui::make_image(
-        w, stick, "Handle", {Vec2(0.5f, 0.5f), Vec2(90, 90), Vec2(0, 0)});
+    if (vcam) look.CVC = vcam->ref<VirtualCamera>();
+    GameObject& stick = ui::make_image(w, canvas, std::string(avatar_names::kFixedJoystick),
+                                       {Vec2(0, 0), Vec2(220, 220), Vec2(160, 160)});
+    GameObject& knob = ui::make_image(w, stick, "Handle", {Vec2(0.5f, 0.5f), Vec2(90, 90), Vec2(0, 0)});
     knob.get_component<ui::Image>()->raycast_target = false;
     stick.add_component<touch::FixedJoystick>().handle = knob.ref();
     add_jump_button(w, canvas);
@@ -299,23 +258,19 @@ void AvatarHud::on_created() {
   });
 }
 
-GameObject &add_jump_button(World &w, GameObject &hud_canvas) {
+GameObject& add_jump_button(World& w, GameObject& hud_canvas) {
   // Beside the stick, in the bottom-left corner's reach of a thumb.
-  GameObject &jump = ui::make_button(
-      w, hud_canvas, std::string(avatar_names::kJumpButtonObject),
-      {Vec2(0, 0), Vec2(130, 130), Vec2(360, 110)});
-  // A press holds the virtual "Jump" button; the Button beside it has no calls
-  // of its own and keeps the control looking and counting as one.
-  jump.add_component<touch::TouchButton>().button_name =
-      std::string(avatar_names::kJumpButton);
-  localise<TextLanguage>(jump.transform().child(0)->game_object(),
-                         {"Прыжок", "Jump", "Saltar", "Стрибок"});
+  GameObject& jump = ui::make_button(w, hud_canvas, std::string(avatar_names::kJumpButtonObject),
+                                     {Vec2(0, 0), Vec2(130, 130), Vec2(360, 110)});
+  // A press holds the virtual "Jump" button; the Button beside it has no calls of its own
+  // and keeps the control looking and counting as one.
+  jump.add_component<touch::TouchButton>().button_name = std::string(avatar_names::kJumpButton);
+  localise<TextLanguage>(jump.transform().child(0)->game_object(), {"Прыжок", "Jump", "Saltar", "Стрибок"});
   return jump;
 }
 
 void AvatarHud::on_destroyed() {
-  if (GameObject *h = hud.get())
-    world().destroy(*h);
+  if (GameObject* h = hud.get()) world().destroy(*h);
 }
 
-} // namespace hw::game
+}  // namespace hw::game

@@ -22,105 +22,83 @@ namespace hw::game {
 
 using namespace engine;
 
-// ---- WeeperCopyGlide
-// ---------------------------------------------------------------------
+// ---- WeeperCopyGlide ---------------------------------------------------------------------
 
 void WeeperCopyGlide::update() {
-  auto *sync = game_object().get_component<weepersyncanimation>();
-  auto *v = game_object().get_component<NetworkView>();
-  if (!sync || !v || v->is_mine())
-    return;
-  if (glm::length(sync->realPosition) < 1e-6f && !has_stream_)
-    return; // nothing received yet
+  auto* sync = game_object().get_component<weepersyncanimation>();
+  auto* v = game_object().get_component<NetworkView>();
+  if (!sync || !v || v->is_mine()) return;
+  if (glm::length(sync->realPosition) < 1e-6f && !has_stream_) return;  // nothing received yet
   has_stream_ = true;
   float k = 1.0f - std::exp(-smoothing * world().time().delta_time());
   Vec3 at = transform().position();
-  if (glm::length(sync->realPosition - at) > 6.0f)
-    k = 1.0f; // far behind (a late joiner): jump
+  if (glm::length(sync->realPosition - at) > 6.0f) k = 1.0f;  // far behind (a late joiner): jump
   transform().set_position(at + (sync->realPosition - at) * k);
-  transform().set_rotation(
-      quat_slerp(transform().rotation(), sync->realRotation, k));
+  transform().set_rotation(quat_slerp(transform().rotation(), sync->realRotation, k));
 }
 
-// ---- MatchAvatarKit
-// -----------------------------------------------------------------------
+// ---- MatchAvatarKit -----------------------------------------------------------------------
 
 namespace {
-GameObject &sight_shape(World &w, GameObject &avatar, std::string_view name,
-                        Vec3 at) {
-  GameObject &o = w.create_object(std::string(name), &avatar);
-  o.set_layer(kIgnoreRaycastLayer); // pointer and item rays from the avatar's
-                                    // camera pass through
+GameObject& sight_shape(World& w, GameObject& avatar, std::string_view name, Vec3 at) {
+  GameObject& o = w.create_object(std::string(name), &avatar);
+  o.set_layer(kIgnoreRaycastLayer);  // pointer and item rays from the avatar's camera pass through
   o.transform().set_local_position(at);
   return o;
 }
-} // namespace
+}  // namespace
 
 void MatchAvatarKit::update() {
-  for (GameObject *a : world().find_all_with_tag(tags::kPlayer)) {
-    auto *view = a->get_component<NetworkView>();
-    if (!view || a->get_component<AiTarget>())
-      continue;
+  for (GameObject* a : world().find_all_with_tag(tags::kPlayer)) {
+    auto* view = a->get_component<NetworkView>();
+    if (!view || a->get_component<AiTarget>()) continue;
     equip_copy(*a, *view);
   }
   mark_hiding_avatars(world());
-  GameObject *me = find_local_avatar(world());
-  if (me && me != equipped.get())
-    equip(*me);
+  GameObject* me = find_local_avatar(world());
+  if (me && me != equipped.get()) equip(*me);
 }
 
-void MatchAvatarKit::equip_copy(GameObject &avatar, NetworkView &view) {
-  // Every copy, on every client, in the same order: the owner streams its
-  // health after the avatar's own values, and the AI of the master perceives
-  // every avatar.
-  auto &health = avatar.add_component<Health>();
-  auto &receiver = avatar.add_component<DamageReceiver>();
+void MatchAvatarKit::equip_copy(GameObject& avatar, NetworkView& view) {
+  // Every copy, on every client, in the same order: the owner streams its health after the
+  // avatar's own values, and the AI of the master perceives every avatar.
+  auto& health = avatar.add_component<Health>();
+  auto& receiver = avatar.add_component<DamageReceiver>();
   receiver.health = health.ref<Health>();
   avatar.add_component<AiTarget>().eye_height = 1.6f;
-  // The death notification goes to the avatar's own death step ("die"), where
-  // it has one.
-  for (const auto &c : avatar.components())
-    if (c.get() != &receiver && c->has_method("die"))
-      receiver.death_calls.push_back({c->ref(), "die"});
+  // The death notification goes to the avatar's own death step ("die"), where it has one.
+  for (const auto& c : avatar.components())
+    if (c.get() != &receiver && c->has_method("die")) receiver.death_calls.push_back({c->ref(), "die"});
   view.observed.push_back(health.ref<Component>());
   view.observed.push_back(receiver.ref<Component>());
 }
 
-void MatchAvatarKit::equip(GameObject &avatar) {
+void MatchAvatarKit::equip(GameObject& avatar) {
   equipped = avatar.ref();
-  if (!avatar.get_component<player>())
-    avatar.add_component<player>();
+  if (!avatar.get_component<player>()) avatar.add_component<player>();
   if (!avatar.transform().find(match_names::kFpsPlayer)) {
-    GameObject &fps =
-        sight_shape(world(), avatar, match_names::kFpsPlayer, Vec3(0, 0.9f, 0));
-    auto &c = fps.add_component<CapsuleCollider>();
+    GameObject& fps = sight_shape(world(), avatar, match_names::kFpsPlayer, Vec3(0, 0.9f, 0));
+    auto& c = fps.add_component<CapsuleCollider>();
     c.radius = 0.3f;
     c.height = 1.8f;
     c.set_trigger(true);
   }
-  // What the level monster's line of sight must reach: "player1" the chest,
-  // "player2" the head.
+  // What the level monster's line of sight must reach: "player1" the chest, "player2" the head.
   if (!avatar.transform().find(match_names::kPlayer1)) {
-    auto &chest =
-        sight_shape(world(), avatar, match_names::kPlayer1, Vec3(0, 1.1f, 0))
-            .add_component<CapsuleCollider>();
+    auto& chest =
+        sight_shape(world(), avatar, match_names::kPlayer1, Vec3(0, 1.1f, 0)).add_component<CapsuleCollider>();
     chest.radius = 0.25f;
     chest.height = 0.9f;
     chest.set_trigger(true);
-    auto &head =
-        sight_shape(world(), avatar, match_names::kPlayer2, Vec3(0, 1.65f, 0))
-            .add_component<SphereCollider>();
+    auto& head = sight_shape(world(), avatar, match_names::kPlayer2, Vec3(0, 1.65f, 0)).add_component<SphereCollider>();
     head.radius = 0.15f;
     head.set_trigger(true);
   }
-  for (Hiding_System *h : world().find_objects_of_type<Hiding_System>())
-    h->Player = avatar.ref();
-  for (Hiding_cam *h : world().find_objects_of_type<Hiding_cam>())
-    h->Player = avatar.ref();
+  for (Hiding_System* h : world().find_objects_of_type<Hiding_System>()) h->Player = avatar.ref();
+  for (Hiding_cam* h : world().find_objects_of_type<Hiding_cam>()) h->Player = avatar.ref();
 }
 
-// ---- templates
-// ----------------------------------------------------------------------------
+// ---- templates ----------------------------------------------------------------------------
 
 AiKind weeper_kind() {
   AiKind k;
@@ -159,9 +137,8 @@ AiKind zombie_kind() {
 
 namespace {
 
-GameObject &part(World &w, GameObject &parent, const char *name,
-                 PrimitiveType type, Vec3 pos, Vec3 scale, Vec4 color) {
-  GameObject &o = w.create_object(name, &parent);
+GameObject& part(World& w, GameObject& parent, const char* name, PrimitiveType type, Vec3 pos, Vec3 scale, Vec4 color) {
+  GameObject& o = w.create_object(name, &parent);
   o.transform().set_local_position(pos);
   o.transform().set_local_scale(scale);
   Material m;
@@ -170,7 +147,7 @@ GameObject &part(World &w, GameObject &parent, const char *name,
   return o;
 }
 
-anim::ControllerRef creature_controller(const char *name) {
+anim::ControllerRef creature_controller(const char* name) {
   auto c = std::make_shared<anim::AnimatorController>();
   c->name = name;
   c->states.push_back(anim::make_clip("Walk", 1.0f, true));
@@ -180,73 +157,64 @@ anim::ControllerRef creature_controller(const char *name) {
   return c;
 }
 
-// A sensing trigger around the body: other code can find the creature by
-// contact, and it never blocks a sight line or a pointer ray (layer 2).
-void body_trigger(GameObject &root, float height) {
-  auto &c = root.add_component<CapsuleCollider>();
+// A sensing trigger around the body: other code can find the creature by contact, and it
+// never blocks a sight line or a pointer ray (layer 2).
+void body_trigger(GameObject& root, float height) {
+  auto& c = root.add_component<CapsuleCollider>();
   c.center = Vec3(0, height * 0.5f, 0);
   c.radius = 0.4f;
   c.height = height;
   c.set_trigger(true);
 }
 
-GameObject &build_weeper(World &w) {
-  GameObject &root = w.create_object(std::string(match_names::kWeeperTemplate));
+GameObject& build_weeper(World& w) {
+  GameObject& root = w.create_object(std::string(match_names::kWeeperTemplate));
   root.set_layer(kIgnoreRaycastLayer);
-  auto &view = root.add_component<NetworkView>();
-  auto &animator = root.add_component<anim::Animator>();
+  auto& view = root.add_component<NetworkView>();
+  auto& animator = root.add_component<anim::Animator>();
   animator.controller = creature_controller("Weeper");
   // Its generated body: the walk, search and chase blend by the AI's "Speed".
-  WeeperBody &body = add_weeper_body(w, root, kIgnoreRaycastLayer);
+  WeeperBody& body = add_weeper_body(w, root, kIgnoreRaycastLayer);
   body.speed_parameter = "Speed";
   body.walk_speed = weeper_kind().walk_speed;
   body.chase_speed = weeper_kind().run_speed;
   body.kill_state = "Attack";
   body.pace_steps = true;
   body_trigger(root, 2.5f);
-  auto &sync = root.add_component<weepersyncanimation>();
+  auto& sync = root.add_component<weepersyncanimation>();
   root.add_component<WeeperCopyGlide>();
-  auto &agent = root.add_component<AiAgent>();
+  auto& agent = root.add_component<AiAgent>();
   agent.kind = weeper_kind();
-  agent.stream_pose = false; // weepersyncanimation carries the pose
+  agent.stream_pose = false;  // weepersyncanimation carries the pose
   view.observed = {sync.ref<Component>(), agent.ref<Component>()};
   return root;
 }
 
-GameObject &build_zombie(World &w) {
-  GameObject &root = w.create_object(std::string(match_names::kZombieTemplate));
+GameObject& build_zombie(World& w) {
+  GameObject& root = w.create_object(std::string(match_names::kZombieTemplate));
   root.set_tag(std::string(match_names::kZombieTag));
   root.set_layer(kIgnoreRaycastLayer);
-  auto &view = root.add_component<NetworkView>();
-  root.add_component<anim::Animator>().controller =
-      creature_controller("Zombie");
+  auto& view = root.add_component<NetworkView>();
+  root.add_component<anim::Animator>().controller = creature_controller("Zombie");
   const Vec4 skin{0.35f, 0.45f, 0.3f, 1}, cloth{0.22f, 0.2f, 0.25f, 1};
-  part(w, root, "Body", PrimitiveType::Capsule, {0, 1.0f, 0},
-       {0.5f, 0.55f, 0.35f}, cloth);
-  part(w, root, "Head", PrimitiveType::Sphere, {0, 1.75f, 0.05f},
-       {0.32f, 0.32f, 0.32f}, skin);
-  part(w, root, "ArmL", PrimitiveType::Capsule, {-0.3f, 1.35f, 0.35f},
-       {0.12f, 0.35f, 0.12f}, skin);
-  part(w, root, "ArmR", PrimitiveType::Capsule, {0.3f, 1.35f, 0.35f},
-       {0.12f, 0.35f, 0.12f}, skin);
-  part(w, root, "LegL", PrimitiveType::Capsule, {-0.13f, 0.45f, 0},
-       {0.15f, 0.45f, 0.15f}, cloth);
-  part(w, root, "LegR", PrimitiveType::Capsule, {0.13f, 0.45f, 0},
-       {0.15f, 0.45f, 0.15f}, cloth);
+  part(w, root, "Body", PrimitiveType::Capsule, {0, 1.0f, 0}, {0.5f, 0.55f, 0.35f}, cloth);
+  part(w, root, "Head", PrimitiveType::Sphere, {0, 1.75f, 0.05f}, {0.32f, 0.32f, 0.32f}, skin);
+  part(w, root, "ArmL", PrimitiveType::Capsule, {-0.3f, 1.35f, 0.35f}, {0.12f, 0.35f, 0.12f}, skin);
+  part(w, root, "ArmR", PrimitiveType::Capsule, {0.3f, 1.35f, 0.35f}, {0.12f, 0.35f, 0.12f}, skin);
+  part(w, root, "LegL", PrimitiveType::Capsule, {-0.13f, 0.45f, 0}, {0.15f, 0.45f, 0.15f}, cloth);
+  part(w, root, "LegR", PrimitiveType::Capsule, {0.13f, 0.45f, 0}, {0.15f, 0.45f, 0.15f}, cloth);
   body_trigger(root, 1.9f);
-  auto &agent = root.add_component<AiAgent>();
+  auto& agent = root.add_component<AiAgent>();
   agent.kind = zombie_kind();
   view.observed = {agent.ref<Component>()};
   return root;
 }
 
-} // namespace
+}  // namespace
 
-void register_match_templates(World &world) {
-  world.templates().add(std::string(match_names::kWeeperTemplate),
-                        build_weeper);
-  world.templates().add(std::string(match_names::kZombieTemplate),
-                        build_zombie);
+void register_match_templates(World& world) {
+  world.templates().add(std::string(match_names::kWeeperTemplate), build_weeper);
+  world.templates().add(std::string(match_names::kZombieTemplate), build_zombie);
 }
 
-} // namespace hw::game
+}  // namespace hw::game
