@@ -22,21 +22,27 @@ class GuiSystem;
 namespace audio {
 class AudioSystem;
 }
+namespace voice {
+class VoiceSystem;
+}
 
 // The frame order of the systems. Network first: what arrived this frame (remote calls,
 // streams, instantiations) is in place before anyone reads input; then interface pointer
 // events, so a press on a button is seen before the collider under it; then collider
-// pointer notices and the simulation; navigation; the immediate-mode interface; audio last,
-// after everything that may start or move a sound.
+// pointer notices and the simulation; navigation; the immediate-mode interface; rewarded-video
+// events (posted by their provider, delivered on the main thread); audio after everything
+// that may start or move a sound; voice last, its speakers placed where the avatars ended up.
 enum class SystemSlot : std::size_t {
   Network,
   InterfaceEvents,
   Physics,
   Navigation,
   ImmediateGui,
+  Ads,
   Audio,
+  Voice,
 };
-inline constexpr std::size_t kSystemSlotCount = static_cast<std::size_t>(SystemSlot::Audio) + 1;
+inline constexpr std::size_t kSystemSlotCount = static_cast<std::size_t>(SystemSlot::Voice) + 1;
 
 // The slot of each system class.
 template <class T>
@@ -64,6 +70,10 @@ struct SystemSlotOf<gui::GuiSystem> {
 template <>
 struct SystemSlotOf<audio::AudioSystem> {
   static constexpr SystemSlot value = SystemSlot::Audio;
+};
+template <>
+struct SystemSlotOf<voice::VoiceSystem> {
+  static constexpr SystemSlot value = SystemSlot::Voice;
 };
 template <class T>
 concept SlottedSystem = requires {
