@@ -46,6 +46,10 @@ class ServerTransport {
   virtual ~ServerTransport() = default;
   // Delivers pending events; waits up to `wait_ms` for the first one when none is pending.
   virtual void service(Handler& handler, int wait_ms) = 0;
+  // Waits up to `wait_ms` until input arrives, delivering nothing: a loop that measures its
+  // own work waits here and then services without waiting. Transports without a socket
+  // return at once.
+  virtual void wait_for_input(int wait_ms) { (void)wait_ms; }
   // False when the message was not queued (unknown peer, over the transport's size cap).
   virtual bool send(PeerId peer, std::uint8_t channel, ByteView bytes) = 0;
   // One message to many peers; implementations share one buffer among them. Returns how

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/hushwood-server/metrics_endpoint.hpp"
 #include "net/chat_client.hpp"
 #include "net/enet_transport.hpp"
 #include "net/log_categories.hpp"
@@ -19,6 +20,7 @@
 #include "services/cluster/redis_directory.hpp"
 #include "services/lan_responder.hpp"
 #include "services/room_server.hpp"
+#include "services/server_metrics.hpp"
 
 namespace {
 
@@ -31,6 +33,7 @@ void usage() {
       "  --config FILE            settings file of \"name = value\" lines, a name being an option\n"
       "                           below without its dashes (a flag: its name alone); the command\n"
       "                           line wins over it\n"
+      "  --metrics [HOST:]PORT    serve Prometheus metrics over HTTP at /metrics (HOST default 127.0.0.1)\n"
       "  --lan                    answer LAN discovery so players on this network list the server\n"
       "  --lan-port N             LAN discovery UDP port (default 5058)\n"
       "  --lan-name NAME          the name players see in their LAN list (default: the host name)\n"
@@ -135,6 +138,8 @@ int main(int raw_argc, char** raw_argv) {
   double directory_ttl_s = 5;
   bool lan = false;
   services::LanResponderSettings lan_settings;
+  std::string metrics_host;
+  int metrics_port = -1;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -193,6 +198,7 @@ int main(int raw_argc, char** raw_argv) {
     else if (a == "--redis-prefix") redis_prefix = std::string(v);
     else if (a == "--directory-ttl-s") ok = parse_number(v, directory_ttl_s) && directory_ttl_s >= 1;
     else if (a == "--lan-port") ok = parse_number(v, lan_settings.port);
+    else if (a == "--metrics") ok = app::parse_host_port(std::string(v), metrics_host, metrics_port);
     else if (a == "--lan-name") {
       lan_settings.name = std::string(v);
       ok = !v.empty() && v.size() <= net::kLanMaxName;
@@ -317,19 +323,44 @@ int main(int raw_argc, char** raw_argv) {
     }
     log.info(logcat::server_app, "LAN discovery on " + enet.bind_address + ":" + std::to_string(lan_responder->port()));
   }
+  std::unique_ptr<app::MetricsEndpoint> metrics_endpoint;
+  services::ServerMetrics metrics;
+  if (metrics_port >= 0) {
+    auto started = app::MetricsEndpoint::start(metrics_host, metrics_port);
+    if (!started) {
+      log.error(logcat::server_app, started.error());
+      return 1;
+    }
+    metrics_endpoint = std::move(*started);
+    log.info(logcat::server_app,
+             "metrics on http://" + metrics_host + ":" + std::to_string(metrics_endpoint->port()) + "/metrics");
+  }
   log.info(logcat::server_app, "listening on " + enet.bind_address + ":" + std::to_string((*transport)->port()));
   auto t0 = std::chrono::steady_clock::now();
   auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   // Directory answers wait for the next tick: in cluster mode the loop turns every millisecond.
   int wait_ms = redis.empty() ? 10 : 1;
+  double next_sample_s = 0;
   while (!g_stop) {
-    server.tick(now(), wait_ms);
+    // The wait is apart from the tick, so the tick's time is the server's work alone.
+    (*transport)->wait_for_input(wait_ms);
+    double tick_start = now();
+    server.tick(tick_start, 0);
     if (chat_server) chat_server->tick(now(), 0);  // chat waits on the room loop: a few ms more for a line is fine
     if (lan_responder)
       lan_responder->poll(now(), [&server] {
         services::RoomServerStats st = server.stats();
         return services::LanStatus{st.rooms, st.players};
       });
+    double tick_end = now();
+    metrics.add_tick(tick_end - tick_start);
+    if (metrics_endpoint && tick_end >= next_sample_s) {
+      next_sample_s = tick_end + 1.0;
+      services::ChatServerStats chat_stats;
+      if (chat_server) chat_stats = chat_server->stats();
+      metrics.sample(tick_end, server.stats(), (*transport)->stats(), chat_server ? &chat_stats : nullptr);
+      metrics_endpoint->publish(metrics.text());
+    }
   }
   log.info(logcat::server_app, "stopping");
   server.shutdown();
