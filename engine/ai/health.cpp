@@ -26,6 +26,16 @@ void Health::on_serialize_view(NetStream& stream) {
   }
 }
 
+void Health::declare_methods(MethodTable& t) { t.add("TakeDamage", &Health::TakeDamage); }
+
+void Health::TakeDamage(float amount) {
+  if (auto* r = game_object().get_component<DamageReceiver>()) {
+    r->damage(amount);
+    return;
+  }
+  if (std::isfinite(amount) && amount > 0) current = std::max(0.0f, current - amount);
+}
+
 void DamageReceiver::declare_methods(MethodTable& t) { t.add("AiDamage", &DamageReceiver::AiDamage).remote_call(); }
 
 Health* DamageReceiver::find_health() {

@@ -25,7 +25,13 @@ class Health : public NetworkBehaviour {
   float maximum = 100.0f;
   float current = 100.0f;
 
+  // Damage by name (scripts, level bindings): through the object's damage receiver, so it
+  // counts as any attack does (applied by the owner, the death notified once), or straight
+  // off this health where the object has none.
+  void TakeDamage(float amount);
+
   void on_serialize_view(NetStream& stream) override;
+  static void declare_methods(MethodTable& t);
 };
 
 struct DeathCall {

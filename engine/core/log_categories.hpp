@@ -5,6 +5,7 @@
 namespace hw::logcat {
 
 inline constexpr LogCategory game{"game"};
+inline constexpr LogCategory ads{"ads"};
 inline constexpr LogCategory ai{"ai"};
 inline constexpr LogCategory anim{"anim"};
 inline constexpr LogCategory audio{"audio"};
