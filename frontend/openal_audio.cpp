@@ -1,7 +1,10 @@
 #include "frontend/openal_audio.hpp"
 
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx-presets.h>
+#include <AL/efx.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -18,6 +21,64 @@ namespace {
 
 // The engine is left-handed, OpenAL right-handed: mirror Z.
 void al_vec(ALenum what, unsigned source, const Vec3& p) { alSource3f(source, what, p.x, p.y, -p.z); }
+
+// The rooms the levels use, by preset name.
+const EFXEAXREVERBPROPERTIES* reverb_preset(const std::string& name) {
+  static const EFXEAXREVERBPROPERTIES kRoom = EFX_REVERB_PRESET_WOODEN_MEDIUMROOM;
+  static const EFXEAXREVERBPROPERTIES kSmall = EFX_REVERB_PRESET_WOODEN_SMALLROOM;
+  static const EFXEAXREVERBPROPERTIES kHall = EFX_REVERB_PRESET_HALLWAY;
+  if (name == "room") return &kRoom;
+  if (name == "small_room") return &kSmall;
+  if (name == "hall") return &kHall;
+  return nullptr;
+}
+
+// Loads a preset into a reverb effect: the EAX form where the device has it, else the
+// standard reverb's subset of the same values.
+void load_reverb(unsigned effect, const EFXEAXREVERBPROPERTIES& r) {
+  alGetError();
+  alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+  if (alGetError() == AL_NO_ERROR) {
+    alEffectf(effect, AL_EAXREVERB_DENSITY, r.flDensity);
+    alEffectf(effect, AL_EAXREVERB_DIFFUSION, r.flDiffusion);
+    alEffectf(effect, AL_EAXREVERB_GAIN, r.flGain);
+    alEffectf(effect, AL_EAXREVERB_GAINHF, r.flGainHF);
+    alEffectf(effect, AL_EAXREVERB_GAINLF, r.flGainLF);
+    alEffectf(effect, AL_EAXREVERB_DECAY_TIME, r.flDecayTime);
+    alEffectf(effect, AL_EAXREVERB_DECAY_HFRATIO, r.flDecayHFRatio);
+    alEffectf(effect, AL_EAXREVERB_DECAY_LFRATIO, r.flDecayLFRatio);
+    alEffectf(effect, AL_EAXREVERB_REFLECTIONS_GAIN, r.flReflectionsGain);
+    alEffectf(effect, AL_EAXREVERB_REFLECTIONS_DELAY, r.flReflectionsDelay);
+    alEffectfv(effect, AL_EAXREVERB_REFLECTIONS_PAN, r.flReflectionsPan);
+    alEffectf(effect, AL_EAXREVERB_LATE_REVERB_GAIN, r.flLateReverbGain);
+    alEffectf(effect, AL_EAXREVERB_LATE_REVERB_DELAY, r.flLateReverbDelay);
+    alEffectfv(effect, AL_EAXREVERB_LATE_REVERB_PAN, r.flLateReverbPan);
+    alEffectf(effect, AL_EAXREVERB_ECHO_TIME, r.flEchoTime);
+    alEffectf(effect, AL_EAXREVERB_ECHO_DEPTH, r.flEchoDepth);
+    alEffectf(effect, AL_EAXREVERB_MODULATION_TIME, r.flModulationTime);
+    alEffectf(effect, AL_EAXREVERB_MODULATION_DEPTH, r.flModulationDepth);
+    alEffectf(effect, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, r.flAirAbsorptionGainHF);
+    alEffectf(effect, AL_EAXREVERB_HFREFERENCE, r.flHFReference);
+    alEffectf(effect, AL_EAXREVERB_LFREFERENCE, r.flLFReference);
+    alEffectf(effect, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, r.flRoomRolloffFactor);
+    alEffecti(effect, AL_EAXREVERB_DECAY_HFLIMIT, r.iDecayHFLimit);
+    return;
+  }
+  alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+  alEffectf(effect, AL_REVERB_DENSITY, r.flDensity);
+  alEffectf(effect, AL_REVERB_DIFFUSION, r.flDiffusion);
+  alEffectf(effect, AL_REVERB_GAIN, r.flGain);
+  alEffectf(effect, AL_REVERB_GAINHF, r.flGainHF);
+  alEffectf(effect, AL_REVERB_DECAY_TIME, r.flDecayTime);
+  alEffectf(effect, AL_REVERB_DECAY_HFRATIO, r.flDecayHFRatio);
+  alEffectf(effect, AL_REVERB_REFLECTIONS_GAIN, r.flReflectionsGain);
+  alEffectf(effect, AL_REVERB_REFLECTIONS_DELAY, r.flReflectionsDelay);
+  alEffectf(effect, AL_REVERB_LATE_REVERB_GAIN, r.flLateReverbGain);
+  alEffectf(effect, AL_REVERB_LATE_REVERB_DELAY, r.flLateReverbDelay);
+  alEffectf(effect, AL_REVERB_AIR_ABSORPTION_GAINHF, r.flAirAbsorptionGainHF);
+  alEffectf(effect, AL_REVERB_ROOM_ROLLOFF_FACTOR, r.flRoomRolloffFactor);
+  alEffecti(effect, AL_REVERB_DECAY_HFLIMIT, r.iDecayHFLimit);
+}
 
 }  // namespace
 
@@ -37,6 +98,17 @@ OpenAlAudio::OpenAlAudio(std::string clip_dir, Logger& log) : clip_dir_(std::mov
   device_ = dev;
   context_ = ctx;
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  if (alcIsExtensionPresent(dev, "ALC_EXT_EFX")) {
+    alGetError();
+    alGenAuxiliaryEffectSlots(1, &slot_);
+    alGenEffects(1, &effect_);
+    if (alGetError() != AL_NO_ERROR) {
+      if (slot_) alDeleteAuxiliaryEffectSlots(1, &slot_);
+      if (effect_) alDeleteEffects(1, &effect_);
+      slot_ = effect_ = 0;
+    }
+  }
+  if (!slot_) log_->info(logcat::audio, "The sound device has no effects; rooms play without reverb");
 }
 
 OpenAlAudio::~OpenAlAudio() {
@@ -45,6 +117,8 @@ OpenAlAudio::~OpenAlAudio() {
   for (auto& p : one_shots_) alDeleteSources(1, &p.source);
   for (auto& [name, b] : buffers_)
     if (b) alDeleteBuffers(1, &b);
+  if (slot_) alDeleteAuxiliaryEffectSlots(1, &slot_);
+  if (effect_) alDeleteEffects(1, &effect_);
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(static_cast<ALCcontext*>(context_));
   alcCloseDevice(static_cast<ALCdevice*>(device_));
@@ -54,6 +128,14 @@ unsigned OpenAlAudio::buffer_for(const std::string& clip) {
   auto it = buffers_.find(clip);
   if (it != buffers_.end()) return it->second;
   unsigned buffer = 0;
+  if (clip_source_)
+    if (engine::audio::PcmRef pcm = clip_source_(clip); pcm && !pcm->samples.empty()) {
+      alGenBuffers(1, &buffer);
+      alBufferData(buffer, AL_FORMAT_MONO16, pcm->samples.data(), static_cast<ALsizei>(pcm->samples.size() * 2),
+                   pcm->sample_rate);
+      buffers_[clip] = buffer;
+      return buffer;
+    }
   bool plain =
       !clip.empty() && clip.find('/') == std::string::npos && clip.find('\\') == std::string::npos && clip != "..";
   std::string path = clip_dir_ + "/" + clip + ".wav";
@@ -109,7 +191,10 @@ void OpenAlAudio::play(const Voice& v, double) {
       alSourceStop(p.source);
     }
   }
-  if (!p.source) alGenSources(1, &p.source);
+  if (!p.source) {
+    alGenSources(1, &p.source);
+    connect_send(p.source);
+  }
   alSourcei(p.source, AL_BUFFER, static_cast<ALint>(buffer));
   alSourcei(p.source, AL_LOOPING, v.loop && !v.one_shot ? AL_TRUE : AL_FALSE);
   apply(p);
@@ -149,6 +234,38 @@ void OpenAlAudio::set_listener(const Vec3& position, const Quat& rotation) {
   Vec3 f = rotation * vec::forward, u = rotation * vec::up;
   float orientation[6] = {f.x, f.y, -f.z, u.x, u.y, -u.z};
   alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void OpenAlAudio::connect_send(unsigned source) {
+  if (slot_) alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot_), 0, AL_FILTER_NULL);
+}
+
+void OpenAlAudio::set_environment(const std::string& preset) {
+  if (!context_ || preset == environment_) return;
+  const EFXEAXREVERBPROPERTIES* r = reverb_preset(preset);
+  if (!preset.empty() && !r)
+    log_->warning(logcat::audio, "No reverb preset named \"" + preset + "\"; the room plays dry");
+  environment_ = r ? preset : std::string();
+  if (!slot_) return;
+  if (r) {
+    load_reverb(effect_, *r);
+    alAuxiliaryEffectSloti(slot_, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect_));
+  } else {
+    alAuxiliaryEffectSloti(slot_, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+  }
+}
+
+std::vector<std::string> OpenAlAudio::now_playing() const {
+  std::vector<std::string> out;
+  if (!context_) return out;
+  auto add = [&](const Playing& p) {
+    ALint state = 0;
+    alGetSourcei(p.source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING && p.voice.clip) out.push_back(p.voice.clip->name);
+  };
+  for (auto& [id, p] : sources_) add(p);
+  for (auto& p : one_shots_) add(p);
+  return out;
 }
 
 // Gains come with every voice: the engine's mixer works them out and re-sends the playing

@@ -4,8 +4,13 @@
 // audio listener, and each voice's gain as its volume times the gain of the mixer groups it
 // plays through (worked out by the engine's mixer and sent with the voice).
 //
-// Clips load by name from `clip_dir`/NAME.wav (converted to mono 16 bit so OpenAL can
-// place them); a missing clip is logged once and plays silence.
+// Clips come by name from the clip source (the game's generated sounds) first, else from
+// `clip_dir`/NAME.wav (converted to mono 16 bit so OpenAL can place them); a missing clip is
+// logged once and plays silence.
+//
+// Rooms: every source sends to one auxiliary effect slot (OpenAL Soft's EFX). Outdoors the
+// slot holds no effect; set_environment() loads the room's reverb preset into it, so what
+// plays while the listener is inside the house rings with the house.
 //
 // Without a sound device the back end opens silent: everything is accepted, nothing
 // plays, one info line says so.
@@ -32,6 +37,13 @@ class OpenAlAudio : public engine::audio::AudioBackend {
   void update_source(const engine::audio::Voice& v) override;
   void set_listener(const engine::Vec3& position, const engine::Quat& rotation) override;
   void set_mixer_parameter(const std::string& mixer, const std::string& name, float value) override;
+  void set_environment(const std::string& preset) override;
+  void set_clip_source(engine::audio::ClipSource source) override { clip_source_ = std::move(source); }
+  std::vector<std::string> now_playing() const override;
+
+  // The preset the reverb slot holds now ("" when dry); whether the device has EFX at all.
+  const std::string& environment() const { return environment_; }
+  bool has_reverb() const { return slot_ != 0; }
 
   // Frees the sources of finished one-shots; call once a frame.
   void collect();
@@ -45,8 +57,12 @@ class OpenAlAudio : public engine::audio::AudioBackend {
   };
   unsigned buffer_for(const std::string& clip);
   void apply(Playing& p);
+  void connect_send(unsigned source);
 
   std::string clip_dir_;
+  engine::audio::ClipSource clip_source_;
+  unsigned slot_ = 0, effect_ = 0;  // EFX reverb; 0 without EFX
+  std::string environment_;
   Logger* log_;
   void* device_ = nullptr;
   void* context_ = nullptr;

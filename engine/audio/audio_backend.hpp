@@ -5,16 +5,21 @@
 // where, at which pitch, for tests); the windowed client plugs in its OpenAL back end
 // through the same calls.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
+#include "engine/audio/pcm_clip.hpp"
 #include "engine/core/math.hpp"
 
 namespace hw::engine::audio {
 
 using SourceId = std::uint64_t;
+// Finds the samples of a clip by name (the world's ClipBank through its content cache);
+// nullptr when the game makes no such clip.
+using ClipSource = std::function<PcmRef(const std::string& clip_name)>;
 
 // One voice as the back end needs it. `at_point` voices have no source component.
 struct Voice {
@@ -44,6 +49,13 @@ class AudioBackend {
   virtual void update_source(const Voice& v) = 0;
   virtual void set_listener(const Vec3& position, const Quat& rotation) = 0;
   virtual void set_mixer_parameter(const std::string& mixer, const std::string& name, float value) = 0;
+  // The room the listener is in, by reverb preset name ("" outdoors, no reverb); sent when
+  // it changes.
+  virtual void set_environment(const std::string& preset) {}
+  // Where samples come from; the audio system hands it over with the back end.
+  virtual void set_clip_source(ClipSource source) {}
+  // The clips the device is sounding right now, for diagnostics; empty when it cannot say.
+  virtual std::vector<std::string> now_playing() const { return {}; }
 };
 
 // Records everything; tests query it.
@@ -67,6 +79,8 @@ class RecordingBackend : public AudioBackend {
   void set_mixer_parameter(const std::string& mixer, const std::string& name, float value) override {
     mixer_values_[mixer + "." + name] = value;
   }
+  void set_environment(const std::string& preset) override { environment_ = preset; }
+  const std::string& environment() const { return environment_; }
 
   const std::vector<Played>& played() const { return played_; }
   // How many times a clip of that name played (any source, one-shots and points too).
@@ -105,6 +119,7 @@ class RecordingBackend : public AudioBackend {
   std::vector<SourceId> stopped_, paused_;
   std::map<SourceId, Voice> last_update_;
   std::map<std::string, float> mixer_values_;
+  std::string environment_;
   Vec3 listener_position_{0, 0, 0};
   Quat listener_rotation_{1, 0, 0, 0};
   bool has_listener_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/audio/reverb_zone.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 
@@ -24,6 +25,10 @@ AudioSystem& AudioSystem::of(World& world) {
 void AudioSystem::set_backend(std::unique_ptr<AudioBackend> b) {
   if (!b) return;
   backend_ = std::move(b);
+  // Clips the game makes by code: the world's bank, through its content cache.
+  backend_->set_clip_source([world = world_](const std::string& name) {
+    return world->shared<ClipBank>().pcm(name, world->shared<content::ContentCache>());
+  });
   for (auto& w : mixers_)
     if (auto m = w.lock())
       for (auto& [k, v] : m->params_) backend_->set_mixer_parameter(m->name_, k, v);
@@ -50,9 +55,40 @@ void AudioSystem::refresh_sources() {
     if (s->is_playing() && s->is_active_and_enabled()) backend_->update_source(s->make_voice(s->clip, s->volume));
 }
 
+void AudioSystem::play_flat(const ClipRef& clip, float volume) {
+  if (!clip) return;
+  Voice v;
+  v.object_name = "Interface";
+  v.clip = clip;
+  v.volume = volume;
+  v.at_point = true;
+  v.one_shot = true;
+  v.mix_gain = mix_gain(nullptr, {});
+  backend_->play(v, world_->time().time());
+}
+
+std::vector<std::string> AudioSystem::playing_sources() const {
+  std::vector<std::string> out;
+  for (AudioSource* s : world_->find_objects_of_type<AudioSource>())
+    if (s->is_playing() && s->is_active_and_enabled() && s->clip)
+      out.push_back(s->clip->name + (s->loop ? " loop" : ""));
+  return out;
+}
+
 void AudioSystem::frame_late(World& world) {
-  if (auto* l = world.find_object_of_type<AudioListener>())
+  std::string environment;
+  if (auto* l = world.find_object_of_type<AudioListener>()) {
     backend_->set_listener(l->transform().position(), l->transform().rotation());
+    for (ReverbZone* z : world.find_objects_of_type<ReverbZone>())
+      if (z->enabled() && z->contains(l->transform().position())) {
+        environment = z->preset;
+        break;
+      }
+  }
+  if (environment != environment_) {
+    environment_ = environment;
+    backend_->set_environment(environment_);
+  }
   for (AudioSource* s : world.find_objects_of_type<AudioSource>())
     if (s->is_playing() && s->is_active_and_enabled()) backend_->update_source(s->make_voice(s->clip, s->volume));
 }

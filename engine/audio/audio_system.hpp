@@ -37,6 +37,13 @@ class AudioSystem : public WorldSystem {
   // The gain through `mixer`'s `group`, or through the default mixer's master without one.
   float mix_gain(const AudioMixer* mixer, std::string_view group) const;
 
+  // A flat one-shot through the default mixer, not placed in the world (interface sounds).
+  void play_flat(const ClipRef& clip, float volume = 1.0f);
+  // The reverb preset the listener is in now ("" outdoors); see ReverbZone.
+  const std::string& environment() const { return environment_; }
+  // What plays now: one line per playing source ("wind loop"), for diagnostics.
+  std::vector<std::string> playing_sources() const;
+
   void frame_late(World& world) override;
 
  private:
@@ -47,6 +54,7 @@ class AudioSystem : public WorldSystem {
   void refresh_sources();
   std::vector<std::weak_ptr<AudioMixer>> mixers_;
   std::weak_ptr<AudioMixer> default_mixer_;
+  std::string environment_;
 };
 
 }  // namespace hw::engine::audio

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/world.hpp"
+#include "engine/ui/button_feedback.hpp"
 
 namespace hw::engine::gui {
 
@@ -162,7 +164,11 @@ bool Gui::button(const Rect& r, const Content& c, const GuiStyle& s) {
   Rect placed = place(r);
   int id = reacting_id(DrawKind::Button, placed, c.text);
   record(DrawKind::Button, placed, c, s);
-  return press_release(id, placed);
+  bool pressed = press_release(id, placed);
+  if (pressed)
+    if (const ui::ButtonFeedback& fb = world_->shared<ui::ButtonFeedback>(); fb.click)
+      audio::AudioSystem::of(*world_).play_flat(fb.click, fb.volume);
+  return pressed;
 }
 
 bool Gui::toggle(const Rect& r, bool value, const Content& c) {

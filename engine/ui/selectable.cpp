@@ -1,7 +1,9 @@
 #include "engine/ui/selectable.hpp"
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
+#include "engine/ui/button_feedback.hpp"
 #include "engine/ui/canvas.hpp"
 
 namespace hw::engine::ui {
@@ -13,6 +15,8 @@ bool Selectable::is_interactable() const {
 void Button::press() {
   if (!is_interactable()) return;
   ++clicks_;
+  if (const ButtonFeedback& fb = world().shared<ButtonFeedback>(); fb.click)
+    audio::AudioSystem::of(world()).play_flat(fb.click, fb.volume);
   on_click.set_log(&world().log());
   on_click.invoke("Button '" + game_object().name() + "'");
 }
