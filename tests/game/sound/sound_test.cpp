@@ -1,0 +1,238 @@
+// Generated sounds: reproducible, with the character each is made for, cached on disk; the
+// match's footsteps follow the ground and the heart races while the monster hunts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <set>
+
+#include "../match/match_fixture.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/pcm_clip.hpp"
+#include "engine/content/content_cache.hpp"
+#include "game/avatar/anim_sync.hpp"
+#include "game/sound/game_sounds.hpp"
+#include "game/sound/match_sounds.hpp"
+#include "game/sound/sound_recipes.hpp"
+#include "support/phone.hpp"
+
+namespace hw::game::sound {
+namespace {
+
+using engine::audio::PcmClip;
+
+// The power-weighted mean frequency (Hz) of a clip, by a plain DFT over its loudest
+// second: enough to tell a thump from a hiss.
+float spectral_centroid(const PcmClip& c) {
+  const std::size_t n = std::min<std::size_t>(c.samples.size(), 2048);
+  // The loudest window of n samples.
+  std::size_t best = 0;
+  double best_e = -1;
+  for (std::size_t at = 0; at + n <= c.samples.size(); at += n / 2) {
+    double e = 0;
+    for (std::size_t i = 0; i < n; ++i) e += double(c.samples[at + i]) * c.samples[at + i];
+    if (e > best_e) best_e = e, best = at;
+  }
+  double num = 0, den = 0;
+  for (std::size_t k = 1; k < n / 2; k += 3) {
+    std::complex<double> acc = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      acc += double(c.samples[best + i]) * std::polar(1.0, -2.0 * M_PI * double(k) * double(i) / double(n));
+    double p = std::norm(acc), hz = double(k) * c.sample_rate / double(n);
+    num += p * hz;
+    den += p;
+  }
+  return den > 0 ? float(num / den) : 0.0f;
+}
+
+float rms(const PcmClip& c) {
+  double e = 0;
+  for (auto s : c.samples) e += double(s) * s;
+  return c.samples.empty() ? 0.0f : float(std::sqrt(e / double(c.samples.size())) / 32768.0);
+}
+
+PcmClip made(engine::audio::ClipBank& bank, engine::content::ContentCache& cache, const std::string& name) {
+  auto p = bank.pcm(name, cache);
+  EXPECT_NE(p, nullptr) << name;
+  return p ? *p : PcmClip{};
+}
+
+TEST(GameSounds, EveryClipIsReproducibleAudibleAndAsLongAsItsClipSays) {
+  engine::World a, b;
+  register_game_sounds(a);
+  register_game_sounds(b);
+  auto& bank_a = a.shared<engine::audio::ClipBank>();
+  auto& bank_b = b.shared<engine::audio::ClipBank>();
+  std::set<std::uint64_t> distinct;
+  for (const std::string& name : generated_clip_names()) {
+    SCOPED_TRACE(name);
+    PcmClip x = made(bank_a, a.shared<engine::content::ContentCache>(), name);
+    PcmClip y = made(bank_b, b.shared<engine::content::ContentCache>(), name);
+    EXPECT_EQ(engine::audio::encode_pcm(x), engine::audio::encode_pcm(y)) << "same seed, same bytes";
+    EXPECT_GT(rms(x), 0.01f) << "audible";
+    int peak = 0;
+    for (auto s : x.samples) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_LT(peak, 32767) << "no clipping";
+    EXPECT_NEAR(x.length_s(), generated_clip(name)->length_s, 0.01f);
+    distinct.insert(engine::content::fnv1a64(engine::audio::encode_pcm(x)));
+  }
+  EXPECT_EQ(distinct.size(), generated_clip_names().size()) << "each variation is its own sound";
+}
+
+TEST(GameSounds, EachSoundHasTheCharacterItIsMadeFor) {
+  const std::uint64_t seed = 11;
+  float growl_c = spectral_centroid(growl(seed));
+  float heart_c = spectral_centroid(heartbeat(seed));
+  float wood_c = spectral_centroid(footstep(Surface::Wood, seed));
+  float grass_c = spectral_centroid(footstep(Surface::Grass, seed));
+  float gravel_c = spectral_centroid(footstep(Surface::Gravel, seed));
+  float cricket_c = spectral_centroid(crickets(seed));
+  EXPECT_GT(growl_c, 150.0f);
+  EXPECT_LT(growl_c, 1000.0f) << "a low voice, not a hiss";
+  EXPECT_LT(heart_c, 150.0f) << "a heartbeat is a thump";
+  EXPECT_GT(gravel_c, 2.0f * wood_c) << "gravel grinds, boards knock";
+  EXPECT_GT(grass_c, wood_c);
+  EXPECT_GT(cricket_c, 3500.0f);
+
+  // The growl's voice sits in 60-110 Hz: the strongest autocorrelation lag says so.
+  PcmClip g = growl(seed);
+  std::size_t mid = g.samples.size() / 2, win = 2048;
+  int best_lag = 0;
+  double best = -1;
+  for (int lag = g.sample_rate / 400; lag <= g.sample_rate / 40; ++lag) {
+    double acc = 0;
+    for (std::size_t i = 0; i < win; ++i) acc += double(g.samples[mid + i]) * g.samples[mid + i + std::size_t(lag)];
+    if (acc > best) best = acc, best_lag = lag;
+  }
+  float f0 = float(g.sample_rate) / float(best_lag);
+  EXPECT_GT(f0, 55.0f);
+  EXPECT_LT(f0, 120.0f);
+
+  // Loops join without a step: the last sample leads into the first.
+  for (const PcmClip& loop : {wind(seed), crickets(seed), menu_drone(seed), engine_loop(seed), skid(seed)}) {
+    int jump = std::abs(int(loop.samples.back()) - int(loop.samples.front()));
+    int typical = 0;
+    for (std::size_t i = 1; i < loop.samples.size(); i += 97)
+      typical = std::max(typical, std::abs(int(loop.samples[i]) - int(loop.samples[i - 1])));
+    EXPECT_LE(jump, typical + 200);
+  }
+}
+
+TEST(GameSounds, AWarmStartLoadsTheClipsInsteadOfMakingThem) {
+  test::TempDir dir;
+  std::vector<std::uint8_t> first;
+  {
+    engine::World w;
+    register_game_sounds(w);
+    auto& cache = w.shared<engine::content::ContentCache>();
+    cache.set_directory(dir.path().string());
+    auto p = w.shared<engine::audio::ClipBank>().pcm("growl", cache);
+    ASSERT_NE(p, nullptr);
+    first = engine::audio::encode_pcm(*p);
+    EXPECT_EQ(cache.stats().generated, 1);
+  }
+  engine::World w;
+  register_game_sounds(w);
+  auto& cache = w.shared<engine::content::ContentCache>();
+  cache.set_directory(dir.path().string());
+  auto p = w.shared<engine::audio::ClipBank>().pcm("growl", cache);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(cache.stats().generated, 0);
+  EXPECT_EQ(cache.stats().loaded, 1);
+  EXPECT_EQ(engine::audio::encode_pcm(*p), first);
+}
+
+TEST(GameSounds, TheAudioBackEndGetsGeneratedSamplesByClipName) {
+  // A back end that asks for the samples of what it plays, as OpenAL does.
+  struct Asking : engine::audio::RecordingBackend {
+    engine::audio::ClipSource source;
+    std::vector<std::size_t> sizes;
+    void set_clip_source(engine::audio::ClipSource s) override { source = std::move(s); }
+    void play(const engine::audio::Voice& v, double t) override {
+      auto p = source ? source(v.clip->name) : nullptr;
+      sizes.push_back(p ? p->samples.size() : 0);
+      RecordingBackend::play(v, t);
+    }
+  };
+  engine::World w;
+  register_game_sounds(w);
+  auto backend = std::make_unique<Asking>();
+  Asking* b = backend.get();
+  engine::audio::AudioSystem::of(w).set_backend(std::move(backend));
+  engine::audio::AudioSystem::of(w).play_flat(generated_clip("click"));
+  engine::audio::AudioSystem::of(w).play_flat(engine::audio::make_clip("no_such_clip", 1));
+  ASSERT_EQ(b->sizes.size(), 2u);
+  EXPECT_GT(b->sizes[0], 1000u);
+  EXPECT_EQ(b->sizes[1], 0u);
+}
+
+// ---- in the match -------------------------------------------------------------------------
+
+TEST(SurfaceFootsteps, TheGroundUnderTheAvatarChoosesItsStepClips) {
+  test::Phone phone;
+  engine::World& w = phone.world();
+  engine::GameObject* avatar = nullptr;
+  stepsound* steps = nullptr;
+  w.build([&] {
+    auto& zone = w.create_object("Boards");
+    zone.transform().set_position({10, 1, 0});
+    auto& z = zone.add_component<SurfaceZone>();
+    z.size = {4, 2, 4};
+    z.surface = "wood";
+    auto& f = w.create_object("Night Sounds").add_component<SurfaceFootsteps>();
+    for (const char* s : {"grass", "wood", "gravel"})
+      for (auto& n : step_clip_names(s)) f.sets[s].push_back(generated_clip(n));
+    avatar = &w.create_object("Avatar");
+    avatar->add_component<engine::audio::AudioSource>().play_on_awake = false;
+    steps = &avatar->add_component<stepsound>();
+    steps->clips = {generated_clip("footstep1")};
+  });
+  auto* rec = engine::audio::AudioSystem::of(w).recorder();
+  auto last_step = [&] {
+    rec->clear();
+    steps->call_method("Step");  // as the walk animation's event does
+    return rec->played().empty() ? std::string() : rec->played().back().voice.clip->name;
+  };
+  phone.frame();
+  EXPECT_EQ(last_step().rfind("footstep", 0), 0u) << "grass outside every zone";
+  avatar->transform().set_position({10.5f, 0, 1});
+  phone.frame();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(last_step().rfind("step_wood", 0), 0u);
+  avatar->transform().set_position({20, 0, 0});
+  phone.frame();
+  EXPECT_EQ(last_step().rfind("footstep", 0), 0u) << "back on the grass";
+}
+
+TEST(Heartbeat, SilentWhenCalmBeatsFasterTheLongerTheMonsterHuntsThenCalmsDown) {
+  testing::MonsterLevel l(true, {0, 0, 25});
+  Heartbeat* heart = nullptr;
+  l.w.build([&] {
+    heart = &l.w.create_object("Heartbeat").add_component<Heartbeat>();
+    heart->beat = generated_clip("heartbeat");
+  });
+  auto* rec = engine::audio::AudioSystem::of(l.w).recorder();
+  auto beats_in = [&](double seconds) {
+    int before = rec->play_count("heartbeat");
+    l.phone.run(seconds);
+    return rec->play_count("heartbeat") - before;
+  };
+  l.m->alertness = 1000;  // keep it from noticing anyone by itself
+  EXPECT_EQ(beats_in(3.0), 0) << "calm";
+  l.m->state = "chase";
+  int early = beats_in(3.0);
+  EXPECT_TRUE(heart->chased());
+  l.phone.run(3.0);
+  int late = beats_in(3.0);
+  EXPECT_GE(early, 3);
+  EXPECT_GT(late, early + 1) << "the heart races as the chase goes on";
+  EXPECT_GT(heart->bpm(), 110.0f);
+  // The hunt ends: the heart slows and falls silent.
+  l.m->state = "search";
+  l.m->wait = 1000;
+  l.phone.run(12.0);
+  EXPECT_FALSE(heart->chased());
+  EXPECT_EQ(beats_in(3.0), 0);
+}
+
+}  // namespace
+}  // namespace hw::game::sound
