@@ -12,7 +12,7 @@
 namespace hw::engine::content {
 
 // Bump whenever a recipe in textures.cpp changes its output.
-inline constexpr std::uint32_t kTextureGeneratorVersion = 1;
+inline constexpr std::uint32_t kTextureGeneratorVersion = 2;
 
 ContentKey material_key(std::string_view name, std::uint32_t seed = kDefaultContentSeed,
                         int size = kDefaultTextureSize);

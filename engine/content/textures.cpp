@@ -110,10 +110,10 @@ Texel forest_floor(float u, float v, const Noise& n) {
 
 Texel dirt_path(float u, float v, const Noise& n) {
   Cell pebble = n.cells(u, v, 20, 31);
-  float stone = smooth(0.32f, 0.22f, pebble.f1) * (n.hash01(pebble.id, 32) > 0.55f ? 1.0f : 0.0f);
+  float stone = smooth(0.3f, 0.2f, pebble.f1) * (n.hash01(pebble.id, 32) > 0.7f ? 1.0f : 0.0f);
   float ruts = n.fbm(u, v, 2, 6, 3, 33);
   Rgb dirt = mix(Rgb{0.16f, 0.12f, 0.085f}, Rgb{0.3f, 0.24f, 0.17f}, n.fbm(u, v, 16, 16, 3, 34) * 0.6f + ruts * 0.4f);
-  Rgb grey = mix(Rgb{0.28f, 0.27f, 0.25f}, Rgb{0.42f, 0.4f, 0.36f}, n.hash01(pebble.id, 35));
+  Rgb grey = mix(Rgb{0.17f, 0.16f, 0.14f}, Rgb{0.27f, 0.25f, 0.22f}, n.hash01(pebble.id, 35));
   Rgb c = mix(dirt, grey, stone);
   return {ruts * 0.4f + stone * 0.5f + n.fbm(u, v, 64, 64, 2, 36) * 0.1f, c, 0.95f - stone * 0.2f, 1};
 }
