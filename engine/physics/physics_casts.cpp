@@ -8,6 +8,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_internal.hpp"
 #include "engine/scene/camera.hpp"
+#include "engine/ui/tap_targets.hpp"
 
 namespace hw::engine {
 
@@ -267,6 +268,8 @@ void PhysicsWorld::deliver_pointer() {
       if (Component* comp = t.get(); comp && comp->is_active_and_enabled()) (comp->*fn)(e);
   };
   auto press = [&](int id, Vec2 pos, int button) {
+    // A press on a button of the interface is the button's, not also the object's behind it.
+    if (ui::takes_tap_at(world_, pos)) return;
     Collider* c = pick(pos);
     if (!c) return;
     impl_->pressed[id] = c->ref<Collider>();

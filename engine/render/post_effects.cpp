@@ -7,6 +7,8 @@
 namespace hw::engine {
 
 std::optional<PostEffectSettings> post_effects_for(World& world, const Camera& camera) {
+  for (auto* own : camera.game_object().get_components<PostProcessOverride>())
+    if (own->is_active_and_enabled()) return own->settings;
   bool switched_on = false;
   for (auto* layer : camera.game_object().get_components<PostProcessLayer>())
     if (layer->is_active_and_enabled()) switched_on = true;

@@ -31,8 +31,16 @@ class PostProcessVolume : public Component {
   PostEffectSettings settings;
 };
 
-// The pass `camera` draws this frame, or none: its object carries an enabled
-// PostProcessLayer and an enabled volume is active.
+// A camera's own look, on the camera's object: while enabled it wins over the scene's
+// volume and over the player's post-effects switch (a device's view, such as night vision,
+// is not a matter of taste).
+class PostProcessOverride : public Component {
+ public:
+  PostEffectSettings settings;
+};
+
+// The pass `camera` draws this frame, or none: an enabled override on its object; else
+// its object carries an enabled PostProcessLayer and an enabled volume is active.
 std::optional<PostEffectSettings> post_effects_for(World& world, const Camera& camera);
 
 }  // namespace hw::engine

@@ -105,3 +105,16 @@ std::vector<std::string> layout_faults(const std::vector<TapTarget>& targets, fl
 }
 
 }  // namespace hw::engine::ui
+
+namespace hw::engine::ui {
+
+bool takes_tap_at(World& world, Vec2 screen_point) {
+  EventSystem* es = EventSystem::of(world);
+  if (!es) return false;
+  for (GameObject* o = es->raycast(screen_point); o; o = o->parent())
+    for (Selectable* s : o->get_components<Selectable>())
+      if (s->is_active_and_enabled() && s->is_interactable()) return true;
+  return false;
+}
+
+}  // namespace hw::engine::ui

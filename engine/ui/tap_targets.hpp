@@ -44,3 +44,13 @@ std::vector<TapTarget> tap_targets(World& world, const TextMeasure& measure = {}
 std::vector<std::string> layout_faults(const std::vector<TapTarget>& targets, float tolerance_px = 1.0f);
 
 }  // namespace hw::engine::ui
+
+namespace hw::engine::ui {
+
+// Whether a tap at `screen_point` (pixels, origin bottom-left) lands on an element that
+// takes taps (as above: an interactable Selectable at or above the topmost element hit).
+// Code that turns a touch into a ray into the world asks this first: a tap meant for a
+// button over a world object must not reach the object as well.
+bool takes_tap_at(World& world, Vec2 screen_point);
+
+}  // namespace hw::engine::ui

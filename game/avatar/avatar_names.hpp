@@ -8,6 +8,9 @@ namespace hw::game::avatar_names {
 
 // The networked avatar template (the player manager instantiates it by this name).
 inline constexpr std::string_view kAvatarTemplate = "PlayerController";
+// The same avatar with the other two equipment holder variants (avatar_template.hpp).
+inline constexpr std::string_view kAvatarTemplate1 = "PlayerController1";
+inline constexpr std::string_view kAvatarTemplate2 = "PlayerController2";
 
 // Scene objects found by name.
 inline constexpr std::string_view kFixedJoystick = "FixedJoystick";

@@ -33,6 +33,7 @@
 #include "game/comms/nicknames.hpp"
 #include "game/core/localised_label.hpp"
 #include "game/core/tags.hpp"
+#include "game/equipment/equipment_items.hpp"
 #include "game/settings/misc_settings.hpp"
 #include "game/shop/avatar_dress.hpp"
 
@@ -76,8 +77,8 @@ Rig& arm_rig(World& w, GameObject& root, const char* name, GameObject& upper, Ga
   return rig;
 }
 
-GameObject& build_avatar(World& w) {
-  GameObject& root = w.create_object(std::string(avatar_names::kAvatarTemplate));
+GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_kind) {
+  GameObject& root = w.create_object(name);
   root.set_tag(std::string(tags::kPlayer));
   root.set_layer(layers::kLivingAvatar);
   auto& view = root.add_component<NetworkView>();
@@ -113,6 +114,8 @@ GameObject& build_avatar(World& w) {
 
   GameObject& head = point(w, root, parts::kHead, {0, 1.6f, 0});
   GameObject& aim = point(w, root, parts::kAimTarget, {0, 1.6f, 0.7f});
+  // The items' hand points hang under head, which copies keep (they lose the camera).
+  HandPoints hands = add_avatar_hand_points(w, root, head);
 
   // The look camera.
   GameObject& player = w.create_object(parts::kPlayer, &root);
@@ -133,13 +136,13 @@ GameObject& build_avatar(World& w) {
   auto& effects_layer = cam_obj.add_component<PostProcessLayer>();
   cam_obj.add_component<enbturnplayer>().volume = effects_layer.ref<Component>();
   auto& listener = cam_obj.add_component<audio::AudioListener>();
-  GameObject& hold = point(w, cam_obj, "HoldPosition", {0.25f, -0.25f, 0.45f});
-  GameObject& hold_light = point(w, cam_obj, "HoldPositionLight", {0.3f, -0.3f, 0.4f});
 
   // Arm rigs for held items (raised by the equipment holders).
   auto& builder = root.add_component<RigBuilder>();
-  builder.layers.push_back({arm_rig(w, root, parts::kRigCamera, upper, fore, hand, hold).ref<Rig>(), true});
-  builder.layers.push_back({arm_rig(w, root, parts::kRigLight, upper, fore, hand, hold_light).ref<Rig>(), true});
+  Rig& rig_camera = arm_rig(w, root, parts::kRigCamera, upper, fore, hand, *hands.hold);
+  Rig& rig_light = arm_rig(w, root, parts::kRigLight, upper, fore, hand, *hands.hold_light);
+  builder.layers.push_back({rig_camera.ref<Rig>(), true});
+  builder.layers.push_back({rig_light.ref<Rig>(), true});
 
   // Behaviour. The HUD goes first: the controller looks for its joystick when it starts.
   root.add_component<AvatarHud>();
@@ -180,13 +183,25 @@ GameObject& build_avatar(World& w) {
   auto& dress = root.add_component<AvatarDress>();
   dress.outfit.push_back(p[0]->get_component<MeshRenderer>()->ref<MeshRenderer>());     // the jacket
   dress.character.push_back(p[4]->get_component<MeshRenderer>()->ref<MeshRenderer>());  // the trousers
+  // The camera device and the flashlight: hand points, in-hand items, holder and drop.
+  add_avatar_equipment(w, root, {&head, &cam_obj, &rig_camera, &rig_light}, hands, holder_kind);
   return root;
 }
 
 }  // namespace
 
 void register_avatar_templates(World& world) {
-  world.templates().add(std::string(avatar_names::kAvatarTemplate), build_avatar);
+  // One template per holder variant; the player manager spawns the first.
+  const std::pair<std::string_view, HolderKind> variants[] = {
+      {avatar_names::kAvatarTemplate, HolderKind::GunManager},
+      {avatar_names::kAvatarTemplate1, HolderKind::gunmanager1},
+      {avatar_names::kAvatarTemplate2, HolderKind::gunmanager2},
+  };
+  for (const auto& [name, kind] : variants) {
+    std::string n(name);
+    HolderKind k = kind;
+    world.templates().add(n, [n, k](World& w) -> GameObject& { return build_avatar(w, n, k); });
+  }
 }
 
 // ---- animation driver ------------------------------------------------------------------

@@ -14,9 +14,15 @@
 //     AimTarget               0.7 in front of the camera (streamed)
 //     player/PlayerCamera     the look camera: Camera (tag "MainCamera"), CameraBrain,
 //                             VirtualCamera (aim stage, follows head), AudioListener
-//       HoldPosition, HoldPositionLight   hand points for held items
+//     head/HoldPosition, FlashlightRig/HoldPositionLight   hand points for held items,
+//                             kept by copies (game/equipment/equipment_items.hpp)
 //     RigCamera, RigLight     arm rig layers (weight 0), two-bone constraints of the
 //                             right arm reaching for the hand points
+//
+// Equipment (the holder / drop pair), by template:
+//   "PlayerController"   GunManager + drop      (the one the player manager spawns)
+//   "PlayerController1"  gunmanager1 + drop1
+//   "PlayerController2"  gunmanager2 + drop2
 //
 // The owner's copy also gets the touch controls (AvatarHud): a canvas with the
 // "FixedJoystick" and a look panel driving the avatar's virtual camera, unless the
@@ -47,8 +53,8 @@ inline constexpr const char* kHead = "head";
 inline constexpr const char* kAimTarget = "AimTarget";
 inline constexpr const char* kPlayer = "player";
 inline constexpr const char* kCamera = "player/PlayerCamera";
-inline constexpr const char* kHoldPosition = "player/PlayerCamera/HoldPosition";
-inline constexpr const char* kHoldPositionLight = "player/PlayerCamera/HoldPositionLight";
+inline constexpr const char* kHoldPosition = "head/HoldPosition";
+inline constexpr const char* kHoldPositionLight = "FlashlightRig/HoldPositionLight";
 inline constexpr const char* kRigCamera = "RigCamera";
 inline constexpr const char* kRigLight = "RigLight";
 inline constexpr const char* kHud = "PlayerHUD";

@@ -30,6 +30,7 @@
 #include "game/match/monster.hpp"
 #include "game/match/weeper.hpp"
 #include "game/scenes/night_look.hpp"
+#include "game/scenes/match_equipment.hpp"
 #include "game/scenes/scene_builders.hpp"
 
 namespace hw::game::scenes {
@@ -347,6 +348,9 @@ void add_horror_match(SceneContext& ctx, engine::Component* leave_target) {
                                      std::to_string(baked->input_triangles) + " triangles in " +
                                      std::to_string(static_cast<int>(ms)) + " ms");
   else w.log().error(logcat::scenes, "Match navigation surface: " + baked.error());
+
+  // The carried items, after the bake: they move, so the surface must not hold them.
+  add_match_equipment(ctx);
 }
 
 }  // namespace hw::game::scenes
