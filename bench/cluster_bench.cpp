@@ -203,7 +203,7 @@ int main() {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     single = load({"127.0.0.1:" + std::to_string(port)}, {node.pid}, players, dir, "single");
   }
-  auto ok = [&](const Run& r) { return r.out["in_room"] >= 0.99 * players; };
+  auto ok = [&](Run& r) { return r.out["in_room"] >= 0.99 * players; };
   if (!ok(cluster) || !ok(single)) std::fprintf(stderr, "cluster_bench: not every player got into a room\n");
   f.add("net.cluster_4000_ccu_cpu_pct", ok(cluster) ? cluster.cpu_pct : NAN, "%");
   f.add("net.cluster_relay_p99_ms", cluster.out.count("relay_p99_ms") ? cluster.out["relay_p99_ms"] : NAN, "ms");
