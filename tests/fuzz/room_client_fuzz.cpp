@@ -5,8 +5,9 @@
 //
 // Record: u8 selector, u8 length, `length` bytes. selector 0xFF: the owner acts (by
 // length: report level progress, instantiate, call, stream, leave, nickname, join by name,
-// random join); other selectors: a message on channel selector & 1. A redirect is followed
-// to the same fuzzer-played server (a new connection on the hub).
+// random join); other selectors: a message on channel selector % 3 (control, stream,
+// voice). A redirect is followed to the same fuzzer-played server (a new connection on the
+// hub).
 #include <cstdint>
 #include <memory>
 
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     std::size_t n = std::min<std::size_t>(len, size - pos);
-    server->send(s.peer, sel & 1, ByteView(data + pos, n));
+    server->send(s.peer, static_cast<std::uint8_t>(sel % 3), ByteView(data + pos, n));
     pos += n;
     step();
   }

@@ -4,7 +4,8 @@
 // report, no assert; peers it drops are simply gone.
 //
 // Record: u8 selector, u8 length, `length` bytes. selector & 3 picks the peer; selector
-// bit 2 sends on the stream channel; selector 0xFF advances time by `length` * 10 ms.
+// bit 2 sends on the stream channel, bit 3 on the voice channel; selector 0xFF advances time
+// by `length` * 10 ms.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     std::size_t n = std::min<std::size_t>(len, size - pos);
-    peers[sel & 3]->send((sel & 4) ? kChannelStream : kChannelControl, ByteView(data + pos, n));
+    std::uint8_t channel = (sel & 8) ? kChannelVoice : (sel & 4) ? kChannelStream : kChannelControl;
+    peers[sel & 3]->send(channel, ByteView(data + pos, n));
     pos += n;
     tick();
   }
