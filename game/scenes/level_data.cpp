@@ -80,8 +80,9 @@ Expected<LevelData, std::string> parse_level(std::string_view text) {
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const std::string& k = it.key();
     const json& v = it.value();
-    // "match": the horror placements, read by the match scene (game/match/match_level.hpp).
-    if (k == "format" || k == "version" || k == "match") continue;
+    // "match": the horror placements, read by the match scene (game/match/match_level.hpp);
+    // "sound_zones": rooms that ring and ground that is not grass (game/sound/game_sounds.hpp).
+    if (k == "format" || k == "version" || k == "match" || k == "sound_zones") continue;
     if (k == "name") {
       if (!v.is_string()) return Err("name must be a string");
       level.name = v.get<std::string>();
