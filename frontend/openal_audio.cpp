@@ -199,6 +199,7 @@ void OpenAlAudio::play(const Voice& v, double) {
   alSourcei(p.source, AL_LOOPING, v.loop && !v.one_shot ? AL_TRUE : AL_FALSE);
   apply(p);
   alSourcePlay(p.source);
+  ++started_[v.clip->name];
   if (v.one_shot || v.at_point) one_shots_.push_back(p);
   else sources_[v.source] = p;
 }

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/log.hpp"
@@ -40,6 +41,7 @@ class OpenAlAudio : public engine::audio::AudioBackend {
   void set_environment(const std::string& preset) override;
   void set_clip_source(engine::audio::ClipSource source) override { clip_source_ = std::move(source); }
   std::vector<std::string> now_playing() const override;
+  std::map<std::string, int> take_started() override { return std::exchange(started_, {}); }
 
   // The preset the reverb slot holds now ("" when dry); whether the device has EFX at all.
   const std::string& environment() const { return environment_; }
@@ -63,6 +65,7 @@ class OpenAlAudio : public engine::audio::AudioBackend {
   engine::audio::ClipSource clip_source_;
   unsigned slot_ = 0, effect_ = 0;  // EFX reverb; 0 without EFX
   std::string environment_;
+  std::map<std::string, int> started_;
   Logger* log_;
   void* device_ = nullptr;
   void* context_ = nullptr;

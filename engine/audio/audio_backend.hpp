@@ -56,6 +56,9 @@ class AudioBackend {
   virtual void set_clip_source(ClipSource source) {}
   // The clips the device is sounding right now, for diagnostics; empty when it cannot say.
   virtual std::vector<std::string> now_playing() const { return {}; }
+  // How many times each clip started since the last call (sounds that actually reached the
+  // device), for diagnostics; empty when it cannot say.
+  virtual std::map<std::string, int> take_started() { return {}; }
 };
 
 // Records everything; tests query it.
@@ -81,6 +84,12 @@ class RecordingBackend : public AudioBackend {
   }
   void set_environment(const std::string& preset) override { environment_ = preset; }
   const std::string& environment() const { return environment_; }
+  std::map<std::string, int> take_started() override {
+    std::map<std::string, int> out;
+    for (; taken_ < played_.size(); ++taken_)
+      if (played_[taken_].voice.clip) ++out[played_[taken_].voice.clip->name];
+    return out;
+  }
 
   const std::vector<Played>& played() const { return played_; }
   // How many times a clip of that name played (any source, one-shots and points too).
@@ -110,6 +119,7 @@ class RecordingBackend : public AudioBackend {
   }
   void clear() {
     played_.clear();
+    taken_ = 0;
     stopped_.clear();
     paused_.clear();
   }
@@ -120,6 +130,7 @@ class RecordingBackend : public AudioBackend {
   std::map<SourceId, Voice> last_update_;
   std::map<std::string, float> mixer_values_;
   std::string environment_;
+  std::size_t taken_ = 0;
   Vec3 listener_position_{0, 0, 0};
   Quat listener_rotation_{1, 0, 0, 0};
   bool has_listener_ = false;

@@ -12,6 +12,7 @@
 #include "engine/core/log_categories.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/button_feedback.hpp"
+#include "game/content/generated_content.hpp"
 #include "game/lobby/scene_indices.hpp"
 #include "game/scenes/scene_context.hpp"
 #include "game/sound/match_sounds.hpp"
@@ -83,14 +84,13 @@ engine::Vec3 vec3(const nlohmann::json& j, engine::Vec3 fallback) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
-// The level's sound zones: rooms that ring (reverb) and ground that is not grass.
+// The level's sound zones (its top-level "sound_zones"): rooms that ring (reverb) and ground that is not grass.
 void build_sound_zones(scenes::SceneContext& ctx) {
   std::ifstream f(ctx.content_path);
   nlohmann::json level = nlohmann::json::parse(f, nullptr, false);
   if (level.is_discarded()) return;  // the builder has already reported an unreadable level
   const nlohmann::json* zones = nullptr;
-  if (auto m = level.find("match"); m != level.end() && m->is_object())
-    if (auto z = m->find("sound_zones"); z != m->end() && z->is_array()) zones = &*z;
+  if (auto z = level.find("sound_zones"); z != level.end() && z->is_array()) zones = &*z;
   if (!zones) {
     ctx.world.log().warning(logcat::scenes,
                             "Match level has no sound_zones: every floor sounds like grass, no room rings");
@@ -158,6 +158,7 @@ std::vector<std::string> generated_clip_names() {
 }
 
 void register_game_sounds(engine::World& world) {
+  open_content_cache(world);
   auto& bank = world.shared<engine::audio::ClipBank>();
   for (Row& r : sound_table()) {
     std::uint64_t seed = seed_of(r.name);

@@ -30,11 +30,13 @@ std::vector<std::string> generated_clip_names();
 // A clip of the game's by name, with the length its recipe makes (1 s for unknown names).
 engine::audio::ClipRef generated_clip(const std::string& name);
 
-// Fills the world's clip bank and sets the buttons' click.
+// Fills the world's clip bank and sets the buttons' click; opens the world's content cache
+// beside its preferences (game/content/generated_content.hpp).
 void register_game_sounds(engine::World& world);
 // Every generated clip, for warming the cache or timing the generation.
 void add_generated_sounds(engine::content::ContentCatalog& catalog);
-// The match's sound objects, added to its scene builds (reads "sound_zones" of the level).
+// The match's sound objects, added to its scene builds (reads the level file's top-level "sound_zones": [{name,
+// position, size, surface?, reverb?}]).
 void add_sounds_to_scenes(engine::World& world);
 
 }  // namespace hw::game::sound

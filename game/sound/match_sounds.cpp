@@ -96,7 +96,8 @@ void NightAmbience::on_first_active() {
     s.loop = true;
     s.volume = volume;
     s.spatial_blend = 0.0f;
-    s.play_on_awake = true;
+    s.play_on_awake = false;
+    s.play();  // made mid-frame: its enable hook has run already, before the clip was set
   };
   loop(wind, wind_volume, "Wind");
   loop(crickets, crickets_volume, "Crickets");

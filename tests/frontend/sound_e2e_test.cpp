@@ -1,0 +1,105 @@
+// End to end: the real client's sound, windowed under a virtual display with OpenAL Soft
+// writing what it mixes to a WAV file instead of a sound card. The menu plays its drone; a
+// solo match plays the wind and crickets, the avatar's steps on the grass, boards in the
+// house (where the room rings), and the recording is not silence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "processes.hpp"
+#include "support/phone.hpp"
+
+namespace hw::test {
+namespace {
+
+// RMS (0..1) of a 16-bit PCM WAV's samples from `from_s` on; -1 when it is not such a file.
+double wav_rms(const std::string& path, double from_s) {
+  std::string bytes = read_file(path);
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return -1;
+  auto u16 = [&](std::size_t at) {
+    return unsigned(std::uint8_t(bytes[at])) | unsigned(std::uint8_t(bytes[at + 1])) << 8;
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  // Walk the chunks to "fmt " and "data".
+  unsigned channels = 0, rate = 0, bits = 0;
+  std::size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    std::string id = bytes.substr(at, 4);
+    std::size_t size = u32(at + 4);
+    if (id == "fmt ") {
+      channels = u16(at + 10);
+      rate = u32(at + 12);
+      bits = u16(at + 22);
+    } else if (id == "data") {
+      if (bits != 16 || channels == 0 || rate == 0) return -1;
+      // The writer may not have patched the size of a file still being written.
+      std::size_t end = std::min(bytes.size(), size == 0 || size == 0xffffffffu ? bytes.size() : at + 8 + size);
+      std::size_t start = at + 8 + std::size_t(from_s * rate) * channels * 2;
+      double e = 0;
+      std::size_t n = 0;
+      for (std::size_t i = start; i + 1 < end; i += 2, ++n) {
+        double s = std::int16_t(u16(i)) / 32768.0;
+        e += s * s;
+      }
+      return n ? std::sqrt(e / double(n)) : 0.0;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return -1;
+}
+
+TEST(SoundE2E, MenuDroneThenTheNightFootstepsAndTheHouseInASoloMatch) {
+  VirtualDisplay display;
+  if (display.display().empty()) GTEST_SKIP() << display.why_not();
+  TempDir dir;
+  std::string wav = (dir.path() / "mix.wav").string();
+  write_file(dir.path() / "alsoft.conf",
+             "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n[wave]\nfile = " + wav + "\n");
+  write_file(dir.path() / "sound.txt",
+             "prefs set Language string Eng\nprefs set ChooseLanguage int 1\nframes 20\nwait 2\nsounds\n"
+             "click SoloButton\nwait 6\nscene\nsounds\n"
+             "teleport mine:Player 12 0.2 -6\nwait 0.5\nsounds\nkey w down\nwait 3\nkey w up\nsounds\n"
+             "teleport mine:Player -3 0.2 21\nwait 0.5\nsounds\nkey w down\nwait 1.5\nkey w up\nsounds\nquit\n");
+  Child client({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script",
+                "sound.txt", "--quit-after-script"},
+               dir.path(), "sound",
+               {{"DISPLAY", display.display()},
+                {"ALSOFT_CONF", (dir.path() / "alsoft.conf").string()},
+                {"ALSOFT_DRIVERS", "wave"}});
+  auto code = client.wait(150);
+  std::string out = client.out();
+  SCOPED_TRACE(out + client.err());
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0);
+  if (out.find("device=[") == std::string::npos) FAIL() << "no sounds line";
+  // Split the `sounds` lines in script order.
+  std::vector<std::string> lines;
+  for (std::size_t at = out.find("> sounds: "); at != std::string::npos; at = out.find("> sounds: ", at + 1))
+    lines.push_back(out.substr(at, out.find('\n', at) - at));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NE(lines[0].find("sources=[menu_music loop"), std::string::npos) << "the menu's drone";
+  EXPECT_NE(lines[0].find("device=[menu_music"), std::string::npos) << "and OpenAL sounds it";
+  EXPECT_NE(lines[1].find("click x1"), std::string::npos) << "the Solo button clicked";
+  EXPECT_NE(out.find("> scene: 2 Match"), std::string::npos);
+  auto device_of = [](const std::string& line) {
+    std::size_t at = line.find("device=[");
+    return at == std::string::npos ? std::string() : line.substr(at, line.find(']', at) - at);
+  };
+  for (const char* loop : {"wind", "crickets"}) {
+    EXPECT_NE(lines[1].find(std::string(loop) + " loop"), std::string::npos) << loop;
+    EXPECT_NE(device_of(lines[1]).find(loop), std::string::npos) << loop << " on the device";
+  }
+  EXPECT_NE(lines[1].find("room=outdoors"), std::string::npos);
+  EXPECT_NE(lines[3].find("started=[footstep"), std::string::npos) << "steps on the grass";
+  EXPECT_EQ(lines[3].find("step_wood"), std::string::npos);
+  EXPECT_NE(lines[4].find("room=room"), std::string::npos) << "inside the house the room rings";
+  EXPECT_NE(lines[5].find("step_wood"), std::string::npos) << "boards underfoot in the house";
+  EXPECT_EQ(out.find("error:"), std::string::npos);
+  EXPECT_EQ(client.err().find("not found at"), std::string::npos) << "every clip played was made";
+  double menu = wav_rms(wav, 0.5);
+  EXPECT_GT(menu, 0.003) << "the recording is silence (" << read_file(wav).size() << " bytes)";
+}
+
+}  // namespace
+}  // namespace hw::test
