@@ -74,6 +74,8 @@ class Animator : public Component {
   bool is_in_state(std::string_view s) const { return state_ == s; }
   // Playhead of the current state: 0 at its start, 1 at its end (beyond 1 for loops).
   float normalized_time() const;
+  // Seconds into the current state (growing past its length while a loop repeats).
+  float state_time_s() const { return time_s_; }
   // The states played, in order, the last 128 or more (tests read it; the renderer reads
   // current_state).
   const std::vector<std::string>& played_states() const { return history_; }

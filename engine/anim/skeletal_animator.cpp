@@ -44,7 +44,8 @@ const Motion* SkeletalAnimator::motion_for(const std::string& state) const {
   return nullptr;
 }
 
-void SkeletalAnimator::sample_motion(const Motion& m, float phase, float clock_s, float parameter, Pose& out) const {
+void SkeletalAnimator::sample_motion(const Motion& m, float state_time_s, float clock_s, float parameter,
+                                     Pose& out) const {
   out.local = bind_.local;
   if (m.points.empty()) return;
   std::size_t lo = 0, hi = 0;
@@ -62,14 +63,14 @@ void SkeletalAnimator::sample_motion(const Motion& m, float phase, float clock_s
       t = span > 0 ? (parameter - m.points[lo].at) / span : 0;
     }
   }
-  auto time_in = [&](const BoneClip& c) { return m.follow_state_time ? phase * c.length_s : clock_s; };
+  const float t_s = m.follow_state_time ? state_time_s : clock_s;
   const BoneClip* a = m.points[lo].clip.get();
   const BoneClip* b = m.points[hi].clip.get();
-  if (a) a->sample(time_in(*a), out);
+  if (a) a->sample(t_s, out);
   if (hi != lo && b && t > 0) {
     // The second clip samples over the bind pose too, then the two meet by the weight.
     scratch_b_.local = bind_.local;
-    b->sample(time_in(*b), scratch_b_);
+    b->sample(t_s, scratch_b_);
     blend_poses(out, scratch_b_, t, out);
   }
 }
@@ -84,6 +85,7 @@ void SkeletalAnimator::evaluate(float dt_s) {
     const Motion* next = motion_for(state);
     if (next != current_) {
       // The old motion's last pose fades out under the new one.
+      pose_now();
       from_ = pose_;
       fade_w_ = next && next->fade_s > 0 ? 0.0f : 1.0f;
       clock_s_ = 0;
@@ -93,25 +95,32 @@ void SkeletalAnimator::evaluate(float dt_s) {
   } else {
     clock_s_ += dt_s * speed;
   }
+  if (current_ && fade_w_ < 1.0f)
+    fade_w_ = std::min(1.0f, fade_w_ + (current_->fade_s > 0 ? dt_s / current_->fade_s : 1.0f));
+  // What the pose is sampled from; sampling waits until someone reads the pose, so a
+  // world nobody draws (a server's, a test's) pays only for the clocks.
+  state_s_ = a ? a->state_time_s() : 0.0f;
+  param_ = a && current_ && !current_->parameter.empty() ? a->get_float(current_->parameter) : 0.0f;
+  dirty_ = true;
+  ++version_;
+}
+
+void SkeletalAnimator::pose_now() const {
+  if (!dirty_ || !skeleton) return;
+  dirty_ = false;
   if (current_) {
-    float phase = a ? a->normalized_time() : 0.0f;
-    float param = a && !current_->parameter.empty() ? a->get_float(current_->parameter) : 0.0f;
-    sample_motion(*current_, phase, clock_s_, param, scratch_a_);
-    if (fade_w_ < 1.0f) {
-      fade_w_ = std::min(1.0f, fade_w_ + (current_->fade_s > 0 ? dt_s / current_->fade_s : 1.0f));
-      blend_poses(from_, scratch_a_, fade_w_, pose_);
-    } else {
-      pose_.local = scratch_a_.local;
-    }
+    sample_motion(*current_, state_s_, clock_s_, param_, scratch_a_);
+    if (fade_w_ < 1.0f) blend_poses(from_, scratch_a_, fade_w_, pose_);
+    else pose_.local = scratch_a_.local;
   } else {
     pose_.local = bind_.local;
   }
   anim::model_transforms(*skeleton, pose_, model_);
   anim::skin_matrices(*skeleton, model_, skin_);
-  ++version_;
 }
 
 Vec3 SkeletalAnimator::bone_position(int bone) const {
+  pose_now();
   if (bone < 0 || static_cast<std::size_t>(bone) >= model_.size()) return Vec3(0);
   return Vec3(model_[static_cast<std::size_t>(bone)][3]);
 }

@@ -7,10 +7,10 @@
 //     ("Walk" over the ground speed: walk at 1.4, run at 5); the two clips around the
 //     parameter's value blend by where it lies between them, and outside the range the
 //     end clip plays alone;
-//   - a motion that follows the state's time samples every clip at the Animator state's
-//     normalized time, so the feet land when the state's clip fires its footstep events,
-//     whatever the Animator's speed; otherwise it keeps its own clock (times the
-//     Animator's speed);
+//   - a motion that follows the state's time samples its clips at the Animator state's
+//     time, so a clip as long as the state's clip lands its feet when the state fires its
+//     footstep events, whatever the Animator's speed; otherwise it keeps its own clock
+//     (times the Animator's speed) from when it started;
 //   - when the state changes, the last pose of the old motion fades out over the new
 //     motion's fade time.
 //
@@ -59,17 +59,27 @@ class SkeletalAnimator : public Component {
   const Motion* current_motion() const { return current_; }
   float fade_weight() const { return fade_w_; }
 
-  const Pose& pose() const { return pose_; }
-  const std::vector<Mat4>& model_transforms() const { return model_; }  // per bone, object space
-  const std::vector<Mat4>& skin_matrices() const { return skin_; }
+  // The pose of the last evaluation (sampled on first read).
+  const Pose& pose() const {
+    pose_now();
+    return pose_;
+  }
+  const std::vector<Mat4>& model_transforms() const {  // per bone, object space
+    pose_now();
+    return model_;
+  }
+  const std::vector<Mat4>& skin_matrices() const {
+    pose_now();
+    return skin_;
+  }
   // Position of a bone in the object's space (zero for an unknown index).
   Vec3 bone_position(int bone) const;
   // Counts evaluations: a renderer skins again only when it changed.
   std::uint64_t pose_version() const { return version_; }
 
-  // Samples a motion into `out` at the given phase (0..1 of the state) or clock time, with
-  // the parameter's value; `out` starts from the bind pose. For tests and tools.
-  void sample_motion(const Motion& m, float phase, float clock_s, float parameter, Pose& out) const;
+  // Samples a motion into `out` at the given state time or clock time (whichever the motion
+  // follows), with the parameter's value; `out` starts from the bind pose.
+  void sample_motion(const Motion& m, float state_time_s, float clock_s, float parameter, Pose& out) const;
 
  protected:
   void on_first_active() override;
@@ -78,14 +88,17 @@ class SkeletalAnimator : public Component {
  private:
   const Motion* motion_for(const std::string& state) const;
   void reset_pose();
+  void pose_now() const;
 
   const Motion* current_ = nullptr;
   std::string current_state_;
   float clock_s_ = 0;
   float fade_w_ = 1;
-  Pose bind_, pose_, from_, scratch_a_;
-  mutable Pose scratch_b_;  // the second clip of a blend
-  std::vector<Mat4> model_, skin_;
+  float state_s_ = 0, param_ = 0;  // what the next sampling reads
+  mutable bool dirty_ = true;
+  Pose bind_, from_;
+  mutable Pose pose_, scratch_a_, scratch_b_;
+  mutable std::vector<Mat4> model_, skin_;
   std::uint64_t version_ = 0;
 };
 
