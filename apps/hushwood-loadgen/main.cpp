@@ -99,6 +99,7 @@ class Player : public RoomListener {
     cs.rejoin = false;
     bind_ = bind;
     node_ = node;
+    settings_ = cs;
     return client_.connect(cs);
   }
   void add_chat(const std::string& chat_address, const Options& o) {
@@ -117,6 +118,11 @@ class Player : public RoomListener {
   void step(double now) {
     now_ = now;
     client_.service(now);
+    // A player whose connection failed tries again, as a player would (a few times).
+    if (retry_s_ >= 0 && now >= retry_s_ && client_.state() == ClientState::Disconnected) {
+      retry_s_ = -1;
+      client_.connect(settings_);
+    }
     if (chat_) {
       chat_->service();
       if (chat_->state() == ChatState::Connected && !chat_subscribed_)
@@ -180,6 +186,7 @@ class Player : public RoomListener {
   }
   void on_disconnected(DisconnectCause c, int code, const std::string& d) override {
     stats_.fail(std::string("disconnected ") + to_string(c) + " " + std::to_string(code) + " " + d);
+    if (++tries_ <= 5) retry_s_ = now_ + tries_;
     std::lock_guard lock(stats_.mu);
     ++stats_.disconnects;
   }
@@ -204,6 +211,9 @@ class Player : public RoomListener {
   std::unique_ptr<ChatClient> chat_;
   bool chat_subscribed_ = false;
   std::string bind_, node_;
+  ClientSettings settings_;
+  int tries_ = 0;
+  double retry_s_ = -1;
   double now_ = 0;
   double pending_join_s_ = -1;
   double join_started_s_ = 0;
