@@ -10,6 +10,7 @@
 #include "engine/network/network_view.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/world_text.hpp"
+#include "engine/scene/camera.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/input_field.hpp"
@@ -148,6 +149,26 @@ void ScriptRunner::run(World& world, const Command& c) {
   } else if (c.name == "tap") {
     tap_at(world, std::strtof(a[0].c_str(), nullptr), std::strtof(a[1].c_str(), nullptr));
     say(c, "ok");
+  } else if (c.name == "tapon") {
+    // A tap where a world object shows: the finger goes through the interface and the
+    // game's own rays, as a player's would.
+    GameObject* target = world.find(a[0]);
+    Camera* cam = Camera::main(world);
+    if (!target || !cam) {
+      fail(c, !target ? "no active object named " + quote(a[0]) : std::string("no main camera"));
+      return;
+    }
+    Vec3 s = cam->world_to_screen_point(target->transform().position());
+    const Application& app = world.app();
+    if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= static_cast<float>(app.screen_width) ||
+        s.y >= static_cast<float>(app.screen_height)) {
+      fail(c, quote(a[0]) + " is not in view");
+      return;
+    }
+    tap_at(world, s.x, s.y);
+    char at[48];
+    std::snprintf(at, sizeof at, "ok (%.0f, %.0f)", static_cast<double>(s.x), static_cast<double>(s.y));
+    say(c, at);
   } else if (c.name == "click") {
     GameObject* target = world.find(a[0]);
     Vec2 center;

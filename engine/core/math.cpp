@@ -111,6 +111,9 @@ Vec3 vec_slerp(const Vec3& a, const Vec3& b, float t) {
     if (glm::length(axis) < 1e-6f) axis = glm::cross(da, vec::right);
   } else {
     axis = glm::cross(da, db);
+    // acos rounds a dot product of 0.99999994 to a few 1e-4 radians while the cross product
+    // of the two (near) equal directions is zero: no axis to turn about, so move straight.
+    if (glm::length(axis) < 1e-6f) return glm::normalize(da + (db - da) * t) * len;
   }
   axis = glm::normalize(axis);
   Vec3 dir = glm::angleAxis(theta * t, axis) * da;

@@ -28,9 +28,11 @@ namespace ui = engine::ui;
 
 namespace {
 
-// Offsets from the eye, in the view's axes: low and to the right, as a right hand holds.
-constexpr Vec3 kHoldOffset{0.25f, -0.25f, 0.45f};
-constexpr Vec3 kHoldLightOffset{0.3f, -0.3f, 0.4f};
+// Offsets from the eye, in the view's axes: low and to the right, as a right hand holds,
+// and inside the view (its half-height is 30 degrees), or the owner could neither see
+// nor tap the item in hand.
+constexpr Vec3 kHoldOffset{0.2f, -0.2f, 0.55f};
+constexpr Vec3 kHoldLightOffset{0.28f, -0.2f, 0.5f};
 constexpr Vec3 kDeviceSize{0.22f, 0.14f, 0.12f};
 constexpr Vec3 kFlashlightSize{0.07f, 0.07f, 0.26f};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/world.hpp"
 #include "support/phone.hpp"
 
@@ -63,6 +65,13 @@ TEST(Math, VectorSlerpAcrossTheOriginKeepsLength) {
   EXPECT_EQ(vec_slerp(a, b, 0.0f), a);
   EXPECT_NEAR(glm::distance(vec_slerp(a, b, 1.0f), b), 0.0f, 1e-4);
   EXPECT_EQ(vec_slerp(Vec3(0), Vec3(0, 4, 0), 0.25f), Vec3(0, 1, 0));
+  // Equal directions whose dot product rounds below 1 (a light easing toward the point it
+  // is at, far from the origin) stay finite and in place.
+  Vec3 far(-31.0f, 1.6f, -62.0f);
+  Vec3 eased = vec_slerp(far, far, 0.35f);
+  EXPECT_LT(glm::distance(eased, far), 1e-4f);
+  Vec3 near_far = vec_slerp(far, far * 1.0000001f + Vec3(0, 1e-6f, 0), 0.5f);
+  EXPECT_TRUE(std::isfinite(near_far.x) && std::isfinite(near_far.y) && std::isfinite(near_far.z));
 }
 
 TEST(Math, SmoothingLandsWithoutOvershoot) {
