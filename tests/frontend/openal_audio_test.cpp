@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "support/phone.hpp"
 
@@ -58,6 +61,49 @@ TEST(OpenAlAudio, VoiceGainIsVolumeTimesMixerGainAndFollowsChanges) {
   EXPECT_NEAR(audio.source_gain(7), 1.0f, 1e-4f);
   audio.stop(7);
   EXPECT_FLOAT_EQ(audio.source_gain(7), -1.0f);
+}
+
+TEST(OpenAlAudio, GeneratedClipsPlayByNameAndRoomsSwitchTheReverb) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  test::TempDir dir;  // no WAV files at all: every sound comes from the clip source
+  Logger log(LogSink{}, LogLevel::Info);
+  log.set_capture(true);
+  OpenAlAudio audio(dir.path().string(), log);
+  if (!audio.has_device()) GTEST_SKIP() << "no OpenAL device, not even the null one";
+  auto tone = std::make_shared<engine::audio::PcmClip>();
+  tone->samples.assign(22050, 0);
+  for (std::size_t i = 0; i < tone->samples.size(); ++i) tone->samples[i] = std::int16_t((i % 50) < 25 ? 9000 : -9000);
+  int asked = 0;
+  audio.set_clip_source([&](const std::string& name) -> engine::audio::PcmRef {
+    ++asked;
+    return name == "wind" ? tone : nullptr;
+  });
+  engine::audio::Voice v;
+  v.source = 3;
+  v.clip = engine::audio::make_clip("wind", 1.0f);
+  v.loop = true;
+  audio.play(v, 0.0);
+  audio.play(v, 0.1);  // the buffer is made once
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(audio.now_playing(), std::vector<std::string>{"wind"});
+  EXPECT_EQ(audio.take_started(), (std::map<std::string, int>{{"wind", 2}}));
+  EXPECT_TRUE(audio.take_started().empty());
+
+  v.source = 4;
+  v.clip = engine::audio::make_clip("nothing_makes_this", 1.0f);
+  audio.play(v, 0.2);
+  EXPECT_EQ(audio.now_playing(), std::vector<std::string>{"wind"});
+  bool warned = false;
+  for (auto& l : log.captured()) warned |= l.text.find("\"nothing_makes_this\" not found") != std::string::npos;
+  EXPECT_TRUE(warned);
+
+  if (!audio.has_reverb()) GTEST_SKIP() << "this OpenAL has no effects";
+  audio.set_environment("room");
+  EXPECT_EQ(audio.environment(), "room");
+  audio.set_environment("cathedral");
+  EXPECT_EQ(audio.environment(), "") << "an unknown room plays dry";
+  audio.set_environment("");
+  EXPECT_EQ(audio.environment(), "");
 }
 
 }  // namespace

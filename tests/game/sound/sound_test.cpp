@@ -4,13 +4,22 @@
 
 #include <cmath>
 #include <complex>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "../match/match_fixture.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/pcm_clip.hpp"
 #include "engine/content/content_cache.hpp"
+#include "engine/ui/button_feedback.hpp"
 #include "game/avatar/anim_sync.hpp"
+#include "game/lobby/lobby_fixture.hpp"
+#include "game/lobby/menu_loader.hpp"
+#include "game/lobby/scene_indices.hpp"
+#include "game/match/hiding.hpp"
+#include "game/match/level_triggers.hpp"
+#include "game/match/local_avatar.hpp"
 #include "game/sound/game_sounds.hpp"
 #include "game/sound/match_sounds.hpp"
 #include "game/sound/sound_recipes.hpp"
@@ -164,6 +173,69 @@ TEST(GameSounds, TheAudioBackEndGetsGeneratedSamplesByClipName) {
   ASSERT_EQ(b->sizes.size(), 2u);
   EXPECT_GT(b->sizes[0], 1000u);
   EXPECT_EQ(b->sizes[1], 0u);
+}
+
+// Every clip the scenes, templates and level files name, read where the game keeps them.
+std::set<std::string> clips_in_scene(engine::World& w) {
+  std::set<std::string> out;
+  auto add = [&](const engine::audio::ClipRef& c) {
+    if (c) out.insert(c->name);
+  };
+  for (auto* s : w.find_objects_of_type<engine::audio::AudioSource>()) add(s->clip);
+  for (auto* s : w.find_objects_of_type<stepsound>())
+    for (auto& c : s->clips) add(c);
+  for (auto* m : w.find_objects_of_type<monster>())
+    for (auto& c : m->footsounds) add(c);
+  for (auto* t : w.find_objects_of_type<TriggerSound>()) add(t->m_Sound);
+  for (auto* t : w.find_objects_of_type<TriggerAnimSound>()) add(t->m_Sound);
+  for (auto* h : w.find_objects_of_type<Hiding_System>()) add(h->Sound);
+  for (auto* l : w.find_objects_of_type<MenuLoader>()) add(l->din);
+  for (auto* n : w.find_objects_of_type<NightAmbience>()) add(n->wind), add(n->crickets), add(n->owl), add(n->page);
+  for (auto* h : w.find_objects_of_type<Heartbeat>()) add(h->beat);
+  for (auto* f : w.find_objects_of_type<SurfaceFootsteps>())
+    for (auto& [surface, set] : f->sets)
+      for (auto& c : set) add(c);
+  add(w.shared<engine::ui::ButtonFeedback>().click);
+  return out;
+}
+
+void collect_json_clips(const nlohmann::json& j, std::set<std::string>& out) {
+  static const std::set<std::string> fields = {"EngineSound",  "skidSound",  "clip",          "MountSound",
+                                               "unMountSound", "ErrorSound", "DoorOpenSound", "DoorCloseSound",
+                                               "SkidSound",    "Buy",        "Spray"};
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (fields.count(it.key()) && it->is_string()) out.insert(it->get<std::string>());
+      collect_json_clips(*it, out);
+    }
+  } else if (j.is_array()) {
+    for (auto& e : j) collect_json_clips(e, out);
+  }
+}
+
+TEST(GameSounds, EveryClipTheScenesAndLevelFilesNameIsMade) {
+  test::Phone phone;
+  register_game_sounds(phone.world());
+  register_scenes(phone.world(), testing::test_scene_settings());
+  phone->scenes().load(scene_index::kMenu);
+  phone.frames(2);
+  std::set<std::string> named = clips_in_scene(phone.world());
+  EXPECT_TRUE(named.count("menu_music") && named.count("din") && named.count("click"));
+  ASSERT_TRUE(testing::press(phone, "SoloButton"));
+  for (int i = 0; i < 600 && testing::scene(phone) != scene_index::kMatch; ++i) phone.frame();
+  for (int i = 0; i < 300 && !find_local_avatar(phone.world()); ++i) phone.frame();
+  phone.frames(3);
+  std::set<std::string> match = clips_in_scene(phone.world());
+  EXPECT_TRUE(match.count("growl") && match.count("footstep1") && match.count("monsterstep1") && match.count("hide"))
+      << "the monster, the avatar template and the hiding spots were seen";
+  named.insert(match.begin(), match.end());
+  for (const char* file : {"/assets/workshop/garage.json", "/assets/levels/match.json"}) {
+    std::ifstream in(testing::source_dir() + file);
+    collect_json_clips(nlohmann::json::parse(in, nullptr, false), named);
+  }
+  EXPECT_TRUE(named.count("engine_loop") && named.count("skid") && named.count("spray"));
+  auto& bank = phone->shared<engine::audio::ClipBank>();
+  for (const std::string& n : named) EXPECT_TRUE(bank.has(n)) << "no sound is made for the clip \"" << n << "\"";
 }
 
 // ---- in the match -------------------------------------------------------------------------
