@@ -33,6 +33,7 @@
 #include "game/comms/nicknames.hpp"
 #include "game/core/localised_label.hpp"
 #include "game/core/tags.hpp"
+#include "game/death/avatar_death.hpp"
 #include "game/equipment/equipment_items.hpp"
 #include "game/settings/misc_settings.hpp"
 #include "game/shop/avatar_dress.hpp"
@@ -185,6 +186,8 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
   dress.character.push_back(p[4]->get_component<MeshRenderer>()->ref<MeshRenderer>());  // the trousers
   // The camera device and the flashlight: hand points, in-hand items, holder and drop.
   add_avatar_equipment(w, root, {&head, &cam_obj, &rig_camera, &rig_light}, hands, holder_kind);
+  // Death and revival last: its health's death notice binds every death step added above.
+  add_death_and_revival(w, root, ctl);
   return root;
 }
 

@@ -34,7 +34,7 @@ class MatchEnd : public engine::Component {
   engine::Ref<engine::ui::Text> coinsText;      // "+600"
   int coins_per_page = economy::kCoinsPerPage;  // what the end screen counts per page found here
   int coins_for_win = economy::kCoinsForMatchWon;
-  float loss_delay_s = 15.0f;
+  float loss_delay_s = 30.0f;  // the level's setting (match.json "loss_delay_s")
   // Called by name on a win (the level binds, e.g., the lamps' "DayOff").
   struct Call {
     engine::Ref<engine::Component> target;

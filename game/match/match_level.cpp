@@ -180,6 +180,16 @@ Expected<MatchLevel, std::string> parse_match_level(std::string_view level_file_
         m.sun_and_moon = p;
     } else if (k == "lamps") {
       r.list(v, path, m.lamps, pose_of);
+    } else if (k == "chance_zones") {
+      r.list(v, path, m.chance_zones, [&](const json& j, const std::string& p, MatchZone& z) {
+        if (!r.zone(j, p, z)) return false;
+        if (z.kind != "TRIGGERDIE1" && z.kind != "triggerr1")
+          return r.fail(p + ": unknown chance zone kind \"" + z.kind + "\"");
+        return true;
+      });
+    } else if (k == "loss_delay_s") {
+      if (r.number(v, path, m.loss_delay_s) && !(m.loss_delay_s > 0 && m.loss_delay_s <= 3600))
+        r.fail(path + " must be more than 0 and at most 3600");
     } else {
       r.fail("match: unknown field \"" + k + "\"");
     }

@@ -18,7 +18,9 @@
 //     "sound_triggers": [ {"kind": "TriggerSound", "name": "...", "position": [...], "size": [...],
 //                          "clip": "creak", "clip_s": 1.0} ],
 //     "sun_and_moon": {"position": [...], "speed": 1.5},
-//     "lamps":     [ {"position": [...]} x 8 ]
+//     "lamps":     [ {"position": [...]} x 8 ],
+//     "chance_zones": [ {"kind": "TRIGGERDIE1", "name": "...", "position": [...], "size": [...]} ],
+//     "loss_delay_s": 30
 //   }
 // Unknown fields are refused, so a typo never silently drops a placement.
 #include <optional>
@@ -39,7 +41,7 @@ struct MatchPose {
 };
 
 struct MatchZone : MatchPose {
-  std::string kind;  // aitrigger1/aitrigger2, TriggerSound/TriggerAnimSound
+  std::string kind;  // aitrigger1/aitrigger2, TriggerSound/TriggerAnimSound, TRIGGERDIE1/triggerr1
   std::vector<std::string> templates;
   int i = 0;
   std::string clip;  // sound triggers: the clip's name
@@ -69,6 +71,10 @@ struct MatchLevel {
   std::optional<MatchPose> sun_and_moon;
   float sun_and_moon_speed = 1.0f;
   std::vector<MatchPose> lamps;
+  // Revival by chance.
+  std::vector<MatchZone> chance_zones;
+  // How long every player must be dead together before the match is lost.
+  float loss_delay_s = 30.0f;
 };
 
 // The "match" section of a whole level file; an empty MatchLevel when it has none.

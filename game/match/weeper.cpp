@@ -60,12 +60,15 @@ void MatchAvatarKit::update() {
 }
 
 void MatchAvatarKit::equip_copy(GameObject& avatar, NetworkView& view) {
+  // The AI of the master perceives every avatar.
+  avatar.add_component<AiTarget>().eye_height = 1.6f;
+  // An avatar whose template brings its health has it bound to its own death steps.
+  if (avatar.get_component<DamageReceiver>()) return;
   // Every copy, on every client, in the same order: the owner streams its health after the
-  // avatar's own values, and the AI of the master perceives every avatar.
+  // avatar's own values.
   auto& health = avatar.add_component<Health>();
   auto& receiver = avatar.add_component<DamageReceiver>();
   receiver.health = health.ref<Health>();
-  avatar.add_component<AiTarget>().eye_height = 1.6f;
   // The death notification goes to the avatar's own death step ("die"), where it has one.
   for (const auto& c : avatar.components())
     if (c.get() != &receiver && c->has_method("die")) receiver.death_calls.push_back({c->ref(), "die"});

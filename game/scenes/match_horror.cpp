@@ -31,6 +31,7 @@
 #include "game/match/weeper.hpp"
 #include "game/scenes/night_look.hpp"
 #include "game/scenes/match_equipment.hpp"
+#include "game/scenes/match_death.hpp"
 #include "game/scenes/scene_builders.hpp"
 
 namespace hw::game::scenes {
@@ -310,10 +311,12 @@ void add_horror_match(SceneContext& ctx, engine::Component* leave_target) {
   }
 
   w.create_object("MatchAvatarKit").add_component<MatchAvatarKit>();
+  add_death_and_revival(ctx, m);
 
   // The end screens.
   GameObject& end = w.create_object("MatchEnd");
   auto& ender = end.add_component<MatchEnd>();
+  ender.loss_delay_s = m.loss_delay_s;
   // Over every other screen of the match (the avatar's controls included).
   GameObject& end_canvas = make_canvas(w, "MatchEndCanvas", 50);
   GameObject& win = make_panel(end_canvas, "WinPanel", engine::Color(0.02f, 0.03f, 0.05f, 0.9f));

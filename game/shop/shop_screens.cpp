@@ -18,6 +18,7 @@
 #include "game/shop/character_carousel.hpp"
 #include "game/shop/drag_relay.hpp"
 #include "game/shop/looks.hpp"
+#include "game/shop/rewarded_coins.hpp"
 #include "game/shop/shop_texts.hpp"
 
 namespace hw::game {
@@ -165,6 +166,17 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
                     {"МАГАЗИН СКИНОВ", "SKIN SHOP", "LOJA DE SKINS", "МАГАЗИН СКІНІВ"});
     localised_button(world, panel, "AcceptSkin", {{0.85f, 0.08f}, {220, 80}, {0, 0}},
                      {"ПРИНЯТЬ", "ACCEPT", "ACEITAR", "ПРИЙНЯТИ"}, *shop, "AcceptMenuSkin");
+    // Coins for a video watched to the end (docs/economy.md).
+    GameObject& video = ui::make_rect(world, panel, "WatchVideo", {{0.15f, 0.08f}, {300, 80}, {0, 0}});
+    auto& reward = video.add_component<RewardedCoins>();
+    reward.money = money.ref<MoneyManager>();
+    localised_button(world, video, "WatchVideoButton", {{0.5f, 0.5f}, {300, 80}, {0, 0}},
+                     {"ВИДЕО +" + std::to_string(reward.amount), "VIDEO +" + std::to_string(reward.amount),
+                      "VÍDEO +" + std::to_string(reward.amount), "ВІДЕО +" + std::to_string(reward.amount)},
+                     reward, "WatchVideo");
+    GameObject& status = ui::make_text(world, video, "WatchVideoStatus", {{0.5f, 1.0f}, {300, 40}, {0, 28}}, "");
+    style_label(status, 24);
+    reward.status = text_of(status).ref<ui::Text>();
     GameObject& board = ui::make_panel(world, panel, "MissionBoard");
     board.set_active(false);
     board.add_component<BoardMission>();

@@ -1,0 +1,54 @@
+#pragma once
+// DeadSpectator: watching a living player while this player is dead.
+//
+// A dead player keeps moving (nothing stops the controller), so watching is a choice: while
+// the local avatar is dead the "Spectate" button shows; a press puts the view behind a
+// living player's eyes (their copy's head, looking where they aim), "Previous" and "Next"
+// go through the living players in the order they joined, and a second press of "Spectate"
+// or a revival gives the player their own view back. Buttons rather than taps on the
+// world, so no tap meant for watching reaches the rays that pick items up or hide.
+//
+// The spectator camera draws over the avatar's own (a higher depth) and is not tagged as
+// the main camera, so every ray that starts at the player's camera still starts there.
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+
+namespace hw::engine {
+class GameObject;
+class MethodTable;
+}  // namespace hw::engine
+
+namespace hw::game {
+
+class DeadSpectator : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> spectateButton;
+  engine::Ref<engine::GameObject> previousButton;
+  engine::Ref<engine::GameObject> nextButton;
+  engine::Ref<engine::GameObject> camera;  // the spectator camera, off until watching
+
+  void Spectate();
+  void Previous();
+  void Next();
+  static void declare_methods(engine::MethodTable& t);
+
+  bool spectating() const { return static_cast<bool>(target_); }
+  engine::GameObject* target() const { return target_.get(); }
+
+ protected:
+  void on_first_active() override;
+  void update() override;
+  void late_update() override;
+
+ private:
+  bool local_dead() const;
+  std::vector<engine::GameObject*> living_others() const;
+  void step(int by);
+  void stop();
+  void show_buttons();
+  engine::Ref<engine::GameObject> target_;
+};
+
+}  // namespace hw::game
