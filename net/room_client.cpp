@@ -378,6 +378,12 @@ bool RoomClient::join_random_room() {
   return true;
 }
 
+bool RoomClient::kick_player(int actor) {
+  if (!is_master_client() || offline_ || actor == my_actor_ || !find_player(actor)) return false;
+  send(KickPlayerMsg{static_cast<std::uint32_t>(actor)});
+  return true;
+}
+
 bool RoomClient::leave_room(bool become_inactive) {
   if (state_ != ClientState::InRoom && state_ != ClientState::Joining) return false;
   state_ = ClientState::Leaving;
@@ -918,6 +924,10 @@ void RoomClient::handle(ServerMessage& msg) {
                    if (state_ != ClientState::Joining || redirect_ || going_home_) return;
                    if (following_ && m.op == Op::JoinRoom) m.op = following_->op;
                    redirect_ = std::move(m);
+                 },
+                 [&](ServerNoticeMsg& m) {
+                   std::string text = std::move(m.text);
+                   each_listener([&](RoomListener& l) { l.on_server_notice(text); });
                  },
                  [&](DirectoryStatusMsg& m) {
                    if (m.available == directory_available_) return;

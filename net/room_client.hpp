@@ -181,6 +181,9 @@ class RoomClient : private ClientTransport::Handler {
   int actor_number() const { return my_actor_; }  // 0 outside a room
   int master_actor() const { return master_actor_; }
   bool is_master_client() const { return in_room() && my_actor_ != 0 && my_actor_ == master_actor_; }
+  // The master removes another player of its room (the server refuses it from anyone else);
+  // false when this client is not the master or there is no such other player.
+  bool kick_player(int actor);
   void set_nickname(const std::string& nickname);
   const std::string& nickname() const { return nickname_; }
 

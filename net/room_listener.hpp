@@ -117,6 +117,8 @@ class RoomListener {
   virtual void on_directory_status(bool available) {}
   // Voice of another player of the room, on the voice channel (unreliable, sequenced).
   virtual void on_voice(const VoiceEvent& ev) {}
+  // A line from the server's operator to every player (a broadcast, a shutdown warning).
+  virtual void on_server_notice(const std::string& text) {}
   // Rejoin after a dropped link (see "Rejoin" in room_client.hpp). While reconnecting the
   // room's state is kept; `attempt` counts the tries, 0 when the link has just gone.
   virtual void on_reconnecting(int attempt) {}

@@ -525,6 +525,8 @@ void put(Writer& w, const RedirectMsg& m) {
   w.str(m.ticket);
 }
 void put(Writer& w, const DirectoryStatusMsg& m) { w.u8(m.available ? 1 : 0); }
+void put(Writer& w, const KickPlayerMsg& m) { w.varu(m.actor); }
+void put(Writer& w, const ServerNoticeMsg& m) { w.str(m.text); }
 void put(Writer& w, const VoiceMsg& m) {
   w.u16(m.seq);
   w.blob(m.frame);
@@ -615,6 +617,8 @@ bool get(Reader& r, RedirectMsg& m) {
   return true;
 }
 bool get(Reader& r, DirectoryStatusMsg& m) { return r.flag(m.available, "DirectoryStatus.available"); }
+bool get(Reader& r, KickPlayerMsg& m) { return r.varu(m.actor, "KickPlayer.actor"); }
+bool get(Reader& r, ServerNoticeMsg& m) { return r.str(m.text, "ServerNotice.text"); }
 bool get(Reader& r, VoiceMsg& m) {
   return r.u16(m.seq, "Voice.seq") && r.blob(m.frame, WireLimits::kMaxVoiceFrame, "Voice.frame");
 }
@@ -883,8 +887,8 @@ Expected<Variant, DecodeError> decode_variant(ByteView bytes, std::uint8_t base)
   return out;
 }
 
-static_assert(static_cast<int>(MsgType::Voice) == 1 + std::variant_size_v<ClientMessage> - 1);
-static_assert(static_cast<int>(MsgType::VoiceData) == 64 + std::variant_size_v<ServerMessage> - 1);
+static_assert(static_cast<int>(MsgType::KickPlayer) == 1 + std::variant_size_v<ClientMessage> - 1);
+static_assert(static_cast<int>(MsgType::ServerNotice) == 64 + std::variant_size_v<ServerMessage> - 1);
 
 }  // namespace
 

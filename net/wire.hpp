@@ -24,7 +24,8 @@ namespace hw::net {
 // 5: state-stream values packed in bits, positions and rotations quantised; values left
 //    out against a baseline the server acknowledged (StreamAck).
 // 6: cluster mode: Redirect to the node that holds a room, a ticket on JoinRoom, and
-//    DirectoryStatus for the lobby. Voice on the voice channel (Voice, VoiceData).
+//    DirectoryStatus for the lobby. Voice on the voice channel (Voice, VoiceData). The
+//    operator's and the master's controls: KickPlayer, ServerNotice, the kick/ban codes.
 inline constexpr std::uint16_t kProtocolVersion = 6;
 
 // Channels of the ENet transport (the in-process transport keeps the same numbers).
@@ -61,6 +62,7 @@ enum class MsgType : std::uint8_t {
   Stream = 13,
   Rejoin = 14,
   Voice = 15,
+  KickPlayer = 16,
   // server -> client
   Welcome = 64,
   Dropped = 65,
@@ -87,6 +89,7 @@ enum class MsgType : std::uint8_t {
   Redirect = 86,
   DirectoryStatus = 87,
   VoiceData = 88,
+  ServerNotice = 89,
 };
 
 // Operation whose failure an OpFailed message reports.
@@ -118,6 +121,10 @@ inline constexpr std::int16_t kProtocolViolation = 1005;
 inline constexpr std::int16_t kShuttingDown = 1006;
 inline constexpr std::int16_t kTooSlow = 1007;  // more queued for the peer than it takes
 inline constexpr std::int16_t kIdle = 1008;     // welcomed, then nothing joined or sent for too long
+inline constexpr std::int16_t kKicked = 1009;   // removed by the room's master or the server's operator
+inline constexpr std::int16_t kBanned = 1010;   // its address or nickname is banned for a while
+inline constexpr std::int16_t kRoomClosedByOperator = 1011;
+inline constexpr std::int16_t kRemovedFromRoom = 32743;  // a join of a room whose master removed this player
 }  // namespace code
 
 // ---- client -> server -------------------------------------------------------------------
@@ -195,6 +202,10 @@ struct RejoinMsg {
 struct VoiceMsg {
   std::uint16_t seq = 0;
   std::vector<std::uint8_t> frame;
+};
+// The room's master removes a player of its room (refused from anyone else).
+struct KickPlayerMsg {
+  std::uint32_t actor = 0;
 };
 
 // ---- server -> client -------------------------------------------------------------------
@@ -326,6 +337,10 @@ struct RedirectMsg {
 struct DirectoryStatusMsg {
   bool available = true;
 };
+// A line from the server's operator to every player (shown as a system line in the room chat).
+struct ServerNoticeMsg {
+  std::string text;
+};
 // A voice frame of `sender` (stamped by the server), relayed on the voice channel.
 struct VoiceDataMsg {
   std::uint32_t sender = 0;
@@ -339,14 +354,14 @@ struct RefusedMsg {
   std::string message;
 };
 
-using ClientMessage =
-    std::variant<HelloMsg, JoinLobbyMsg, LeaveLobbyMsg, CreateRoomMsg, JoinRoomMsg, JoinRandomMsg, LeaveRoomMsg,
-                 SetNicknameMsg, LoadLevelMsg, InstantiateMsg, DestroyMsg, RpcMsg, StreamMsg, RejoinMsg, VoiceMsg>;
+using ClientMessage = std::variant<HelloMsg, JoinLobbyMsg, LeaveLobbyMsg, CreateRoomMsg, JoinRoomMsg, JoinRandomMsg,
+                                   LeaveRoomMsg, SetNicknameMsg, LoadLevelMsg, InstantiateMsg, DestroyMsg, RpcMsg,
+                                   StreamMsg, RejoinMsg, VoiceMsg, KickPlayerMsg>;
 using ServerMessage =
     std::variant<WelcomeMsg, DroppedMsg, LobbyJoinedMsg, RoomListMsg, JoinedRoomMsg, OpFailedMsg, LeftRoomMsg,
                  PlayerEnteredMsg, PlayerLeftMsg, MasterChangedMsg, NicknameChangedMsg, LevelLoadMsg, InstantiatedMsg,
                  DestroyedMsg, RpcCallMsg, StreamDataMsg, RefusedMsg, PlayerInactiveMsg, PlayerActiveMsg, RoomSyncedMsg,
-                 OwnerChangedMsg, StreamAckMsg, RedirectMsg, DirectoryStatusMsg, VoiceDataMsg>;
+                 OwnerChangedMsg, StreamAckMsg, RedirectMsg, DirectoryStatusMsg, VoiceDataMsg, ServerNoticeMsg>;
 
 struct DecodeError {
   std::string what;  // names the field or the fault: "RpcMsg.method: string over limit"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <random>
+#include <tuple>
 
 #include "net/view_ids.hpp"
 #include "services/printable.hpp"
@@ -32,9 +33,9 @@ template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
 const char* msg_name(const ClientMessage& m) {
-  static constexpr const char* kNames[] = {"Hello",      "JoinLobby", "LeaveLobby",  "CreateRoom", "JoinRoom",
-                                           "JoinRandom", "LeaveRoom", "SetNickname", "LoadLevel",  "Instantiate",
-                                           "Destroy",    "Rpc",       "Stream",      "Rejoin",     "Voice"};
+  static constexpr const char* kNames[] = {
+      "Hello",     "JoinLobby",   "LeaveLobby", "CreateRoom", "JoinRoom", "JoinRandom", "LeaveRoom", "SetNickname",
+      "LoadLevel", "Instantiate", "Destroy",    "Rpc",        "Stream",   "Rejoin",     "Voice",     "KickPlayer"};
   return kNames[m.index()];
 }
 }  // namespace
@@ -335,6 +336,10 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                             refuse(p, "nickname with control characters '" + printable(m.nickname) + "'");
                             return;
                           }
+                          if (ban_on(banned_nicknames_, m.nickname)) {
+                            drop(id, p, code::kBanned, "nickname banned");
+                            return;
+                          }
                           p.nickname = m.nickname;
                           if (p.room) send_others(*p.room, id, NicknameChangedMsg{p.actor, p.nickname});
                         },
@@ -348,7 +353,8 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                         },
                         [&](InstantiateMsg& m) { on_instantiate(p, m); }, [&](DestroyMsg& m) { on_destroy(p, m); },
                         [&](RpcMsg& m) { on_rpc(p, m); }, [&](StreamMsg& m) { on_stream(id, p, m); },
-                        [&](RejoinMsg& m) { on_rejoin(id, p, m); }, [&](VoiceMsg& m) { on_voice(p, m); }},
+                        [&](RejoinMsg& m) { on_rejoin(id, p, m); }, [&](VoiceMsg& m) { on_voice(p, m); },
+                        [&](KickPlayerMsg& m) { on_kick(id, p, m); }},
              msg);
   (void)channel;
 }
@@ -379,6 +385,16 @@ void RoomServer::on_hello(PeerId id, Peer& p, const HelloMsg& m, std::size_t req
   }
   if (p.full) {
     drop(id, p, code::kServerFull, "server full", request_bytes);
+    return;
+  }
+  const Ban* ban = ban_on(banned_addresses_, p.address);
+  if (!ban) ban = ban_on(banned_nicknames_, m.nickname);
+  if (ban) {
+    log_line(LogLevel::Info, "refused " + p.address + " '" + printable(m.nickname) + "': banned");
+    drop(id, p, code::kBanned,
+         "banned for " + std::to_string(static_cast<int>(ban->until_s - now_s_) / 60 + 1) + " min" +
+             (ban->reason.empty() ? "" : ": " + ban->reason),
+         request_bytes);
     return;
   }
   p.welcomed = true;
@@ -497,6 +513,13 @@ void RoomServer::admit(PeerId id, Peer& p, Room& r, const std::string& ticket, O
   if (!r.open) {
     fail(id, op, code::kRoomClosed, "Game closed");
     return;
+  }
+  if (auto it = r.removed_until.find(p.address); it != r.removed_until.end()) {
+    if (it->second > now_s_) {
+      fail(id, op, code::kRemovedFromRoom, "You were removed from this room");
+      return;
+    }
+    r.removed_until.erase(it);
   }
   // A bot's seat is handed over only to a joiner that then gets in.
   bool full = static_cast<int>(r.members.size()) >= r.max_players;
@@ -1092,8 +1115,11 @@ void RoomServer::fail(PeerId id, Op op, std::int16_t c, const std::string& messa
 
 std::string refusal_kind(const std::string& what) {
   static constexpr std::pair<std::string_view, std::string_view> kTwoWords[] = {
-      {"remote call", "remote_call"}, {"master-only call", "master_only_call"}, {"level load", "level_load"},
-      {"join lobby", "join_lobby"},   {"data on", "voice_channel"}};
+      {"remote call", "remote_call"},
+      {"master-only call", "master_only_call"},
+      {"level load", "level_load"},
+      {"join lobby", "join_lobby"},
+      {"data on", "voice_channel"}};
   for (auto [prefix, kind] : kTwoWords)
     if (what.starts_with(prefix)) return std::string(kind);
   std::string kind = what.substr(0, what.find(' '));
@@ -1231,6 +1257,143 @@ void RoomServer::send_room_lists(bool full, PeerId full_to) {
   for (auto& [id, p] : peers_)
     if (p.in_lobby && !p.dropping) members.push_back(id);
   chunked_send(delta, members);
+}
+
+// ---- the operator's controls and the master's kick ---------------------------------------------
+const RoomServer::Ban* RoomServer::ban_on(std::map<std::string, Ban>& bans, const std::string& key) {
+  auto it = bans.find(key);
+  if (it == bans.end()) return nullptr;
+  if (it->second.until_s <= now_s_) {
+    bans.erase(it);
+    return nullptr;
+  }
+  return &it->second;
+}
+
+std::vector<RoomServer::RoomSummary> RoomServer::room_summaries() const {
+  std::vector<RoomSummary> out;
+  for (const auto& [name, r] : rooms_)
+    out.push_back({name, r->members.size(), r->max_players, r->open, r->visible, r->level, r->master});
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  return out;
+}
+
+std::vector<RoomServer::PlayerSummary> RoomServer::player_summaries() const {
+  std::vector<PlayerSummary> out;
+  for (const auto& [id, p] : peers_)
+    if (p.welcomed && !p.dropping)
+      out.push_back({p.room ? p.room->name : std::string(), p.room ? p.actor : 0, p.nickname, p.address, p.bot});
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.room, a.actor, a.address) < std::tie(b.room, b.actor, b.address);
+  });
+  return out;
+}
+
+bool RoomServer::kick(const std::string& room, std::uint32_t actor, const std::string& reason) {
+  auto it = rooms_.find(room);
+  if (it == rooms_.end()) return false;
+  Room& r = *it->second;
+  const Member* m = member(r, actor);
+  if (!m) return false;
+  std::string why = "removed by the server's operator" + (reason.empty() ? "" : ": " + reason);
+  if (m->peer == 0) {  // a seat waiting for its player: it goes, and the rejoin with it
+    log_line(LogLevel::Warning, "operator removed the waiting seat of actor " + std::to_string(actor) + " in room '" +
+                                    printable(room) + "'");
+    remove_member(r, actor);
+    return true;
+  }
+  PeerId peer = m->peer;
+  drop(peer, peers_.at(peer), code::kKicked, why);
+  return true;
+}
+
+std::size_t RoomServer::ban(BanKind kind, const std::string& who, double seconds, const std::string& reason) {
+  auto& bans = kind == BanKind::Address ? banned_addresses_ : banned_nicknames_;
+  bans[who] = Ban{now_s_ + seconds, reason};
+  log_.warning(logcat::room_server, std::string("operator banned ") +
+                                        (kind == BanKind::Address ? "address " : "nickname '") + printable(who) +
+                                        (kind == BanKind::Address ? "" : "'") + " for " +
+                                        std::to_string(static_cast<int>(seconds)) + " s");
+  std::vector<PeerId> matching;
+  for (const auto& [id, p] : peers_)
+    if (!p.dropping && (kind == BanKind::Address ? p.address == who : p.nickname == who)) matching.push_back(id);
+  std::string why = "banned" + (reason.empty() ? "" : ": " + reason);
+  for (PeerId id : matching) drop(id, peers_.at(id), code::kBanned, why);
+  return matching.size();
+}
+
+bool RoomServer::unban(BanKind kind, const std::string& who) {
+  return (kind == BanKind::Address ? banned_addresses_ : banned_nicknames_).erase(who) > 0;
+}
+
+std::vector<std::string> RoomServer::bans() {
+  std::vector<std::string> out;
+  for (auto* bans : {&banned_addresses_, &banned_nicknames_}) {
+    std::erase_if(*bans, [&](const auto& kv) { return kv.second.until_s <= now_s_; });
+    for (const auto& [who, b] : *bans)
+      out.push_back(std::string(bans == &banned_addresses_ ? "address " : "nickname ") + printable(who) + " for " +
+                    std::to_string(static_cast<int>(b.until_s - now_s_)) + " s" +
+                    (b.reason.empty() ? "" : ": " + printable(b.reason)));
+  }
+  return out;
+}
+
+bool RoomServer::close_room(const std::string& room, const std::string& reason) {
+  auto it = rooms_.find(room);
+  if (it == rooms_.end()) return false;
+  log_.warning(logcat::room_server, "operator closed room '" + printable(room) + "'");
+  std::string why = "the room was closed by the server's operator" + (reason.empty() ? "" : ": " + reason);
+  std::vector<std::uint32_t> waiting;
+  std::vector<PeerId> present;
+  for (const Member& m : it->second->members) (m.peer ? present.push_back(m.peer) : waiting.push_back(m.actor));
+  for (PeerId id : present) drop(id, peers_.at(id), code::kRoomClosedByOperator, why);
+  // Seats waiting for a rejoin go with it; the last one out closes the room.
+  for (std::uint32_t actor : waiting)
+    if (auto again = rooms_.find(room); again != rooms_.end()) remove_member(*again->second, actor);
+  return true;
+}
+
+std::size_t RoomServer::broadcast(const std::string& text) {
+  std::vector<PeerId> ids;
+  for (const auto& [id, p] : peers_)
+    if (p.welcomed && !p.dropping) ids.push_back(id);
+  encode(ServerMessage(ServerNoticeMsg{text}), scratch_);
+  send_to(ids, kChannelControl, scratch_, "server notice");
+  log_.info(logcat::room_server, "operator notice to " + std::to_string(ids.size()) + " peers: " + printable(text));
+  return ids.size();
+}
+
+void RoomServer::set_limits(const RoomServerSettings& s) {
+  RoomServerSettings next = s;
+  next.app_id = settings_.app_id;
+  next.app_version = settings_.app_version;
+  next.server_id = settings_.server_id;
+  next.public_address = settings_.public_address;
+  settings_ = std::move(next);
+  log_.info(logcat::room_server, "limits reloaded");
+}
+
+void RoomServer::on_kick(PeerId id, Peer& p, const KickPlayerMsg& m) {
+  if (!p.room || p.room->master != p.actor) {
+    refuse(p, "kick from a client that is not the master");
+    return;
+  }
+  Room& r = *p.room;
+  const Member* target = member(r, m.actor);
+  if (!target || m.actor == p.actor) {
+    refuse(p, "kick of actor " + std::to_string(m.actor) + " that is not another player of its room");
+    return;
+  }
+  if (target->peer == 0) {
+    remove_member(r, m.actor);
+    return;
+  }
+  PeerId peer = target->peer;
+  Peer& victim = peers_.at(peer);
+  r.removed_until[victim.address] = now_s_ + settings_.removed_rejoin_block_s;
+  log_line(LogLevel::Info, "master " + who(p) + " removed actor " + std::to_string(m.actor));
+  drop(peer, victim, code::kKicked, "removed from the room by its master");
+  (void)id;
 }
 
 }  // namespace hw::services

@@ -75,6 +75,41 @@ class RoomServer final : private net::ServerTransport::Handler {
 
   const RoomServerSettings& settings() const { return settings_; }
   RoomServerStats stats() const;
+
+  // ---- the operator's controls (the admin console) ----
+  struct RoomSummary {
+    std::string name;
+    std::size_t players = 0;
+    int max_players = 0;
+    bool open = true, visible = true;
+    std::int32_t level = -1;
+    std::uint32_t master = 0;
+  };
+  struct PlayerSummary {
+    std::string room;  // empty: in the lobby or nowhere yet
+    std::uint32_t actor = 0;
+    std::string nickname, address;
+    bool bot = false;
+  };
+  enum class BanKind { Address, Nickname };
+  std::vector<RoomSummary> room_summaries() const;
+  std::vector<PlayerSummary> player_summaries() const;
+  // Drops the player (its seat too) with the kicked code and `reason`; false when the room or
+  // actor is not there.
+  bool kick(const std::string& room, std::uint32_t actor, const std::string& reason);
+  // Keeps an address or nickname out until `seconds` from now, dropping who matches now.
+  // Returns how many were dropped.
+  std::size_t ban(BanKind kind, const std::string& who, double seconds, const std::string& reason);
+  bool unban(BanKind kind, const std::string& who);
+  // "address 10.0.0.7 for 290 s: cheating" lines, the expired ones gone.
+  std::vector<std::string> bans();
+  // Every member is dropped with `reason`, then the room goes; false when there is none.
+  bool close_room(const std::string& room, const std::string& reason);
+  // A ServerNotice to every welcomed peer; returns how many.
+  std::size_t broadcast(const std::string& text);
+  // New limits (rates, caps, sizes) from reloaded settings; the identity of the server and of
+  // the application stays. Peers connected before keep the rate budgets they have.
+  void set_limits(const RoomServerSettings& s);
   net::ServerTransport& transport() { return transport_; }
 
  private:
@@ -101,6 +136,8 @@ class RoomServer final : private net::ServerTransport::Handler {
     std::string name;
     int max_players = 4;
     bool visible = true, open = true;
+    // Addresses its master removed, kept out of this room until the time given.
+    std::unordered_map<std::string, double> removed_until;
     std::vector<Member> members;  // join order
     std::uint32_t master = 0;
     std::uint32_t next_actor = 1;
@@ -175,6 +212,13 @@ class RoomServer final : private net::ServerTransport::Handler {
   void on_rpc(Peer& p, net::RpcMsg& m);
   void on_stream(net::PeerId id, Peer& p, net::StreamMsg& m);
   void on_voice(Peer& p, net::VoiceMsg& m);
+  void on_kick(net::PeerId id, Peer& p, const net::KickPlayerMsg& m);
+  struct Ban {
+    double until_s = 0;
+    std::string reason;
+  };
+  // The ban on `key` still in force, or nullptr (an expired one is forgotten).
+  const Ban* ban_on(std::map<std::string, Ban>& bans, const std::string& key);
 
   void enter_room(net::PeerId id, Peer& p, Room& room);
   void leave_room(net::PeerId id, Peer& p);
@@ -225,6 +269,7 @@ class RoomServer final : private net::ServerTransport::Handler {
   double next_sweep_s_ = 0;
 
   std::unordered_map<net::PeerId, Peer> peers_;
+  std::map<std::string, Ban> banned_addresses_, banned_nicknames_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::unordered_map<std::string, TokenBucket> connects_by_address_;
   std::unordered_map<std::string, TokenBucket> bytes_by_address_;

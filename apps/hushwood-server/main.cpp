@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "apps/hushwood-server/admin_commands.hpp"
+#include "apps/hushwood-server/admin_console.hpp"
 #include "apps/hushwood-server/metrics_endpoint.hpp"
 #include "net/chat_client.hpp"
 #include "net/enet_transport.hpp"
@@ -30,10 +33,15 @@ void on_signal(int) { g_stop = 1; }
 void usage() {
   std::puts(
       "usage: hushwood-server [options]\n"
+      "       hushwood-server admin [--socket PATH | --admin [HOST:]PORT] [--token-file FILE] COMMAND...\n"
+      "                           runs one admin command (\"help\" lists them) on a running server\n"
       "  --config FILE            settings file of \"name = value\" lines, a name being an option\n"
       "                           below without its dashes (a flag: its name alone); the command\n"
       "                           line wins over it\n"
       "  --metrics [HOST:]PORT    serve Prometheus metrics over HTTP at /metrics (HOST default 127.0.0.1)\n"
+      "  --admin-socket PATH      admin console on a Unix socket of mode 0600\n"
+      "  --admin [HOST:]PORT      admin console over TCP (HOST default 127.0.0.1)\n"
+      "  --admin-token-file FILE  the token every admin command must present (needed by the console)\n"
       "  --lan                    answer LAN discovery so players on this network list the server\n"
       "  --lan-port N             LAN discovery UDP port (default 5058)\n"
       "  --lan-name NAME          the name players see in their LAN list (default: the host name)\n"
@@ -106,29 +114,11 @@ bool read_settings_file(const std::string& path, std::vector<std::string>& args)
 
 }  // namespace
 
-int main(int raw_argc, char** raw_argv) {
-  using namespace hw;
-  // A settings file's options go first so that the command line overrides them.
-  std::vector<std::string> arg_text{raw_argv[0]};
-  for (int i = 1; i < raw_argc; ++i) {
-    if (std::string_view(raw_argv[i]) != "--config") continue;
-    if (i + 1 >= raw_argc) {
-      std::fprintf(stderr, "hushwood-server: --config needs a value\n");
-      return 2;
-    }
-    if (!read_settings_file(raw_argv[i + 1], arg_text)) return 2;
-  }
-  for (int i = 1; i < raw_argc; ++i) {
-    if (std::string_view(raw_argv[i]) == "--config") {
-      ++i;
-      continue;
-    }
-    arg_text.push_back(raw_argv[i]);
-  }
-  std::vector<char*> arg_ptrs;
-  for (auto& a : arg_text) arg_ptrs.push_back(a.data());
-  int argc = static_cast<int>(arg_ptrs.size());
-  char** argv = arg_ptrs.data();
+namespace {
+using namespace hw;
+
+// Every setting of the program, from the settings file and the command line.
+struct Options {
   services::RoomServerSettings settings;
   net::EnetServerSettings enet;
   LogLevel level = LogLevel::Info;
@@ -140,7 +130,16 @@ int main(int raw_argc, char** raw_argv) {
   services::LanResponderSettings lan_settings;
   std::string metrics_host;
   int metrics_port = -1;
+  std::string admin_socket, admin_host, admin_token_file;
+  int admin_port = -1;
+};
 
+// -1 when the options are good; else the exit code (0 after --help).
+int parse_options(std::vector<std::string> arg_text, Options& o) {
+  std::vector<char*> arg_ptrs;
+  for (auto& a : arg_text) arg_ptrs.push_back(a.data());
+  int argc = static_cast<int>(arg_ptrs.size());
+  char** argv = arg_ptrs.data();
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -148,7 +147,7 @@ int main(int raw_argc, char** raw_argv) {
       return 0;
     }
     if (a == "--lan") {
-      lan = true;
+      o.lan = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -158,54 +157,57 @@ int main(int raw_argc, char** raw_argv) {
     std::string_view v = argv[++i];
     bool ok = true;
     double d = 0;
-    if (a == "--port") ok = parse_number(v, enet.port);
-    else if (a == "--bind") enet.bind_address = std::string(v);
+    if (a == "--port") ok = parse_number(v, o.enet.port);
+    else if (a == "--bind") o.enet.bind_address = std::string(v);
     else if (a == "--log-level") {
-      level = parse_log_level(v, LogLevel::Off);
-      ok = v == to_string(level);
-    } else if (a == "--app-id") settings.app_id = std::string(v);
-    else if (a == "--app-version") settings.app_version = std::string(v);
-    else if (a == "--max-peers") ok = parse_number(v, settings.max_peers);
-    else if (a == "--max-rooms") ok = parse_number(v, settings.max_rooms);
-    else if (a == "--max-players") ok = parse_number(v, settings.max_players_per_room);
-    else if (a == "--max-buffered") ok = parse_number(v, settings.max_buffered_per_room);
-    else if (a == "--max-message-bytes") ok = parse_number(v, settings.max_message_bytes);
+      o.level = parse_log_level(v, LogLevel::Off);
+      ok = v == to_string(o.level);
+    } else if (a == "--app-id") o.settings.app_id = std::string(v);
+    else if (a == "--app-version") o.settings.app_version = std::string(v);
+    else if (a == "--max-peers") ok = parse_number(v, o.settings.max_peers);
+    else if (a == "--max-rooms") ok = parse_number(v, o.settings.max_rooms);
+    else if (a == "--max-players") ok = parse_number(v, o.settings.max_players_per_room);
+    else if (a == "--max-buffered") ok = parse_number(v, o.settings.max_buffered_per_room);
+    else if (a == "--max-message-bytes") ok = parse_number(v, o.settings.max_message_bytes);
     else if (a == "--msgs-per-s") {
       ok = parse_number(v, d) && d > 0;
-      settings.messages_per_s = d;
-      settings.message_burst = 2 * d;
+      o.settings.messages_per_s = d;
+      o.settings.message_burst = 2 * d;
     } else if (a == "--bytes-per-s") {
       ok = parse_number(v, d) && d > 0;
-      settings.bytes_per_s = d;
-      settings.byte_burst = 4 * d;
-      settings.address_bytes_per_s = 4 * d;
-      settings.address_byte_burst = 16 * d;
-    } else if (a == "--max-queued-bytes") ok = parse_number(v, settings.max_queued_bytes_per_peer);
-    else if (a == "--idle-timeout-s") ok = parse_number(v, settings.idle_timeout_s) && settings.idle_timeout_s > 0;
+      o.settings.bytes_per_s = d;
+      o.settings.byte_burst = 4 * d;
+      o.settings.address_bytes_per_s = 4 * d;
+      o.settings.address_byte_burst = 16 * d;
+    } else if (a == "--max-queued-bytes") ok = parse_number(v, o.settings.max_queued_bytes_per_peer);
+    else if (a == "--idle-timeout-s") ok = parse_number(v, o.settings.idle_timeout_s) && o.settings.idle_timeout_s > 0;
     else if (a == "--rejoin-ttl-s")
-      ok = parse_number(v, settings.rejoin_ttl_s) && settings.rejoin_ttl_s >= 0 && settings.rejoin_ttl_s <= 65535;
+      ok = parse_number(v, o.settings.rejoin_ttl_s) && o.settings.rejoin_ttl_s >= 0 && o.settings.rejoin_ttl_s <= 65535;
     else if (a == "--connects-per-s") {
       ok = parse_number(v, d) && d > 0;
-      settings.connects_per_address_per_s = d;
-      settings.connect_burst_per_address = 2 * d;
-    } else if (a == "--chat-port") ok = parse_number(v, chat_port) && chat_port >= 0 && chat_port <= 65535;
-    else if (a == "--chat-history") ok = parse_number(v, chat.history_per_channel);
-    else if (a == "--chat-max-text") ok = parse_number(v, chat.max_text_bytes) && chat.max_text_bytes <= 1024;
-    else if (a == "--chat-region") chat.regions.push_back(std::string(v));
-    else if (a == "--redis") redis = std::string(v);
-    else if (a == "--public-address") public_address = std::string(v);
-    else if (a == "--node-id") node_id = std::string(v);
-    else if (a == "--redis-prefix") redis_prefix = std::string(v);
-    else if (a == "--directory-ttl-s") ok = parse_number(v, directory_ttl_s) && directory_ttl_s >= 1;
-    else if (a == "--lan-port") ok = parse_number(v, lan_settings.port);
-    else if (a == "--metrics") ok = app::parse_host_port(std::string(v), metrics_host, metrics_port);
+      o.settings.connects_per_address_per_s = d;
+      o.settings.connect_burst_per_address = 2 * d;
+    } else if (a == "--chat-port") ok = parse_number(v, o.chat_port) && o.chat_port >= 0 && o.chat_port <= 65535;
+    else if (a == "--chat-history") ok = parse_number(v, o.chat.history_per_channel);
+    else if (a == "--chat-max-text") ok = parse_number(v, o.chat.max_text_bytes) && o.chat.max_text_bytes <= 1024;
+    else if (a == "--chat-region") o.chat.regions.push_back(std::string(v));
+    else if (a == "--redis") o.redis = std::string(v);
+    else if (a == "--public-address") o.public_address = std::string(v);
+    else if (a == "--node-id") o.node_id = std::string(v);
+    else if (a == "--redis-prefix") o.redis_prefix = std::string(v);
+    else if (a == "--directory-ttl-s") ok = parse_number(v, o.directory_ttl_s) && o.directory_ttl_s >= 1;
+    else if (a == "--lan-port") ok = parse_number(v, o.lan_settings.port);
+    else if (a == "--metrics") ok = app::parse_host_port(std::string(v), o.metrics_host, o.metrics_port);
+    else if (a == "--admin-socket") o.admin_socket = std::string(v);
+    else if (a == "--admin") ok = app::parse_host_port(std::string(v), o.admin_host, o.admin_port);
+    else if (a == "--admin-token-file") o.admin_token_file = std::string(v);
     else if (a == "--lan-name") {
-      lan_settings.name = std::string(v);
+      o.lan_settings.name = std::string(v);
       ok = !v.empty() && v.size() <= net::kLanMaxName;
     } else if (a == "--chat-per-s") {
       ok = parse_number(v, d) && d > 0;
-      chat.publish_per_s = d;
-      chat.publish_burst = 3 * d;
+      o.chat.publish_per_s = d;
+      o.chat.publish_burst = 3 * d;
     } else {
       std::fprintf(stderr, "hushwood-server: unknown option %s (see --help)\n", argv[i - 1]);
       return 2;
@@ -215,6 +217,93 @@ int main(int raw_argc, char** raw_argv) {
       return 2;
     }
   }
+  return -1;
+}
+
+// The settings file's options first, so that the command line overrides them; nothing when
+// the file cannot be read.
+std::optional<std::vector<std::string>> gather_arguments(int raw_argc, char** raw_argv) {
+  std::vector<std::string> arg_text{raw_argv[0]};
+  for (int i = 1; i < raw_argc; ++i) {
+    if (std::string_view(raw_argv[i]) != "--config") continue;
+    if (i + 1 >= raw_argc) {
+      std::fprintf(stderr, "hushwood-server: --config needs a value\n");
+      return std::nullopt;
+    }
+    if (!read_settings_file(raw_argv[i + 1], arg_text)) return std::nullopt;
+  }
+  for (int i = 1; i < raw_argc; ++i) {
+    if (std::string_view(raw_argv[i]) == "--config") {
+      ++i;
+      continue;
+    }
+    arg_text.push_back(raw_argv[i]);
+  }
+  return arg_text;
+}
+
+}  // namespace
+
+// `hushwood-server admin ...`: one command to a running server, its answer on stdout.
+int run_admin_client(int argc, char** argv) {
+  std::string socket_path = "/run/hushwood/admin.sock", host, token_file = "/etc/hushwood/admin-token";
+  int port = -1;
+  int i = 2;
+  for (; i + 1 < argc; i += 2) {
+    std::string_view a = argv[i];
+    if (a == "--socket") socket_path = argv[i + 1];
+    else if (a == "--token-file") token_file = argv[i + 1];
+    else if (a == "--admin") {
+      if (!app::parse_host_port(argv[i + 1], host, port)) {
+        std::fprintf(stderr, "hushwood-server admin: --admin wants [HOST:]PORT\n");
+        return 2;
+      }
+      socket_path.clear();
+    } else {
+      break;
+    }
+  }
+  std::string command;
+  for (; i < argc; ++i) {
+    std::string word = argv[i];
+    bool spaced = word.find(' ') != std::string::npos;
+    command += (command.empty() ? "" : " ") + (spaced ? "\"" + word + "\"" : word);
+  }
+  auto token = app::read_token_file(token_file);
+  if (!token) {
+    std::fprintf(stderr, "hushwood-server admin: %s\n", token.error().c_str());
+    return 2;
+  }
+  auto lines = app::admin_request(socket_path, host, port, *token, command.empty() ? "help" : command);
+  if (!lines) {
+    std::fprintf(stderr, "hushwood-server admin: %s\n", lines.error().c_str());
+    return 1;
+  }
+  for (const auto& l : *lines) std::printf("%s\n", l.c_str());
+  return !lines->empty() && (*lines)[0].starts_with("ok") ? 0 : 1;
+}
+
+int main(int raw_argc, char** raw_argv) {
+  using namespace hw;
+  if (raw_argc > 1 && std::string_view(raw_argv[1]) == "admin") return run_admin_client(raw_argc, raw_argv);
+  auto args = gather_arguments(raw_argc, raw_argv);
+  if (!args) return 2;
+  Options opts;
+  if (int code = parse_options(*args, opts); code >= 0) return code;
+  auto& settings = opts.settings;
+  auto& enet = opts.enet;
+  auto& level = opts.level;
+  auto& chat = opts.chat;
+  auto& chat_port = opts.chat_port;
+  auto& redis = opts.redis;
+  auto& public_address = opts.public_address;
+  auto& node_id = opts.node_id;
+  auto& redis_prefix = opts.redis_prefix;
+  auto& directory_ttl_s = opts.directory_ttl_s;
+  auto& lan = opts.lan;
+  auto& lan_settings = opts.lan_settings;
+  auto& metrics_host = opts.metrics_host;
+  auto& metrics_port = opts.metrics_port;
   // ENet's slots (connected peers plus the handshake reserve) stop at 4095.
   if (settings.max_peers + enet.max_handshakes > 4095) {
     std::fprintf(stderr, "hushwood-server: --max-peers at most %zu\n", 4095 - enet.max_handshakes);
@@ -340,8 +429,54 @@ int main(int raw_argc, char** raw_argv) {
   auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   // Directory answers wait for the next tick: in cluster mode the loop turns every millisecond.
   int wait_ms = redis.empty() ? 10 : 1;
+  // ---- admin console ----
+  double shutdown_at_s = -1;
+  std::unique_ptr<app::AdminConsole> admin;
+  app::AdminContext admin_ctx{server, {}, {}};
+  admin_ctx.reload = [&]() -> std::string {
+    auto again = gather_arguments(raw_argc, raw_argv);
+    Options fresh;
+    if (!again || parse_options(*again, fresh) >= 0) return "the settings do not read; nothing changed (see the log)";
+    server.set_limits(fresh.settings);
+    return {};
+  };
+  admin_ctx.shutdown = [&](double in_s, const std::string& reason) {
+    server.broadcast("The server shuts down in " + std::to_string(static_cast<int>(in_s)) + " s" +
+                     (reason.empty() ? "" : ": " + reason));
+    shutdown_at_s = now() + in_s;
+    log.warning(logcat::server_app, "shutdown asked by the operator, in " + std::to_string(in_s) + " s");
+  };
+  if (!opts.admin_socket.empty() || opts.admin_port >= 0) {
+    if (opts.admin_token_file.empty()) {
+      log.error(logcat::server_app, "the admin console needs --admin-token-file");
+      return 2;
+    }
+    auto token = app::read_token_file(opts.admin_token_file);
+    if (!token) {
+      log.error(logcat::server_app, token.error());
+      return 2;
+    }
+    admin = std::make_unique<app::AdminConsole>(
+        *token, [&admin_ctx](const std::string& line) { return app::run_admin_command(line, admin_ctx); });
+    if (!opts.admin_socket.empty()) {
+      if (auto ok = admin->listen_unix(opts.admin_socket); !ok) {
+        log.error(logcat::server_app, ok.error());
+        return 1;
+      }
+      log.info(logcat::server_app, "admin console on " + opts.admin_socket);
+    }
+    if (opts.admin_port >= 0) {
+      if (auto ok = admin->listen_tcp(opts.admin_host, opts.admin_port); !ok) {
+        log.error(logcat::server_app, ok.error());
+        return 1;
+      }
+      log.info(logcat::server_app, "admin console on " + opts.admin_host + ":" + std::to_string(admin->tcp_port()));
+    }
+  }
+
   double next_sample_s = 0;
   while (!g_stop) {
+    if (shutdown_at_s >= 0 && now() >= shutdown_at_s) break;
     // The wait is apart from the tick, so the tick's time is the server's work alone.
     (*transport)->wait_for_input(wait_ms);
     double tick_start = now();
@@ -352,6 +487,7 @@ int main(int raw_argc, char** raw_argv) {
         services::RoomServerStats st = server.stats();
         return services::LanStatus{st.rooms, st.players};
       });
+    if (admin) admin->poll(now());
     double tick_end = now();
     metrics.add_tick(tick_end - tick_start);
     if (metrics_endpoint && tick_end >= next_sample_s) {

@@ -244,6 +244,9 @@ void NetworkSystem::on_player_inactive(const net::PlayerInfo& p) {
 void NetworkSystem::on_player_active(const net::PlayerInfo& p) {
   each_target([&](net::RoomListener& l) { l.on_player_active(p); });
 }
+void NetworkSystem::on_server_notice(const std::string& text) {
+  each_target([&](net::RoomListener& l) { l.on_server_notice(text); });
+}
 
 void NetworkSystem::on_load_level(int level) {
   if (!world_.scenes().has(level)) {

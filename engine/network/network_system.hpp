@@ -101,6 +101,7 @@ class NetworkSystem : public WorldSystem, private net::RoomListener {
   void on_rejoined() override;
   void on_player_inactive(const net::PlayerInfo& p) override;
   void on_player_active(const net::PlayerInfo& p) override;
+  void on_server_notice(const std::string& text) override;
 
   GameObject* instantiate_object(const std::string& template_name, const Vec3& position, const Quat& rotation,
                                  const net::Values& data, bool room_object);

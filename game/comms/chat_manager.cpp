@@ -56,6 +56,13 @@ void ChatManager::RPC_AddNewMessage(const std::string& msg) {
   timer = 0;
 }
 
+void ChatManager::on_server_notice(const std::string& text) {
+  static constexpr const char* kServer[4] = {"Сервер", "Server", "Servidor", "Сервер"};
+  int lang = language.empty() || language == "Ru" ? 0 : language == "Por" ? 2 : language == "Ukr" ? 3 : 1;
+  _messages.push_back("[" + std::string(kServer[lang]) + "] " + text);
+  timer = 0;
+}
+
 void ChatManager::SubmitChat() {
   engine::ui::InputField* field = ChatInput.get();
   if (!field) return;

@@ -48,6 +48,8 @@ class ChatManager : public engine::NetworkBehaviour {
   void on_created() override;
   void on_first_active() override;
   void update() override;
+  // The server operator's lines come in as system lines of the same list.
+  void on_server_notice(const std::string& text) override;
 };
 
 }  // namespace hw::game

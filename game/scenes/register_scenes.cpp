@@ -5,10 +5,14 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
+#include "engine/ui/ui_factory.hpp"
 #include "game/avatar/avatar_template.hpp"
 #include "game/comms/voice_roster.hpp"
+#include "game/core/localised_label.hpp"
+#include "game/core/text_language.hpp"
 #include "game/lobby/player_list_item.hpp"
 #include "game/lobby/player_manager.hpp"
+#include "game/lobby/room_kick_button.hpp"
 #include "game/lobby/room_list_item.hpp"
 #include "game/lobby/room_manager.hpp"
 #include "game/scenes/lan_games_screen.hpp"
@@ -106,6 +110,17 @@ void register_templates(World& world) {
     o.add_component<PlayerListItem>().text = t.ref<ui::Text>();
     // Mute and volume of the player the row names, at its right end.
     add_voice_controls(o, false);
+    // The master's "Kick" at its left end.
+    auto& kick = o.add_component<RoomKickButton>();
+    GameObject& kb = ui::make_button(w, o, "KickButton", {{0, 0.5f}, {110, 48}, {60, 0}});
+    GameObject& kc = ui::make_text(w, kb, "KickCaption", {{0.5f, 0.5f}, {106, 44}, {0, 0}}, "Kick");
+    kc.get_component<ui::Text>()->font_size = 18;
+    kc.get_component<ui::Text>()->alignment = ui::TextAlign::MiddleCenter;
+    kc.get_component<ui::Text>()->raycast_target = false;
+    localise<TextLanguage>(kc, FourTexts{"Выгнать", "Kick", "Expulsar", "Вигнати"});
+    kb.get_component<ui::Button>()->on_click.add_call(kick, "Kick");
+    kb.set_active(false);
+    kick.button = kb.ref();
     return o;
   });
 }
