@@ -51,12 +51,14 @@ GameObject& model(engine::World& w, GameObject& parent, const char* name, engine
   return o;
 }
 
-// The camera device's look: a dark body, a lens in front, a lit screen behind.
+// The camera device's look: a dark body, a lens on its local back and a lit screen on its
+// front; held, it is turned half round (local angles 0, 180, 0), so the lens points where
+// the holder looks and the screen faces the holder.
 void device_look(engine::World& w, GameObject& item) {
   model(w, item, "Body", engine::PrimitiveType::Cube, kDeviceSize, Vec3(0), Vec3(0), {0.12f, 0.12f, 0.13f, 1});
-  model(w, item, "Lens", engine::PrimitiveType::Cylinder, {0.07f, 0.03f, 0.07f}, {0.05f, 0.0f, 0.08f}, {90, 0, 0},
+  model(w, item, "Lens", engine::PrimitiveType::Cylinder, {0.07f, 0.03f, 0.07f}, {-0.05f, 0.0f, -0.08f}, {90, 0, 0},
         {0.05f, 0.05f, 0.08f, 1});
-  model(w, item, "Screen", engine::PrimitiveType::Cube, {0.12f, 0.08f, 0.005f}, {0, 0.01f, -0.062f}, Vec3(0),
+  model(w, item, "Screen", engine::PrimitiveType::Cube, {0.12f, 0.08f, 0.005f}, {0, 0.01f, 0.062f}, Vec3(0),
         {0.25f, 0.9f, 0.35f, 1}, true);
 }
 
@@ -275,13 +277,14 @@ void NightVision::apply(bool holding) {
   if (!own && on) {
     own = &cam->add_component<engine::PostProcessOverride>();
     engine::PostEffectSettings& s = own->settings;
-    // A camcorder's infrared mode: one green channel, heavy grain, lifted exposure.
+    // A camcorder's infrared mode: one green channel, grain, a much lifted exposure. The
+    // contrast stays 1: it works on linear values and would crush the dark to black.
     s.saturation = 0.0f;
-    s.color_filter = {0.35f, 1.0f, 0.4f};
-    s.exposure = 3.2f;
-    s.contrast = 1.25f;
-    s.grain = 0.22f;
-    s.vignette = 0.55f;
+    s.color_filter = {0.3f, 1.0f, 0.35f};
+    s.exposure = 6.0f;
+    s.contrast = 1.0f;
+    s.grain = 0.07f;
+    s.vignette = 0.5f;
   }
   if (own && own->enabled() != on) own->set_enabled(on);
 }
