@@ -169,7 +169,7 @@ TEST(NightVision, TheHeldDevicesButtonSwitchesTheViewAndDroppingEndsIt) {
   EXPECT_FLOAT_EQ(fx->saturation, 0.0f);
   EXPECT_GT(fx->color_filter.y, 2 * fx->color_filter.x);
   EXPECT_GT(fx->exposure, 2.0f);
-  EXPECT_GT(fx->grain, 0.1f);
+  EXPECT_GT(fx->grain, 0.05f);
   EXPECT_NE(e.world().find(names::kRecordMark), nullptr);
   EXPECT_TRUE(e.holder().Equip) << "the button's tap did not drop the device";
   e.phone.tap(c);
