@@ -1,28 +1,14 @@
+#include "game/lobby/match_exit.hpp"
+
 #include "engine/core/log_categories.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/ui_factory.hpp"
-#include "game/comms/nickname_widgets.hpp"
 #include "game/core/back_key.hpp"
 #include "game/core/localised_label.hpp"
 #include "game/core/pref_keys.hpp"
-#include "game/lobby/match_exit.hpp"
 #include "game/lobby/multiplayer_menu.hpp"
-#include "game/settings/misc_settings.hpp"
-#include "game/settings/settings_scene_steps.hpp"
-#include "net/wire.hpp"
 
 namespace hw::game {
-
-// ---- MatchExitMenu ----
-
-void MatchExitMenu::Open() {
-  if (engine::GameObject* p = panel.get()) p->set_active(true);
-  else world().log().error(logcat::game, "MatchExitMenu on " + game_object().name() + ": panel is not set");
-}
-
-void MatchExitMenu::Close() {
-  if (engine::GameObject* p = panel.get()) p->set_active(false);
-}
 
 // ---- ConnectionLostPanel ----
 
@@ -43,14 +29,6 @@ constexpr const char* kLostDetail[4] = {
     "Quem criou a sala pode ter fechado o jogo",
     "Можливо, власник кімнати закрив гру",
 };
-constexpr const char* kRemoved[4] = {"Вас удалили из игры", "You were removed from the game", "Foi removido do jogo",
-                                     "Вас видалили з гри"};
-constexpr const char* kBannedDetail[4] = {"Ваш адрес или имя временно заблокированы на этом сервере",
-                                          "Your address or nickname is banned on this server for a while",
-                                          "O seu endereço ou nome está bloqueado neste servidor por algum tempo",
-                                          "Вашу адресу або ім'я тимчасово заблоковано на цьому сервері"};
-constexpr const char* kShutDown[4] = {"Сервер выключен", "The server was shut down", "O servidor foi desligado",
-                                      "Сервер вимкнено"};
 }  // namespace
 
 namespace {
@@ -78,39 +56,23 @@ void ConnectionLostPanel::on_rejoined() {
 
 const char* ConnectionLostPanel::message_text(Reason reason, int language_index) {
   const int i = language_index >= 0 && language_index < 4 ? language_index : 1;
-  switch (reason) {
-    case Reason::Unreachable: return kUnreachable[i];
-    case Reason::Removed: return kRemoved[i];
-    case Reason::ShutDown: return kShutDown[i];
-    default: return kLost[i];
-  }
+  return reason == Reason::Unreachable ? kUnreachable[i] : kLost[i];
 }
 
 const char* ConnectionLostPanel::detail_text(Reason reason, int language_index) {
   const int i = language_index >= 0 && language_index < 4 ? language_index : 1;
-  if (reason == Reason::Removed || reason == Reason::ShutDown) return "";
   return reason == Reason::Unreachable ? kUnreachableDetail[i] : kLostDetail[i];
 }
 
 void ConnectionLostPanel::on_disconnected(net::DisconnectCause cause, int code, const std::string& why) {
   if (cause == net::DisconnectCause::ClientRequest || cause == net::DisconnectCause::None) return;
-  Reason reason = cause == net::DisconnectCause::ConnectFailed ? Reason::Unreachable : Reason::Lost;
-  if (cause == net::DisconnectCause::DroppedByServer) {
-    if (code == net::code::kKicked || code == net::code::kBanned || code == net::code::kRoomClosedByOperator)
-      reason = Reason::Removed;
-    else if (code == net::code::kShuttingDown) reason = Reason::ShutDown;
-  }
+  const Reason reason = cause == net::DisconnectCause::ConnectFailed ? Reason::Unreachable : Reason::Lost;
   world().log().warning(logcat::game, "Connection to the room service ended (" + std::string(net::to_string(cause)) +
                                           ", code " + std::to_string(code) + (why.empty() ? "" : ", " + why) + ")");
   // An unknown language code reads in English rather than in nothing.
   const int lang = keys::language_index(world().prefs()).value_or(1);
   if (engine::ui::Text* t = message.get()) t->set_text(message_text(reason, lang));
-  // Why a player was put out is the server's to say: its words are the detail.
-  bool server_words = (reason == Reason::Removed || reason == Reason::ShutDown) && !why.empty();
-  std::string said = server_words ? why : std::string(detail_text(reason, lang));
-  // A ban is told before the welcome, where the server's words may not fit: the code says it.
-  if (code == net::code::kBanned && !server_words) said = kBannedDetail[lang >= 0 && lang < 4 ? lang : 1];
-  if (engine::ui::Text* t = detail.get()) t->set_text(said);
+  if (engine::ui::Text* t = detail.get()) t->set_text(detail_text(reason, lang));
   if (engine::GameObject* p = panel.get()) p->set_active(true);
   else world().log().error(logcat::game, "ConnectionLostPanel on " + game_object().name() + ": panel is not set");
 }
@@ -133,7 +95,6 @@ namespace {
 namespace ui = engine::ui;
 using engine::GameObject;
 
-constexpr int kMatchHudSortOrder = 20;  // over the avatar's touch controls (10)
 constexpr int kConnectionSortOrder = 30;
 
 ui::Button& button(engine::World& w, GameObject& parent, const char* name, const ui::Placement& at,
@@ -149,53 +110,7 @@ MultiplayerMenu& scene_multiplayer_menu(engine::World& w) {
   return w.create_object("MultiplayerMenu").add_component<MultiplayerMenu>();
 }
 
-const FourTexts kLeave{"Выйти", "Leave", "Sair", "Вийти"};
-
 }  // namespace
-
-MatchExitMenu& build_match_hud(engine::World& w) {
-  MatchExitMenu* exit_menu = nullptr;
-  w.build([&] {
-    MultiplayerMenu& leave = scene_multiplayer_menu(w);
-    GameObject& canvas = ui::make_canvas(w, "MatchHUD", kMatchHudSortOrder);
-
-    GameObject& row = ui::make_panel(w, canvas, "HudButtons");
-    // A corner leave button the scene already has moves up here, where the look panel
-    // under it cannot take its taps; else the HUD brings its own.
-    if (GameObject* existing = w.find("LeaveMatchButton")) existing->transform().set_parent(&row.transform(), false);
-    else
-      button(w, row, "LeaveMatchButton", {{1, 1}, {220, 70}, {-130, -55}}, kLeave)
-          .on_click.add_call(leave, "DisconnectPlayer");
-
-    GameObject& panel = ui::make_panel(w, canvas, "MatchExitPanel", true);
-    panel.get_component<ui::Image>()->color = engine::Color(0, 0, 0, 0.6f);
-    exit_menu = &canvas.add_component<MatchExitMenu>();
-    exit_menu->panel = panel.ref();
-    GameObject& buttons = ui::make_panel(w, panel, "MatchExitButtons");
-    GameObject& title = ui::make_text(w, buttons, "MatchExitTitle", {{0.5f, 0.5f}, {600, 80}, {0, 190}}, "");
-    title.get_component<ui::Text>()->alignment = ui::TextAlign::MiddleCenter;
-    localise<TextLanguage>(title, {"Пауза", "Paused", "Pausa", "Пауза"});
-    auto& own = build_own_name_label<NickNameView>(w, buttons, {{0.5f, 0.5f}, {600, 50}, {0, 140}});
-    if (ui::Text* t = own.text.get()) t->alignment = ui::TextAlign::MiddleCenter;
-    button(w, buttons, "ResumeButton", {{0.5f, 0.5f}, {420, 80}, {0, 80}},
-           {"Продолжить", "Resume", "Continuar", "Продовжити"})
-        .on_click.add_call(*exit_menu, "Close");
-    button(w, buttons, "PauseLeaveButton", {{0.5f, 0.5f}, {420, 80}, {0, -120}}, kLeave)
-        .on_click.add_call(leave, "DisconnectPlayer");
-    panel.add_component<BackKey>().on_back.add_call(*exit_menu, "Close");
-    // Escape with nothing open opens the panel; the BackKey of whatever is open above it
-    // answers first.
-    canvas.add_component<BackKey>().on_back.add_call(*exit_menu, "Open");
-
-    // The settings: from the corner row and from the panel, hiding whichever is shown.
-    EnableSettings& settings = add_settings(w, canvas, row, {{1, 1}, {220, 70}, {-370, -55}}, &row, &buttons);
-    button(w, buttons, "PauseSettingsButton", {{0.5f, 0.5f}, {420, 80}, {0, -20}},
-           {"Настройки", "Settings", "Definições", "Налаштування"})
-        .on_click.add_call(settings, "EnabledSettings");
-    panel.set_active(false);
-  });
-  return *exit_menu;
-}
 
 ConnectionLostPanel& build_connection_lost_panel(engine::World& w) {
   ConnectionLostPanel* lost = nullptr;

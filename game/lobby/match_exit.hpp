@@ -1,9 +1,6 @@
 #pragma once
-// Ways out of a match and of a dead connection.
-//
-// MatchExitMenu: the in-match panel that Escape (the back key) opens: resume, settings and
-// leave. A second Escape closes it again. Leaving goes through MultiplayerMenu, as the
-// match's corner button does.
+// The way out of a dead connection (the match's own way out is its pause menu, in
+// game/pause).
 //
 // ConnectionLostPanel: when the room service goes away for good (the host closed the game
 // that ran the server, the network went) or cannot be reached at all (a region nobody
@@ -23,19 +20,6 @@ class World;
 
 namespace hw::game {
 
-class MatchExitMenu : public engine::Component {
- public:
-  engine::Ref<engine::GameObject> panel;
-
-  void Open();
-  void Close();
-
-  static void declare_methods(engine::MethodTable& t) {
-    t.add("Open", &MatchExitMenu::Open);
-    t.add("Close", &MatchExitMenu::Close);
-  }
-};
-
 class ConnectionLostPanel : public engine::NetworkBehaviour {
  public:
   engine::Ref<engine::GameObject> panel;
@@ -43,9 +27,7 @@ class ConnectionLostPanel : public engine::NetworkBehaviour {
   engine::Ref<engine::ui::Text> detail;
 
   // What the panel says, by language index (Ru, Eng, Por, Ukr).
-  // Removed: the server's operator or the room's master put the player out (kicked, banned,
-  // room closed, server shut down); the detail line is then the server's own reason.
-  enum class Reason { Unreachable, Lost, Removed, ShutDown };
+  enum class Reason { Unreachable, Lost };
   static const char* message_text(Reason reason, int language_index);
   static const char* detail_text(Reason reason, int language_index);
   static const char* reconnecting_text(int language_index);
@@ -67,17 +49,6 @@ class RoomEventsLog : public engine::NetworkBehaviour {
 };
 
 // ---- scene builders ----
-
-// The match's own controls, on the canvas "MatchHUD" drawn over the avatar's touch
-// controls (so its buttons take the taps, not the look panel under them):
-//   "HudButtons"        the top-right row: "OpenSettings" and "LeaveMatchButton" (the
-//                       scene's own, moved here, when it has one)
-//   "MatchExitPanel"    the Escape panel: "ResumeButton", "PauseSettingsButton",
-//                       "PauseLeaveButton" (closed at start)
-//   the settings panel  (settings_scene_steps.hpp), over both
-// Leaving goes through the MultiplayerMenu on "MultiplayerMenu", built here when the
-// scene has none.
-MatchExitMenu& build_match_hud(engine::World& world);
 
 // The canvas "ConnectionCanvas" with the closed panel "ConnectionLost": "ConnectionMessage",
 // "ConnectionDetail" and "ConnectionBackButton" (back to the main menu through the return

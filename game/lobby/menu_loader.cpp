@@ -76,10 +76,13 @@ void launcher2::ConnectStart() {
   world().log().info(logcat::game, "Connected to Master");
 }
 
-void launcher2::DisconnectPlayer() {
-  auto& client = engine::NetworkSystem::of(world()).client();
-  client.leave_room(true);
+void launcher2::DisconnectPlayer() { leave_match_room(world()); }
+
+bool leave_match_room(engine::World& world) {
+  auto& client = engine::NetworkSystem::of(world).client();
+  const bool left = client.leave_room(true);
   client.set_offline_mode(false);
+  return left;
 }
 
 }  // namespace hw::game

@@ -49,6 +49,11 @@ class launcher2 : public engine::Component {
   void on_first_active() override;
 };
 
+// The leave step of launcher2::DisconnectPlayer, for the match's pause menu too (a
+// launcher2 there would disconnect as it starts): leave the room (become inactive), then
+// switch offline mode off. False when there was no room to leave.
+bool leave_match_room(engine::World& world);
+
 // The solo room's name.
 inline constexpr const char* kSoloRoomName = "test";
 

@@ -13,12 +13,10 @@ void build_match_scene(SceneContext& ctx) {
   add_spawn_holders(ctx);
   add_spawners(ctx);
   add_main_camera(ctx);
+  // The end screens' way back to the menu; the pause menu (a scene extension) leaves the
+  // room first.
   GameObject& mo = ctx.world.create_object("MultiplayerMenu");
   auto& leave = mo.add_component<MultiplayerMenu>();
-  // Until the pause menu takes over, a corner button leaves the match.
-  bind_click(make_button(*ctx.canvas, "LeaveMatchButton", Texts{"Выйти", "Leave", "Sair", "Вийти"},
-                         Place{{1, 1}, {220, 70}, {-130, -55}}),
-             leave, "DisconnectPlayer");
   add_horror_match(ctx, &leave);
   add_room_chat(ctx);
 }

@@ -14,6 +14,7 @@
 #include "game/lobby/menu.hpp"
 #include "game/lobby/multiplayer_menu.hpp"
 #include "game/lobby/scene_indices.hpp"
+#include "game/pause/match_hud.hpp"
 #include "game/scenes/scene_builders.hpp"
 #include "game/scenes/scene_context.hpp"
 #include "game/settings/misc_settings.hpp"

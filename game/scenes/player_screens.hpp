@@ -9,9 +9,9 @@
 //   lobby  the own nickname ("OwnName"); the connection-lost panel; Escape on each panel
 //          does what its way back does (room list: the menu; room: leave it; friends and
 //          error panels: the room list; search: cancel it)
-//   match  the match HUD (corner buttons, the Escape panel, settings) over the avatar's
-//          touch controls; the connection-lost panel; the post-effects object that the
-//          stored setting switches
+//   match  the match HUD (corner buttons, the pause menu with the settings, the help
+//          overlay; game/pause/match_hud.hpp) over the avatar's touch controls; the
+//          connection-lost panel; the post-effects object that the stored setting switches
 //
 // None of them carries a network view, so they leave the scenes' view ids alone.
 namespace hw::engine {

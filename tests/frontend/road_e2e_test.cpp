@@ -120,12 +120,14 @@ TEST(RoadE2E, FirstStartLanguageSettingsAcrossARestartNicknameAndSoloInAndOut) {
         "frames 2\n" +
             rename_to("Ann") +
             "prefs get username\n"
-            // Solo: in by tap, out by the corner button; in again, out through Escape.
+            // Solo: in by tap, out by the pause button's menu; in again, out through Escape.
             "click SoloButton\n"
             "wait 5\n"
             "scene\n"
             "find UserName\n"
-            "click LeaveMatchButton\n"
+            "click PauseButton\n"
+            "frames 2\n"
+            "click PauseLeaveButton\n"
             "wait 4\n"
             "scene\n"
             "click SoloButton\n"
@@ -133,7 +135,7 @@ TEST(RoadE2E, FirstStartLanguageSettingsAcrossARestartNicknameAndSoloInAndOut) {
             "scene\n"
             "key escape press\n"
             "frames 3\n"
-            "print MatchExitPanel\n"
+            "print PausePanel\n"
             "click PauseLeaveButton\n"
             "wait 4\n"
             "scene\n"
@@ -181,10 +183,11 @@ TEST(RoadE2E, FirstStartLanguageSettingsAcrossARestartNicknameAndSoloInAndOut) {
   EXPECT_EQ(result(a, "prefs get username", 1), "string \"Ann\"");
   EXPECT_EQ(result(a, "scene", 0), "2 Match");
   EXPECT_NE(result(a, "find UserName"), "(none)");
-  EXPECT_EQ(result(a, "click LeaveMatchButton"), "ok");
+  EXPECT_EQ(result(a, "click PauseButton"), "ok");
+  EXPECT_EQ(result(a, "click PauseLeaveButton", 0), "ok");
   EXPECT_EQ(result(a, "scene", 1), "0 Menu");
   EXPECT_EQ(result(a, "scene", 2), "2 Match");
-  EXPECT_NE(result(a, "print MatchExitPanel").find("active=true"), std::string::npos);
+  EXPECT_NE(result(a, "print PausePanel").find("active=true"), std::string::npos);
   EXPECT_EQ(result(a, "scene", 3), "0 Menu");
 
   Child second(client_args(dir.path(), "data", "second.txt"), dir.path(), "second");
@@ -217,7 +220,9 @@ TEST(RoadE2E, TheMastersNameShowsInTheOthersListAndItsLeavingKeepsTheOtherInTheM
                                      "until 60 scene Match\n"
                                      "wait 4\n"
                                      "scene\n"
-                                     "click LeaveMatchButton\n"
+                                     "click PauseButton\n"
+                                     "frames 2\n"
+                                     "click PauseLeaveButton\n"
                                      "wait 4\n"
                                      "scene\n"
                                      "wait 4\n"

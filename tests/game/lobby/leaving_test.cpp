@@ -44,7 +44,9 @@ TEST(Leaving, TheMasterGoesBackToTheMenuAloneAndTheOtherStaysInTheMatchAsMaster)
   test::Phone& bob = g.browsing("bob");
   into_match(g, ann, bob);
 
-  ASSERT_TRUE(press(ann, "LeaveMatchButton"));
+  ASSERT_TRUE(press(ann, "PauseButton"));
+  g.room.frame();
+  ASSERT_TRUE(press(ann, "PauseLeaveButton"));
   ASSERT_TRUE(g.run_until([&] { return scene(ann) == scene_index::kMenu; }));
   ASSERT_TRUE(g.run_until([&] { return client(bob).is_master_client(); }));
   g.room.run(2.0);
@@ -55,53 +57,29 @@ TEST(Leaving, TheMasterGoesBackToTheMenuAloneAndTheOtherStaysInTheMatchAsMaster)
   EXPECT_FALSE(client(ann).in_room());
 }
 
-TEST(Leaving, EscapeOpensTheMatchPanelWhoseLeaveButtonLeavesAndASecondEscapeCloses) {
+TEST(Leaving, EscapeOpensThePausePanelWhoseLeaveButtonLeavesTheRoomAndASecondEscapeCloses) {
   GamePhones g;
   test::Phone& ann = g.browsing("ann");
   test::Phone& bob = g.browsing("bob");
   into_match(g, ann, bob);
 
-  EXPECT_FALSE(shown(bob, "MatchExitPanel"));
+  EXPECT_FALSE(shown(bob, "PausePanel"));
   bob.press_key("escape");
   g.room.frames(2);
-  EXPECT_TRUE(shown(bob, "MatchExitPanel"));
+  EXPECT_TRUE(shown(bob, "PausePanel"));
   bob.press_key("escape");
   g.room.frames(2);
-  EXPECT_FALSE(shown(bob, "MatchExitPanel")) << "a second Escape closes the panel";
+  EXPECT_FALSE(shown(bob, "PausePanel")) << "a second Escape closes the panel";
 
   bob.press_key("escape");
   g.room.frames(2);
   ASSERT_TRUE(press(bob, "PauseLeaveButton"));
+  EXPECT_EQ(scene(bob), scene_index::kMatch) << "the menu waits for the room to be left";
   ASSERT_TRUE(g.run_until([&] { return scene(bob) == scene_index::kMenu; }));
+  EXPECT_TRUE(keys::has(bob.prefs(), keys::kExitSplashScreen));
   g.room.run(1.0);
   EXPECT_EQ(scene(ann), scene_index::kMatch);
   EXPECT_EQ(client(ann).players().size(), 1u);
-}
-
-TEST(Leaving, SettingsOpenFromTheMatchOverThePanelAndEscapeClosesTheTopOneFirst) {
-  GamePhones g;
-  test::Phone& ann = g.browsing("ann");
-  test::Phone& bob = g.browsing("bob");
-  into_match(g, ann, bob);
-  ASSERT_TRUE(press(ann, "OpenSettings"));
-  g.room.frame();
-  EXPECT_TRUE(shown(ann, "SettingsPanel"));
-  EXPECT_FALSE(shown(ann, "LeaveMatchButton")) << "the corner row hides under the panel";
-  ann.press_key("escape");
-  g.room.frames(2);
-  EXPECT_FALSE(shown(ann, "SettingsPanel"));
-  EXPECT_FALSE(shown(ann, "MatchExitPanel")) << "one press closes one screen";
-  EXPECT_TRUE(shown(ann, "LeaveMatchButton"));
-
-  ann.press_key("escape");
-  g.room.frames(2);
-  ASSERT_TRUE(press(ann, "PauseSettingsButton"));
-  g.room.frame();
-  EXPECT_TRUE(shown(ann, "SettingsPanel"));
-  EXPECT_FALSE(shown(ann, "ResumeButton"));
-  ASSERT_TRUE(press(ann, "CloseSettings"));
-  g.room.frame();
-  EXPECT_TRUE(shown(ann, "ResumeButton")) << "back on the match panel";
 }
 
 TEST(Leaving, EscapeInTheLobbyGoesBackOnePanelAtATime) {

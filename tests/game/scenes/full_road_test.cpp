@@ -241,11 +241,13 @@ TEST(FullRoad, FourPhonesFromTheMenuIntoTheMatchAndOutOverLoopbackEnet) {
   for (test::Phone* p : all) nicks[client(*p).actor_number()] = (*p)->name();
   for (test::Phone* p : all) EXPECT_EQ(avatar_labels(*p), nicks) << (*p)->name();
 
-  // cat leaves the match: through the return screen to the main menu, disconnected; the
-  // others see her avatar go.
-  ASSERT_TRUE(press(cat, "LeaveMatchButton"));
+  // cat leaves the match through the pause menu: the room first, then straight to the main
+  // menu, which disconnects; the others see her avatar go.
+  ASSERT_TRUE(press(cat, "PauseButton"));
+  cat.frame();
+  ASSERT_TRUE(press(cat, "PauseLeaveButton"));
   ASSERT_TRUE(g.run_until([&] { return scene(cat) == scene_index::kMenu; }));
-  EXPECT_EQ(g.visited(cat)[g.visited(cat).size() - 2], scene_index::kReturnLoading);
+  EXPECT_EQ(g.visited(cat)[g.visited(cat).size() - 2], scene_index::kMatch);
   ASSERT_TRUE(g.run_until([&] { return client(cat).state() == net::ClientState::Disconnected; }));
   ASSERT_TRUE(
       g.run_until([&] { return avatars(ann).size() == 3 && avatars(bob).size() == 3 && avatars(dan).size() == 3; }));

@@ -121,7 +121,10 @@ TEST(SceneFlow, LeavingAMatchGoesThroughTheReturnScreenAndTheMenuDisconnects) {
   g.room.frames(3);
   ASSERT_NE(RoomManager::Instance(p.world()), nullptr);
 
-  ASSERT_TRUE(press(p, "LeaveMatchButton"));
+  // The end screens' menu button: MultiplayerMenu, without leaving the room first.
+  GameObject* back = p->find("MultiplayerMenu");
+  ASSERT_NE(back, nullptr);
+  back->get_component<MultiplayerMenu>()->DisconnectPlayer();
   EXPECT_TRUE(keys::has(p.prefs(), keys::kExitSplashScreen));
   g.room.frame();
   EXPECT_EQ(RoomManager::Instance(p.world()), nullptr);
