@@ -36,8 +36,12 @@ TEST(Install, AMovedInstallRunsTheServerAndAHeadlessClientFromItsOwnData) {
   int port = free_udp_port();
   ASSERT_NE(port, 0);
   write_file(dir.path() / "regions.txt", loopback_regions(port));
+  // The installed settings open the admin console under /run; here it goes to the test's folder.
+  write_file(dir.path() / "token", "0d9f8e7a6b5c4d3e2f1a0b9c\n");
+  std::string sock = (dir.path() / "admin.sock").string();
   Child server({(moved / "bin/hushwood-server").string(), "--config", (moved / "etc/hushwood/server.conf").string(),
-                "--port", std::to_string(port), "--bind", "127.0.0.1"},
+                "--port", std::to_string(port), "--bind", "127.0.0.1", "--admin-socket", sock, "--admin-token-file",
+                (dir.path() / "token").string()},
                dir.path(), "server");
   ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
 
@@ -53,6 +57,13 @@ TEST(Install, AMovedInstallRunsTheServerAndAHeadlessClientFromItsOwnData) {
   EXPECT_NE(script_result(client.out(), "print RoomName").find_first_of("0123456789"), std::string::npos)
       << client.out();
   EXPECT_NE(server.err().find("joined"), std::string::npos) << server.err();
+  Child admin({(moved / "bin/hushwood-server").string(), "admin", "--socket", sock, "--token-file",
+               (dir.path() / "token").string(), "rooms"},
+              dir.path(), "admin");
+  auto admin_code = admin.wait(30);
+  ASSERT_TRUE(admin_code);
+  EXPECT_EQ(*admin_code, 0) << admin.out() << admin.err();
+  EXPECT_EQ(admin.out().rfind("ok ", 0), 0u) << admin.out();
 }
 
 }  // namespace
