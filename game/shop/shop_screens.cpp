@@ -10,6 +10,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "game/avatar/humanoid.hpp"
 #include "game/avatar/rotation_object.hpp"
 #include "game/core/localised_label.hpp"
 #include "game/core/pref_keys.hpp"
@@ -32,17 +33,19 @@ using engine::World;
 
 namespace {
 
-GameObject& model(World& world, GameObject* parent, std::string name, Vec3 position, std::size_t tint) {
+// A generated person in the given clothes, breathing where it stands.
+GameObject& model(World& world, GameObject* parent, std::string name, Vec3 position, int character, Vec4 jacket,
+                  Vec4 trousers) {
   GameObject& o = world.create_object(std::move(name), parent);
   o.transform().set_local_position(position);
-  engine::Material m;
-  m.color = kModelTints[tint % kModelTints.size()];
-  engine::add_primitive(o, engine::PrimitiveType::Capsule, m);
   // A body for the drag that turns it (rotationObject casts against this layer).
   o.set_layer(layers::kMenuModels);
   auto& body = o.add_component<engine::CapsuleCollider>();
   body.radius = 0.5f;
   body.height = 2.0f;
+  // The collider is centred on the object; the figure stands on the capsule's floor.
+  GameObject& figure = add_humanoid_figure(world, o, character, jacket, trousers, layers::kMenuModels);
+  figure.transform().set_local_position(Vec3(0, -0.92f, 0));
   return o;
 }
 
@@ -198,9 +201,10 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
       Skin s;
       s.cost = settings.costs[k];
       shop->info.push_back(s);
-      model(world, &preview, "Skin" + std::to_string(k), {0, 0, 0}, k);
+      model(world, &preview, "Skin" + std::to_string(k), {0, 0, 0}, 0, skin_tint(k), character_tint(0));
       if (k < 5) {
-        GameObject& m = model(world, &display, "player" + std::to_string(k + 1), {0, 0, 0}, k);
+        GameObject& m =
+            model(world, &display, "player" + std::to_string(k + 1), {0, 0, 0}, 0, skin_tint(k), character_tint(0));
         // The menu shows the stored choice from the start, before the shop is ever
         // opened (the shop takes over the models once it runs).
         m.set_active(static_cast<std::int32_t>(k) == chosen);
@@ -222,8 +226,8 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
     models.transform().set_position(settings.position);
     turnable(models);
     for (int k = 0; k < settings.characters; ++k) {
-      GameObject& m =
-          model(world, &models, "Character" + std::to_string(k), {0, 0, 0}, static_cast<std::size_t>(k) + 1);
+      GameObject& m = model(world, &models, "Character" + std::to_string(k), {0, 0, 0}, k, skin_tint(0),
+                            character_tint(static_cast<std::size_t>(k)));
       m.set_active(false);  // the chooser shows the stored one
       chooser->AllCharacters.push_back(m.ref());
     }
