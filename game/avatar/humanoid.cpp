@@ -123,7 +123,8 @@ void torso(BodyMeshBuilder& m, const Frame& f, float swell) {
   const float k = f.k, g = f.g * swell;
   Vec3 hips = f.j(bones::kHips), spine = f.j(bones::kSpine), chest = f.j(bones::kChest), neck = f.j(bones::kNeck);
   float shoulder_y = f.j(bones::kUpperArmL).y;
-  m.chain({{hips - Vec3(0, 0.07f * k, 0), Vec2(0.155f, 0.105f) * k * g, bones::kHips},
+  // The hem sits just below the belt line: its rounded end disappears into the trousers.
+  m.chain({{hips + Vec3(0, 0.0f * k, 0), Vec2(0.158f, 0.108f) * k * g, bones::kHips},
            {spine, Vec2(0.14f, 0.098f) * k * g, bones::kSpine},
            {chest, Vec2(0.165f, 0.112f) * k * g, bones::kChest},
            {Vec3(0, shoulder_y - 0.015f * k, 0), Vec2(0.185f, 0.105f) * k * g, bones::kChest},
@@ -134,8 +135,9 @@ void torso(BodyMeshBuilder& m, const Frame& f, float swell) {
 void sleeve(BodyMeshBuilder& m, const Frame& f, int upper, int fore, int hand, float swell) {
   const float k = f.k, g = f.g * swell;
   Vec3 sh = f.j(upper), el = f.j(fore), wr = f.j(hand);
-  float in = sh.x > 0 ? -0.02f : 0.02f;
-  m.chain({{sh + Vec3(in, 0.01f * k, 0), Vec2(0.058f, 0.058f) * k * g, upper},
+  // The sleeve's rounded top starts inside the shoulder, so no pad shows above it.
+  float in = sh.x > 0 ? -0.035f : 0.035f;
+  m.chain({{sh + Vec3(in * k, -0.03f * k, 0), Vec2(0.056f, 0.056f) * k * g, upper},
            {el, Vec2(0.044f, 0.046f) * k * g, fore},
            {wr + Vec3(0, 0.02f * k, 0), Vec2(0.038f, 0.04f) * k * g, fore}},
           10, 0.03f * k);
@@ -245,7 +247,7 @@ GeneratedBody generate_humanoid(const CharacterLook& look, std::uint32_t seed) {
 
   BodyMeshBuilder trousers(n);
   Vec3 hips = f.j(bones::kHips);
-  trousers.chain({{hips + Vec3(0, 0.0f, 0), Vec2(0.152f, 0.104f) * f.k * f.g, bones::kHips},
+  trousers.chain({{hips + Vec3(0, 0.02f * f.k, 0), Vec2(0.15f, 0.102f) * f.k * f.g, bones::kHips},
                   {hips - Vec3(0, 0.09f * f.k, 0), Vec2(0.15f, 0.1f) * f.k * f.g, bones::kHips}},
                  14, 0.03f * f.k);
   leg(trousers, f, bones::kThighL, bones::kShinL, bones::kFootL, 1.0f);

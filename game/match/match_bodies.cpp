@@ -96,7 +96,7 @@ WeeperBodyData generate_weeper(std::uint32_t seed) {
   Vec3 sc = j(bones::kChest) + Vec3(0, 0.05f * k, 0);
   std::vector<float> hem;
   for (int i = 0; i < 16; ++i) hem.push_back(rnd.range(-0.7f, -0.1f));
-  rags.ellipsoid(sc, Vec3(0.2f, 0.2f, 0.13f) * k, bones::kChest, 12, 16, [&](Vec3 u) {
+  rags.ellipsoid(sc, Vec3(0.135f, 0.15f, 0.085f) * k, bones::kChest, 12, 16, [&](Vec3 u) {
     float a = std::atan2(u.z, u.x) / (2 * kPi) + 0.5f;
     int i = std::clamp(static_cast<int>(a * 16.0f), 0, 15);
     return u.y > hem[static_cast<std::size_t>(i)] && u.y < 0.75f;
@@ -298,7 +298,7 @@ void WeeperBody::update() {
 
 WeeperBody& add_weeper_body(World& world, GameObject& root, int layer) {
   auto& skel = root.add_component<anim::SkeletalAnimator>();
-  const Vec4 colours[kWeeperParts] = {{0.80f, 0.78f, 0.74f, 1}, {0.01f, 0.01f, 0.01f, 1}, {0.10f, 0.09f, 0.085f, 1}};
+  const Vec4 colours[kWeeperParts] = {{0.74f, 0.72f, 0.68f, 1}, {0.01f, 0.01f, 0.01f, 1}, {0.10f, 0.09f, 0.085f, 1}};
   const char* names[kWeeperParts] = {"WeeperSkin", "WeeperDark", "WeeperRags"};
   for (int i = 0; i < kWeeperParts; ++i) {
     GameObject& o = world.create_object(names[i], &root);
