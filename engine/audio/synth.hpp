@@ -55,6 +55,24 @@ class Biquad {
   float x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };
 
+// A state-variable band pass whose centre may move every sample without clicks (a
+// biquad rebuilt mid-stream jumps). Stable below about a sixth of the rate.
+class SweptBandpass {
+ public:
+  explicit SweptBandpass(float q, int rate = kRate) : damp_(1.0f / q), rate_(float(rate)) {}
+  float operator()(float x, float hz) {
+    float f = 2.0f * std::sin(kPi * std::min(hz, rate_ / 6.0f) / rate_);
+    low_ += f * band_;
+    float high = x - low_ - damp_ * band_;
+    band_ += f * high;
+    return band_ * damp_;  // about unit gain at the centre
+  }
+
+ private:
+  float damp_, rate_;
+  float low_ = 0, band_ = 0;
+};
+
 // One-pole low pass: a cheap smoother for noise and control signals.
 class OnePole {
  public:

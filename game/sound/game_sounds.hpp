@@ -21,7 +21,7 @@ namespace hw::game::sound {
 // Seeds every generated clip; the version names the generators' current output (bump it
 // whenever a recipe changes, so caches made by an older build are not used).
 inline constexpr std::uint64_t kSoundSeed = 0x48574f4f44ull;
-inline constexpr std::uint32_t kSoundVersion = 1;
+inline constexpr std::uint32_t kSoundVersion = 2;
 
 // The clip names of the footsteps on each surface ("grass" are the avatar template's own).
 std::vector<std::string> step_clip_names(const std::string& surface);

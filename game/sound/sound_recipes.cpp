@@ -55,21 +55,14 @@ PcmClip wind(std::uint64_t seed) {
     float g = gusts[i] = gust();
     b[i] = (0.25f + 0.75f * g * g) * low(pink());
   }
-  // The whistle through the trees: a narrow band riding on the gusts, done in blocks so the
-  // filter centre can move.
+  // The whistle through the trees: a narrow band riding on the gusts, its pitch rising
+  // with their strength.
   Rng rng2(seed ^ 0x77);
-  const std::size_t block = 256;
-  for (std::size_t at = 0; at < b.size(); at += block) {
-    float g = gusts[at];
+  SweptBandpass whistle_band(6.0f);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    float g = gusts[i];
     float centre = 500.0f + 900.0f * whistle() * g;
-    for (std::size_t k = 1; k < block; ++k) whistle();
-    Biquad bp = Biquad::bandpass(centre, 6.0f);
-    // Warm the filter a little before the block so the block starts without a step.
-    for (int w = 0; w < 32; ++w) bp(rng2.bipolar());
-    for (std::size_t k = 0; k < block && at + k < b.size(); ++k) {
-      float gk = gusts[at + k];
-      b[at + k] += 0.9f * gk * gk * gk * bp(rng2.bipolar());
-    }
+    b[i] += 0.9f * g * g * g * whistle_band(rng2.bipolar(), centre);
   }
   return finish(b, 0.8f, true, 1.0f);
 }
@@ -396,16 +389,11 @@ PcmClip skid(std::uint64_t seed) {
   Rng rng(seed);
   Buffer b = silence(1.7f);
   SlowRandom wobble(rng, 7.0f);
-  const std::size_t block = 128;
-  for (std::size_t at = 0; at < b.size(); at += block) {
+  SweptBandpass s1(25.0f), s2(25.0f);
+  for (std::size_t i = 0; i < b.size(); ++i) {
     float w = wobble();
-    for (std::size_t k = 1; k < block; ++k) wobble();
-    Biquad s1 = Biquad::bandpass(900.0f + 250.0f * w, 25.0f), s2 = Biquad::bandpass(1800.0f + 500.0f * w, 25.0f);
-    for (int warm = 0; warm < 64; ++warm) s1(rng.bipolar()), s2(rng.bipolar());
-    for (std::size_t k = 0; k < block && at + k < b.size(); ++k) {
-      float n = rng.bipolar();
-      b[at + k] = 6.0f * s1(n) + 3.0f * s2(n) + 0.05f * n;
-    }
+    float n = rng.bipolar();
+    b[i] = s1(n, 900.0f + 250.0f * w) + 0.5f * s2(n, 1800.0f + 500.0f * w) + 0.01f * n;
   }
   return finish(b, 0.7f, true, 0.2f);
 }
