@@ -87,7 +87,7 @@ hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view te
       {"print", {1, 1, 0}},      {"find", {1, 1, 0}},   {"call", {2, 64, 0}},    {"scene", {0, 1, 0}},
       {"until", {3, 3, 0}},      {"scenes", {0, 0, 0}}, {"log", {0, 0, 0}},      {"elements", {0, 0, 0}},
       {"screenshot", {1, 1, 0}}, {"quit", {0, 0, 0}},   {"teleport", {2, 4, 0}}, {"texts", {0, 0, 0}},
-      {"tapon", {1, 1, 0}},
+      {"tapon", {1, 1, 0}},      {"sounds", {0, 0, 0}},
   };
   std::vector<Command> out;
   std::istringstream in{std::string(text)};

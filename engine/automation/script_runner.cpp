@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/gui/gui.hpp"
@@ -372,6 +373,18 @@ void ScriptRunner::run(World& world, const Command& c) {
     for (std::size_t i = log_seen_; i < lines.size(); ++i)
       say(c, std::string("[") + to_string(lines[i].level) + "] " + lines[i].category + ": " + lines[i].text);
     log_seen_ = lines.size();
+  } else if (c.name == "sounds") {
+    // What the world's sources play, then what the sound device itself is sounding.
+    auto& audio = audio::AudioSystem::of(world);
+    std::string line;
+    for (const std::string& s : audio.playing_sources()) line += (line.empty() ? "" : ", ") + s;
+    std::string device;
+    for (const std::string& s : audio.backend().now_playing()) device += (device.empty() ? "" : ", ") + s;
+    std::string started;
+    for (const auto& [name, n] : audio.backend().take_started())
+      started += (started.empty() ? "" : ", ") + name + " x" + std::to_string(n);
+    say(c, "sources=[" + line + "] device=[" + device + "] started=[" + started +
+               "] room=" + (audio.environment().empty() ? std::string("outdoors") : audio.environment()));
   } else if (c.name == "elements") {
     auto targets = ui::tap_targets(world, measure_text);
     if (targets.empty()) say(c, "(none)");
