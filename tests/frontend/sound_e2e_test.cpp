@@ -101,5 +101,84 @@ TEST(SoundE2E, MenuDroneThenTheNightFootstepsAndTheHouseInASoloMatch) {
   EXPECT_GT(menu, 0.003) << "the recording is silence (" << read_file(wav).size() << " bytes)";
 }
 
+// The workshop: buying, mounting and painting are heard; driving runs the engine loop on the
+// device, and a hard turn on the handbrake skids.
+TEST(SoundE2E, TheWorkshopsPartsPaintEngineAndSkid) {
+  VirtualDisplay display;
+  if (display.display().empty()) GTEST_SKIP() << display.why_not();
+  TempDir dir;
+  std::string wav = (dir.path() / "mix.wav").string();
+  write_file(dir.path() / "alsoft.conf",
+             "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n[wave]\nfile = " + wav + "\n");
+  write_file(dir.path() / "garage.txt", R"(prefs set ChooseLanguage int 1
+prefs set Language string Eng
+frames 30
+click WorkshopButton
+frames 20
+sounds
+click "Choose another car"
+frames 3
+click Pickup
+frames 3
+click SHOP
+frames 3
+click Engine
+frames 3
+click "  Head cover Pickup"
+frames 3
+click GARAGE
+frames 3
+click "Pickup Timing belt Pickup"
+frames 3
+click "Pickup Head cover Pickup"
+frames 3
+click Paint
+frames 2
+click "Colour 5"
+frames 2
+tap 640 466
+frames 5
+sounds
+click RACE!
+frames 2
+click "Pickup Driver seat"
+frames 3
+click RACE!
+frames 30
+key w down
+wait 5
+sounds
+key d down
+key space down
+wait 2
+sounds
+key space up
+key d up
+key w up
+quit
+)");
+  Child client({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script",
+                "garage.txt", "--no-embedded-server", "--quit-after-script"},
+               dir.path(), "garage",
+               {{"DISPLAY", display.display()},
+                {"ALSOFT_CONF", (dir.path() / "alsoft.conf").string()},
+                {"ALSOFT_DRIVERS", "wave"}});
+  auto code = client.wait(150);
+  std::string out = client.out();
+  SCOPED_TRACE(out + client.err());
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0);
+  std::vector<std::string> lines;
+  for (std::size_t at = out.find("> sounds: "); at != std::string::npos; at = out.find("> sounds: ", at + 1))
+    lines.push_back(out.substr(at, out.find('\n', at) - at));
+  ASSERT_EQ(lines.size(), 4u);
+  for (const char* heard : {"click x", "buy x1", "mount x", "spray x"})
+    EXPECT_NE(lines[1].find(heard), std::string::npos) << heard;
+  EXPECT_NE(lines[2].find("sources=[engine_loop loop"), std::string::npos) << "the engine runs";
+  EXPECT_NE(lines[2].find("device=[engine_loop"), std::string::npos) << "and OpenAL sounds it";
+  EXPECT_NE(lines[3].find("skid"), std::string::npos) << "the handbrake turn skids";
+  EXPECT_EQ(client.err().find("not found at"), std::string::npos) << "every clip played was made";
+}
+
 }  // namespace
 }  // namespace hw::test
