@@ -27,6 +27,7 @@ std::vector<ClientMessage> client_samples() {
       StreamMsg{1001, {Vec3{1, 2, 3}, Quat{}, 0.25f}},
       RejoinMsg{"room", 3, "0123456789abcdef"},
       VoiceMsg{7, {1, 2, 3}},
+      KickPlayerMsg{3},
   };
 }
 
@@ -57,6 +58,7 @@ std::vector<ServerMessage> server_samples() {
       RedirectMsg{Op::JoinRandom, "127.0.0.1:5057", "room", "t0123"},
       DirectoryStatusMsg{false},
       VoiceDataMsg{2, 7, {1, 2, 3}},
+      ServerNoticeMsg{"Restart at noon"},
   };
 }
 
