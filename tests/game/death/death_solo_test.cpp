@@ -2,6 +2,9 @@
 // the death panel and its video revival, the revival key's edge cases, and the loss.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "death_fixture.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/game_object.hpp"
@@ -32,8 +35,18 @@ TEST(DeathSolo, ADeathLeavesABodyShowsThePanelAfterTwoSecondsAndAFinishedVideoRe
   EXPECT_FALSE(fx->active_self()) << "the death effects go off once the avatar has started";
   EXPECT_EQ(fx->layer(), layers::kPostEffectsOff);
 
+  // The avatar's health notifies every death step of the template, the item drops included.
+  std::set<std::string> bound;
+  for (const engine::DeathCall& d : me.get_component<engine::DamageReceiver>()->death_calls)
+    if (d.target) bound.insert(d.method);
+  EXPECT_EQ(bound, (std::set<std::string>{"die", "DropGun", "DropCamDie", "DropLightDie"}));
+  keys::set(s.w.prefs(), keys::kPickUpCamera, 1);
+  keys::set(s.w.prefs(), keys::kPickUpLight, 1);
+
   const Vec3 fell = me.transform().position();
   s.kill();
+  EXPECT_FALSE(keys::has(s.w.prefs(), keys::kPickUpCamera)) << "the held items are dropped on death";
+  EXPECT_FALSE(keys::has(s.w.prefs(), keys::kPickUpLight));
   EXPECT_TRUE(testing::is_dead(me));
   EXPECT_TRUE(fx->active_self());
   int named = 0;
