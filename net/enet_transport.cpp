@@ -104,6 +104,7 @@ class EnetServer final : public ServerTransport {
     enet_host_destroy(host_);
   }
 
+  int input_fd() const override { return static_cast<int>(host_->socket); }
   void wait_for_input(int wait_ms) override {
     enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
     enet_socket_wait(host_->socket, &condition, static_cast<enet_uint32>(wait_ms < 0 ? 0 : wait_ms));

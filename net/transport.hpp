@@ -50,6 +50,9 @@ class ServerTransport {
   // own work waits here and then services without waiting. Transports without a socket
   // return at once.
   virtual void wait_for_input(int wait_ms) { (void)wait_ms; }
+  // A descriptor that turns readable when input arrives, for a loop that waits on other
+  // sockets too (cluster mode's Redis links); -1 when there is none (in-process).
+  virtual int input_fd() const { return -1; }
   // False when the message was not queued (unknown peer, over the transport's size cap).
   virtual bool send(PeerId peer, std::uint8_t channel, ByteView bytes) = 0;
   // One message to many peers; implementations share one buffer among them. Returns how

@@ -1,5 +1,7 @@
 // hushwood-server: the room server as a program. Flags override the defaults of
 // RoomServerSettings; `--help` lists them. Stops cleanly on SIGINT or SIGTERM.
+#include <poll.h>
+
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -359,6 +361,7 @@ int main(int raw_argc, char** raw_argv) {
   std::unique_ptr<services::RoomDirectory> directory;
   std::unique_ptr<services::ChatChannels> channels;
   services::cluster::RedisDirectory* redis_directory = nullptr;
+  services::cluster::RedisChatChannels* redis_chat = nullptr;
   if (!redis.empty()) {
     if (public_address.empty()) {
       if (enet.bind_address == "0.0.0.0") {
@@ -387,7 +390,9 @@ int main(int raw_argc, char** raw_argv) {
     cs.link = link;
     cs.prefix = redis_prefix;
     cs.history_per_channel = chat.history_per_channel;
-    channels = std::make_unique<services::cluster::RedisChatChannels>(cs, log);
+    auto c = std::make_unique<services::cluster::RedisChatChannels>(cs, log);
+    redis_chat = c.get();
+    channels = std::move(c);
     log.info(logcat::server_app, "cluster node " + settings.server_id + " at " + public_address + ", Redis " + redis);
   } else {
     directory = std::make_unique<services::InMemoryRoomDirectory>();
@@ -427,8 +432,28 @@ int main(int raw_argc, char** raw_argv) {
   log.info(logcat::server_app, "listening on " + enet.bind_address + ":" + std::to_string((*transport)->port()));
   auto t0 = std::chrono::steady_clock::now();
   auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
-  // Directory answers wait for the next tick: in cluster mode the loop turns every millisecond.
-  int wait_ms = redis.empty() ? 10 : 1;
+  // In cluster mode the loop also wakes for its Redis links, so a directory answer or a
+  // chat line is handled when it comes, not at the next timeout.
+  const int wait_ms = 10;
+  std::vector<pollfd> wait_set;
+  auto wait_for_input = [&] {
+    if (!redis_directory) {
+      (*transport)->wait_for_input(wait_ms);
+      return;
+    }
+    wait_set.clear();
+    auto add = [&](int fd, short events) {
+      if (fd >= 0) wait_set.push_back(pollfd{fd, events, 0});
+    };
+    add((*transport)->input_fd(), POLLIN);
+    if (chat_transport) add(chat_transport->input_fd(), POLLIN);
+    for (services::cluster::RedisLink* l : {&redis_directory->link(), &redis_chat->commands(), &redis_chat->lines()}) {
+      int fd = -1;
+      short events = 0;
+      if (l->wait_spec(fd, events)) add(fd, events);
+    }
+    ::poll(wait_set.data(), wait_set.size(), wait_ms);
+  };
   // ---- admin console ----
   double shutdown_at_s = -1;
   std::unique_ptr<app::AdminConsole> admin;
@@ -478,7 +503,7 @@ int main(int raw_argc, char** raw_argv) {
   while (!g_stop) {
     if (shutdown_at_s >= 0 && now() >= shutdown_at_s) break;
     // The wait is apart from the tick, so the tick's time is the server's work alone.
-    (*transport)->wait_for_input(wait_ms);
+    wait_for_input();
     double tick_start = now();
     server.tick(tick_start, 0);
     if (chat_server) chat_server->tick(now(), 0);  // chat waits on the room loop: a few ms more for a line is fine

@@ -33,6 +33,8 @@ class RedisChatChannels final : public ChatChannels {
   void history(const std::string& channel, std::uint64_t after_seq, HistoryDone done) override;
   void poll(double now_s) override;
   bool available() const { return commands_.up() && lines_.up(); }
+  RedisLink& commands() { return commands_; }
+  RedisLink& lines() { return lines_; }
 
  private:
   struct State {

@@ -58,6 +58,7 @@ class RedisDirectory final : public RoomDirectory {
   void poll(double now_s) override;
   // At shutdown: waits (at most max_s) for what was sent, releases included.
   void drain(double max_s) { link_.drain(max_s); }
+  RedisLink& link() { return link_; }
 
  private:
   void refresh();

@@ -218,6 +218,13 @@ void RedisLink::poll(double now_s) {
   }
 }
 
+bool RedisLink::wait_spec(int& fd, short& events) const {
+  if (!ac_) return false;
+  fd = ac_->c.fd;
+  events = static_cast<short>(POLLIN | (want_write_ || !up_ ? POLLOUT : 0));
+  return true;
+}
+
 void RedisLink::drain(double max_s) {
   auto t0 = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };

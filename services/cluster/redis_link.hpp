@@ -61,6 +61,9 @@ class RedisLink {
   // Polls (sleeping a millisecond between) until every command is answered or `max_s` passes.
   void drain(double max_s);
   bool up() const { return up_; }
+  // Its socket and what to wait for on it (POLLIN, and POLLOUT while connecting or with
+  // output queued); false when it has none (between tries).
+  bool wait_spec(int& fd, short& events) const;
   std::size_t unanswered() const { return sent_.size(); }
 
  private:

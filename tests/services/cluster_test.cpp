@@ -277,8 +277,20 @@ TEST_F(Cluster, WithoutRedisRoomsPlayOnAndTheLobbySaysSoUntilItIsBack) {
   ASSERT_TRUE(cluster_->start_redis());
   ASSERT_TRUE(run_until([&] { return watcher.rec.directory.size() == 2; }, 5));
   EXPECT_TRUE(watcher.rec.directory.back());
+  // Each node writes its rooms in again when its own link is back: until node 0's is, the
+  // room is not found, and a player tries again.
+  e.rec.failed_code = 0;
   e.client.join_room("steady");
-  ASSERT_TRUE(run_until([&] { return joined(e, "steady"); }, 5)) << e.rec.failed_code;
+  ASSERT_TRUE(run_until(
+      [&] {
+        if (e.rec.failed_code == code::kRoomNotFound) {
+          e.rec.failed_code = 0;
+          e.client.join_room("steady");
+        }
+        return joined(e, "steady");
+      },
+      5))
+      << e.rec.failed_code;
   EXPECT_EQ(a.client.players().size(), 3u);
 }
 
