@@ -303,18 +303,30 @@ void ScriptRunner::run(World& world, const Command& c) {
     });
     say(c, names.empty() ? "(none)" : names);
   } else if (c.name == "call") {
+    // call CLASS ... | call mine:CLASS ...: with mine:, only on an object this client owns
+    // (its nearest network view is this client's), e.g. the local avatar's Health.
+    const bool mine_only = a[0].rfind("mine:", 0) == 0;
+    const std::string cls = mine_only ? a[0].substr(5) : a[0];
+    auto owned = [](const GameObject& o) {
+      for (const GameObject* p = &o; p; p = p->parent())
+        if (auto* v = p->get_component<NetworkView>()) return v->is_mine();
+      return true;
+    };
     Component* target = nullptr;
     each_object(world, [&](GameObject& o) {
       if (!o.active_in_hierarchy() || o.destroy_pending()) return false;
+      if (mine_only && !owned(o)) return false;
       for (auto& comp : o.components())
-        if (comp->type_name() == a[0] && comp->is_active_and_enabled()) {
+        if (comp->type_name() == cls && comp->is_active_and_enabled()) {
           target = comp.get();
           return true;
         }
       return false;
     });
     if (!target) {
-      fail(c, "no active component of class " + quote(a[0]));
+      fail(c,
+           std::string(mine_only ? "no active component of this client's of class " : "no active component of class ") +
+               quote(cls));
       return;
     }
     CallArgs args;
@@ -325,7 +337,7 @@ void ScriptRunner::run(World& world, const Command& c) {
       else args.emplace_back(a[i]);
     }
     if (target->call_method(a[1], args)) say(c, "ok");
-    else fail(c, a[0] + "." + a[1] + " could not be called (unknown method or arguments that do not fit; see log)");
+    else fail(c, cls + "." + a[1] + " could not be called (unknown method or arguments that do not fit; see log)");
   } else if (c.name == "scene" && a.empty()) {
     int index = world.scenes().active_index();
     say(c, index < 0 ? "-1 (none)" : std::to_string(index) + " " + world.scenes().active_name());
