@@ -116,7 +116,46 @@ void SkeletalAnimator::pose_now() const {
     pose_.local = bind_.local;
   }
   anim::model_transforms(*skeleton, pose_, model_);
+  if (apply_follows()) anim::model_transforms(*skeleton, pose_, model_);
   anim::skin_matrices(*skeleton, model_, skin_);
+}
+
+bool SkeletalAnimator::apply_follows() const {
+  bool changed = false;
+  const int n = static_cast<int>(skeleton->size());
+  for (const BoneFollow& f : follows) {
+    if (f.weight <= 0 || f.upper < 0 || f.lower < 0 || f.end < 0 || f.upper >= n || f.lower >= n || f.end >= n)
+      continue;
+    Transform *root = f.root.get(), *mid = f.mid.get(), *tip = f.tip.get();
+    if (!root || !mid || !tip) continue;
+    // The points' directions in this object's space.
+    glm::mat3 to_local = glm::inverse(glm::mat3(transform().local_to_world()));
+    Vec3 d1 = to_local * (mid->position() - root->position());
+    Vec3 d2 = to_local * (tip->position() - mid->position());
+    if (glm::length(d1) < 1e-5f || glm::length(d2) < 1e-5f) continue;
+    auto rotation_of = [](const Mat4& m) { return glm::normalize(glm::quat_cast(glm::mat3(m))); };
+    auto bind_dir = [&](int from, int to) {
+      return glm::normalize(Vec3(skeleton->bind_model(static_cast<std::size_t>(to))[3]) -
+                            Vec3(skeleton->bind_model(static_cast<std::size_t>(from))[3]));
+    };
+    auto bind_rot = [&](int b) { return rotation_of(skeleton->bind_model(static_cast<std::size_t>(b))); };
+    int parent = skeleton->bone(static_cast<std::size_t>(f.upper)).parent;
+    Quat parent_rot = parent >= 0 ? rotation_of(model_[static_cast<std::size_t>(parent)]) : quat_identity();
+    // The model rotation that turns the bone's bind direction onto the point's direction.
+    Quat upper_model = from_to_rotation(bind_dir(f.upper, f.lower), glm::normalize(d1)) * bind_rot(f.upper);
+    BoneTransform want = pose_.local[static_cast<std::size_t>(f.upper)];
+    want.rotation = glm::inverse(parent_rot) * upper_model;
+    pose_.local[static_cast<std::size_t>(f.upper)] =
+        blend(pose_.local[static_cast<std::size_t>(f.upper)], want, f.weight);
+    Quat upper_now = parent_rot * pose_.local[static_cast<std::size_t>(f.upper)].rotation;
+    Quat lower_model = from_to_rotation(bind_dir(f.lower, f.end), glm::normalize(d2)) * bind_rot(f.lower);
+    want = pose_.local[static_cast<std::size_t>(f.lower)];
+    want.rotation = glm::inverse(upper_now) * lower_model;
+    pose_.local[static_cast<std::size_t>(f.lower)] =
+        blend(pose_.local[static_cast<std::size_t>(f.lower)], want, f.weight);
+    changed = true;
+  }
+  return changed;
 }
 
 Vec3 SkeletalAnimator::bone_position(int bone) const {

@@ -35,6 +35,16 @@ struct MotionPoint {
   float at = 0;  // the parameter value at which this clip plays alone
 };
 
+// Two bones of a chain that follow three scene points over the sampled pose, by weight:
+// the upper bone turns to point from `root` to `mid`, the lower from `mid` to `tip` (an arm
+// an IK rig bends towards a held item). Only directions are taken, so the points' chain may
+// be longer or shorter than the bones.
+struct BoneFollow {
+  int upper = -1, lower = -1, end = -1;  // bones: the chain's two and the one at its tip
+  Ref<Transform> root, mid, tip;
+  float weight = 0;
+};
+
 struct Motion {
   std::string state;                // the Animator state it plays under
   std::string parameter;            // Animator float along which the points blend
@@ -49,6 +59,7 @@ class SkeletalAnimator : public Component {
   std::vector<Motion> motions;
   std::string fallback_state;  // the motion for states that have none
   Ref<Animator> animator;      // the object's own when not set
+  std::vector<BoneFollow> follows;
 
   // Replaces the skeleton and motions at once (a rebuilt body); the pose restarts.
   void set_body(SkeletonRef s, std::vector<Motion> m);
@@ -89,6 +100,7 @@ class SkeletalAnimator : public Component {
   const Motion* motion_for(const std::string& state) const;
   void reset_pose();
   void pose_now() const;
+  bool apply_follows() const;
 
   const Motion* current_ = nullptr;
   std::string current_state_;

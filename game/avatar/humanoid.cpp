@@ -10,6 +10,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/log_categories.hpp"
 #include "engine/core/world.hpp"
+#include "engine/rig/rig_layer.hpp"
 #include "game/avatar/body_mesh.hpp"
 #include "game/avatar/humanoid_clips.hpp"
 #include "game/shop/avatar_dress.hpp"
@@ -311,7 +312,32 @@ void HumanoidBody::on_first_active() {
   if (built_ < 0) build(character);
 }
 
+void HumanoidBody::follow_item_rigs() {
+  auto* skel = game_object().get_component<anim::SkeletalAnimator>();
+  Transform* upper = transform().find("Body/RightUpperArm");
+  if (!skel || !upper) return;
+  Transform* fore = upper->find("RightForeArm");
+  Transform* hand = fore ? fore->find("RightHand") : nullptr;
+  if (!hand) return;
+  float weight = 0;
+  for (const char* name : {"RigCamera", "RigLight"})
+    if (Transform* t = transform().find(name))
+      if (auto* rig = t->game_object().get_component<Rig>()) weight = std::max(weight, clamp01(rig->weight));
+  if (skel->follows.empty()) {
+    anim::BoneFollow f;
+    f.upper = bones::kUpperArmR;
+    f.lower = bones::kForeArmR;
+    f.end = bones::kHandR;
+    f.root = Ref<Transform>(upper, upper->game_object().ref().alive_token());
+    f.mid = Ref<Transform>(fore, fore->game_object().ref().alive_token());
+    f.tip = Ref<Transform>(hand, hand->game_object().ref().alive_token());
+    skel->follows.push_back(f);
+  }
+  skel->follows.front().weight = weight;
+}
+
 void HumanoidBody::update() {
+  follow_item_rigs();
   float dt = world().time().delta_time();
   Vec3 at = transform().position();
   if (has_last_ && dt > 0) {

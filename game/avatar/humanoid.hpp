@@ -113,7 +113,8 @@ std::shared_ptr<const GeneratedBody> humanoid_body(engine::World& world, int cha
 // Dresses the object's skinned parts with a generated humanoid of a character: the skeleton
 // and motions go to the object's SkeletalAnimator, the meshes to `parts`, the skin, hair
 // and eye colours to their materials (clothes keep what the shop painted). On an avatar it
-// follows the character its AvatarDress shows.
+// follows the character its AvatarDress shows, and its right arm follows the item rigs'
+// arm ("Body/RightUpperArm" ...) as far as the rigs "RigCamera" and "RigLight" weigh.
 class HumanoidBody : public engine::Component {
  public:
   std::vector<engine::Ref<engine::SkinnedMeshRenderer>> parts;  // by HumanoidPart
@@ -129,6 +130,7 @@ class HumanoidBody : public engine::Component {
   void update() override;
 
  private:
+  void follow_item_rigs();
   int built_ = -1;
   // The animator's "groundSpeed": the root's speed over the ground, eased. Measured the
   // same on the owner and on copies, which move by the stream.

@@ -90,6 +90,37 @@ TEST(SkeletalAnimation, TwoBoneArmPutsTheHandWhereTheClipSays) {
   expect_near(rig.skeletal->bone_position(2), {-fy * c45, 1.5f + fy * c45, fz}, 1e-3f, "hand after 0.5 s of play");
 }
 
+// An arm that follows three points (an IK rig's chain) takes their directions, whatever
+// their lengths, as far as the follow weighs.
+TEST(SkeletalAnimation, AnArmFollowsTheDirectionsOfARigsChain) {
+  auto hang = key_clip("Hang", 1.0f, {});
+  Rig rig(two_bone_arm(), {{"Hang", "", {{hang, 0}}, true, 0}}, {make_clip("Hang", 1.0f)});
+  Transform* points[3] = {};
+  rig.phone->build([&] {
+    Vec3 at[3] = {{5, 1.5f, 0}, {5.6f, 1.5f, 0}, {5.6f, 1.5f, 0.5f}};  // twice the arm's size, elsewhere
+    for (int i = 0; i < 3; ++i) {
+      GameObject& o = rig.phone->create_object("P" + std::to_string(i));
+      o.transform().set_position(at[i]);
+      points[i] = &o.transform();
+    }
+  });
+  BoneFollow f;
+  f.upper = 0;
+  f.lower = 1;
+  f.end = 2;
+  f.root = Ref<Transform>(points[0], points[0]->game_object().ref().alive_token());
+  f.mid = Ref<Transform>(points[1], points[1]->game_object().ref().alive_token());
+  f.tip = Ref<Transform>(points[2], points[2]->game_object().ref().alive_token());
+  f.weight = 1;
+  rig.skeletal->follows.push_back(f);
+  rig.phone->step(0.02f);
+  expect_near(rig.skeletal->bone_position(1), {0.3f, 1.5f, 0}, 1e-4f, "the elbow out along +X");
+  expect_near(rig.skeletal->bone_position(2), {0.3f, 1.5f, 0.25f}, 1e-4f, "the hand forward of it");
+  rig.skeletal->follows[0].weight = 0;
+  rig.phone->step(0.02f);
+  expect_near(rig.skeletal->bone_position(2), {0, 0.95f, 0}, 1e-4f, "weight 0: the clip's hanging arm");
+}
+
 TEST(SkeletalAnimation, BlendingHalfwayLandsHalfway) {
   auto still = key_clip("Still", 1.0f, {{2, {{0, quat_identity()}}, {{0, Vec3(0, -0.25f, 0)}}}});
   auto moved = key_clip("Moved", 1.0f, {{2, {{0, quat_from_euler(0, 60, 0)}}, {{0, Vec3(1, -0.25f, 0)}}}});
