@@ -29,6 +29,11 @@ std::string SurfaceZone::surface_at(engine::World& world, const Vec3& point) {
 }
 
 void SurfaceFootsteps::update() {
+  // Scanning the world is not free and a step lasts a third of a second: a few looks a
+  // second are enough.
+  until_check_s_ -= world().time().delta_time();
+  if (until_check_s_ > 0) return;
+  until_check_s_ = check_every_s;
   for (stepsound* s : world().find_objects_of_type<stepsound>()) {
     // Feet are a little below the avatar's origin on some bodies: test just above the sole.
     std::string surface = SurfaceZone::surface_at(world(), s->transform().position() + Vec3(0, 0.1f, 0));
@@ -69,7 +74,11 @@ bool Heartbeat::someone_hunts_me() const {
 
 void Heartbeat::update() {
   float dt = world().time().delta_time();
-  chased_ = someone_hunts_me();
+  until_check_s_ -= dt;
+  if (until_check_s_ <= 0) {
+    until_check_s_ = check_every_s;
+    chased_ = someone_hunts_me();
+  }
   if (chased_) bpm_ = std::min(max_bpm, std::max(bpm_, start_bpm) + rise_bpm_per_s * dt);
   else if (bpm_ > 0) bpm_ = bpm_ - fall_bpm_per_s * dt < start_bpm ? 0.0f : bpm_ - fall_bpm_per_s * dt;
   if (bpm_ <= 0) {
@@ -80,7 +89,9 @@ void Heartbeat::update() {
   if (until_beat_s_ > 0) return;
   until_beat_s_ += 60.0f / bpm_;
   if (until_beat_s_ < 0) until_beat_s_ = 60.0f / bpm_;
-  if (auto* s = source_.get(); s && beat) s->play_one_shot(beat, volume);
+  // Louder as it races: from 60% at the first beats to full at max_bpm.
+  float rush = max_bpm > start_bpm ? std::clamp((bpm_ - start_bpm) / (max_bpm - start_bpm), 0.0f, 1.0f) : 1.0f;
+  if (auto* s = source_.get(); s && beat) s->play_one_shot(beat, volume * (0.6f + 0.4f * rush));
 }
 
 // ---- the night ----------------------------------------------------------------------------

@@ -38,9 +38,13 @@ class SurfaceFootsteps : public engine::Component {
  public:
   // Step clips by surface; an avatar on a surface without a set keeps the template's clips.
   std::map<std::string, std::vector<engine::audio::ClipRef>> sets;
+  float check_every_s = 0.2f;  // the ground is looked at this often, not every frame
 
  protected:
   void update() override;
+
+ private:
+  float until_check_s_ = 0;
 };
 
 class Heartbeat : public engine::Component {
@@ -52,6 +56,7 @@ class Heartbeat : public engine::Component {
   float fall_bpm_per_s = 8;    // after; silent again once below start_bpm
   float hear_distance_m = 45;  // a chase farther from the listener than this does not count
   float volume = 0.9f;
+  float check_every_s = 0.1f;  // how often the monsters are looked at
 
   float bpm() const { return bpm_; }
   bool chased() const { return chased_; }
@@ -65,6 +70,7 @@ class Heartbeat : public engine::Component {
   engine::Ref<engine::audio::AudioSource> source_;
   float bpm_ = 0;
   float until_beat_s_ = 0;
+  float until_check_s_ = 0;
   bool chased_ = false;
 };
 

@@ -265,13 +265,13 @@ TEST(SurfaceFootsteps, TheGroundUnderTheAvatarChoosesItsStepClips) {
     steps->call_method("Step");  // as the walk animation's event does
     return rec->played().empty() ? std::string() : rec->played().back().voice.clip->name;
   };
-  phone.frame();
+  phone.run(0.25);  // a look at the ground
   EXPECT_EQ(last_step().rfind("footstep", 0), 0u) << "grass outside every zone";
   avatar->transform().set_position({10.5f, 0, 1});
-  phone.frame();
+  phone.run(0.25);  // a look at the ground
   for (int i = 0; i < 8; ++i) EXPECT_EQ(last_step().rfind("step_wood", 0), 0u);
   avatar->transform().set_position({20, 0, 0});
-  phone.frame();
+  phone.run(0.25);  // a look at the ground
   EXPECT_EQ(last_step().rfind("footstep", 0), 0u) << "back on the grass";
 }
 
