@@ -1,7 +1,8 @@
 // Bone evaluation and blending of a match's bodies: four player avatars walking (the walk
 // and the run blended by their ground speed, one of them fading from idle into the walk
 // each time round) and the Weeper blending its search, walk and chase, each posed and its
-// skinning matrices made once per iteration, as the late step does every frame.
+// skinning matrices made once per iteration, as the late step and the renderer do every
+// frame (a pose is sampled when it is read).
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +61,11 @@ void BM_SkinnedBodiesFourPlayersAndWeeper(benchmark::State& state) {
       animators[0]->play("Walk");
     }
     for (anim::Animator* a : animators) a->set_float("velocity", a->get_float("velocity"));
-    for (anim::SkeletalAnimator* s : bodies) s->evaluate(1.0f / 60.0f);
-    benchmark::DoNotOptimize(bodies[4]->skin_matrices().data());
+    // Each body's pose is sampled when its skinning matrices are read, as the renderer does.
+    for (anim::SkeletalAnimator* s : bodies) {
+      s->evaluate(1.0f / 60.0f);
+      benchmark::DoNotOptimize(s->skin_matrices().data());
+    }
   }
 }
 BENCHMARK(BM_SkinnedBodiesFourPlayersAndWeeper)->Repetitions(5);
