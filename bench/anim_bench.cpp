@@ -70,8 +70,25 @@ void BM_SkinnedBodiesFourPlayersAndWeeper(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinnedBodiesFourPlayersAndWeeper)->Repetitions(5);
 
+// Making every body the game shows: the four characters (skeleton, meshes and clips) and
+// the Weeper. Cheap enough to make at start rather than load from the content cache.
+void BM_GenerateEveryBody(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int c = 0; c < 4; ++c) {
+      auto body = hw::game::generate_humanoid(hw::game::character_look(c), hw::game::kBodySeed);
+      benchmark::DoNotOptimize(body.parts[0].get());
+    }
+    auto weeper = hw::game::generate_weeper(hw::game::kWeeperSeed);
+    auto motions = hw::game::weeper_motions("velocity", 0.5f, 1.5f, "Kill");
+    benchmark::DoNotOptimize(weeper.parts[0].get());
+    benchmark::DoNotOptimize(motions.data());
+  }
+}
+BENCHMARK(BM_GenerateEveryBody)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
 void figures(const hw::bench::Results& r, hw::bench::Figures& f) {
   f.add("anim.skinned_4_players_us", r.real_ns("BM_SkinnedBodiesFourPlayersAndWeeper") / 1000.0, "us");
+  f.add("anim.generate_bodies_ms", r.real_ns("BM_GenerateEveryBody") / 1e6, "ms");
 }
 
 }  // namespace
