@@ -15,6 +15,7 @@
 //   net.late_joiner_100_ms: from a join request to the 100th replayed buffered item on
 //     the joiner, over loopback ENet.
 #include <enet/enet.h>
+#include <pthread.h>
 #include <time.h>
 
 #include <atomic>
@@ -141,6 +142,8 @@ double relay_rate(bool ours, double measure_s) {
     });
   }
   while (!server_ready) std::this_thread::yield();
+  // Named, so that a profile (perf report --comm relay-server) can tell the server apart.
+  pthread_setname_np(server_thread.native_handle(), ours ? "relay-server" : "relay-raw");
 
   EnetClientSettings cs;
   cs.port = port;

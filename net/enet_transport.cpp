@@ -22,6 +22,9 @@ namespace {
 constexpr enet_uint32 kNoAttemptLimit = 1u << 16;
 constexpr enet_uint32 kCookieRetryMs = 250;
 constexpr enet_uint32 kSweepMs = 100;
+// A window still opening is looked at this often, but only when its peer has been heard
+// from since (acknowledgements are what open it).
+constexpr enet_uint32 kWindowGrowMs = 5;
 // The data of a client's own disconnect, so the server can tell it from a failed link.
 constexpr enet_uint32 kGoodbye = 0x4857;
 
@@ -113,6 +116,7 @@ class EnetServer final : public ServerTransport {
   void service(Handler& handler, int wait_ms) override {
     ServiceScope scope(this);
     sweep();
+    grow_windows();
     ENetEvent ev;
     int rc = enet_host_service(host_, &ev, static_cast<enet_uint32>(wait_ms < 0 ? 0 : wait_ms));
     while (rc > 0) {
@@ -246,6 +250,30 @@ class EnetServer final : public ServerTransport {
     handshakes_ = handshakes;
   }
 
+  // The slow start at the pace of the acknowledgements rather than of the sweep: a peer that
+  // takes what it is sent reaches the full window in a few round trips, not a few sweeps.
+  // Only peers whose window is still opening are walked, and only after they were heard from,
+  // so a peer that never acknowledges costs nothing here.
+  void grow_windows() {
+    if (growing_.empty()) return;
+    enet_uint32 now = enet_time_get();
+    if (ENET_TIME_DIFFERENCE(now, last_grow_ms_) < kWindowGrowMs) return;
+    last_grow_ms_ = now;
+    for (auto it = growing_.begin(); it != growing_.end();) {
+      ENetPeer* p = it->first;
+      if (p->state != ENET_PEER_STATE_CONNECTED) {
+        it = growing_.erase(it);
+        continue;
+      }
+      if (p->lastReceiveTime != it->second) {
+        it->second = p->lastReceiveTime;
+        open_window(p);
+      }
+      if (p->windowSize >= ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE) it = growing_.erase(it);
+      else ++it;
+    }
+  }
+
   // A peer's reliable window starts at ENet's minimum and grows with what it has taken
   // (doubling, like a slow start), so a peer that never acknowledges is sent at most a
   // few kilobytes however much is queued for it.
@@ -274,6 +302,7 @@ class EnetServer final : public ServerTransport {
         handshake_since_.erase(ev.peer);
         start_session(ev.peer, settings_.session);
         ev.peer->windowSize = ENET_PROTOCOL_MINIMUM_WINDOW_SIZE;
+        growing_[ev.peer] = ev.peer->lastReceiveTime;
         handler.on_connect(id, ip_text(ev.peer->address));
         break;
       }
@@ -287,6 +316,7 @@ class EnetServer final : public ServerTransport {
       case ENET_EVENT_TYPE_DISCONNECT: {
         PeerId id = static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(ev.peer->data));
         ev.peer->data = nullptr;
+        growing_.erase(ev.peer);
         if (id != 0) {
           peers_.erase(id);
           sent_to_.erase(id);
@@ -310,6 +340,8 @@ class EnetServer final : public ServerTransport {
   CookieKey key_;
   std::unordered_map<PeerId, ENetPeer*> peers_;
   std::unordered_map<const ENetPeer*, enet_uint32> handshake_since_;
+  std::unordered_map<ENetPeer*, enet_uint32> growing_;  // peers whose window is opening -> last heard
+  enet_uint32 last_grow_ms_ = 0;
   std::unordered_map<PeerId, std::size_t> sent_to_;  // bytes queued for each peer so far
   std::vector<PeerId> closing_;
   PeerId next_id_ = 1;
