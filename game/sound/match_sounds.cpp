@@ -66,6 +66,9 @@ bool Heartbeat::someone_hunts_me() const {
     bool hunting = m->state == "chase" || m->state == "hunt" || m->state == "kill";
     if (!m->alive || m->dead_for_good() || !hunting) continue;
     if (!listener) return true;
+    // Hunted myself (the ears are on my avatar), however far; or a hunt close by.
+    for (const engine::Transform* t = &listener->transform(); t; t = t->parent())
+      if (m->player.get() == &t->game_object()) return true;
     float d = glm::length(m->transform().position() - listener->transform().position());
     if (d <= hear_distance_m) return true;
   }

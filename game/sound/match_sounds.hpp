@@ -4,7 +4,8 @@
 //
 //   SurfaceZone       a box of ground that is not grass (the house's boards, the gravel road)
 //   SurfaceFootsteps  gives every avatar's stepsound the clips of the ground it stands on
-//   Heartbeat         silent while calm; beats from start_bpm once a monster chases nearby,
+//   Heartbeat         silent while calm; beats from start_bpm once a monster hunts this
+//                     player (its target is the avatar the listener is on) or hunts nearby,
 //                     faster the longer the chase lasts (up to max_bpm), and slows back to
 //                     silence after it ends
 //   NightAmbience     wind and crickets (looping, flat), an owl now and then somewhere off in
@@ -54,7 +55,7 @@ class Heartbeat : public engine::Component {
   float max_bpm = 150;         // a long chase
   float rise_bpm_per_s = 10;   // while chased
   float fall_bpm_per_s = 8;    // after; silent again once below start_bpm
-  float hear_distance_m = 45;  // a chase farther from the listener than this does not count
+  float hear_distance_m = 45;  // someone else's chase farther from the listener does not count
   float volume = 0.9f;
   float check_every_s = 0.1f;  // how often the monsters are looked at
 

@@ -306,5 +306,36 @@ TEST(Heartbeat, SilentWhenCalmBeatsFasterTheLongerTheMonsterHuntsThenCalmsDown) 
   EXPECT_EQ(beats_in(3.0), 0);
 }
 
+TEST(Heartbeat, MyHeartRacesWhenIAmTheHuntedHoweverFarAndNotForAFarHuntOfSomeoneElse) {
+  testing::MonsterLevel l(true, {0, 0, 30});
+  Heartbeat* heart = nullptr;
+  engine::GameObject* other = nullptr;
+  l.w.build([&] {
+    heart = &l.w.create_object("Heartbeat").add_component<Heartbeat>();
+    heart->beat = generated_clip("heartbeat");
+    heart->hear_distance_m = 20;
+    other = &testing::make_match_avatar(l.w, {0, 0, -30}, "Friend");
+  });
+  // My ears are on my avatar's camera.
+  l.avatar->transform().find("PlayerCamera")->game_object().add_component<engine::audio::AudioListener>();
+  l.m->alertness = 1000;
+  l.phone.frame();
+  struct Case {
+    const char* what;
+    engine::GameObject* target;
+    bool chased;
+  };
+  for (const Case& c : {Case{"the monster 30 m off hunts me", l.avatar, true},
+                        Case{"it hunts my friend 30 m the other way", other, false}}) {
+    l.m->player = c.target->ref();
+    l.m->state = "chase";
+    l.phone.run(0.3);
+    EXPECT_EQ(heart->chased(), c.chased) << c.what;
+    l.m->state = "search";
+    l.m->wait = 1000;
+    l.phone.run(12.0);
+  }
+}
+
 }  // namespace
 }  // namespace hw::game::sound
