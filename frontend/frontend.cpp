@@ -11,9 +11,11 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/voice/voice_system.hpp"
 #include "frontend/gui_painter.hpp"
 #include "frontend/imgui_layer.hpp"
 #include "frontend/openal_audio.hpp"
+#include "frontend/openal_voice.hpp"
 #include "frontend/text_draw.hpp"
 #include "frontend/texture_cache.hpp"
 #include "frontend/ui_painter.hpp"
@@ -69,6 +71,11 @@ void Frontend::attach(World& world) {
     auto audio = std::make_unique<OpenAlAudio>(asset_dir_ + "/audio", world.log());
     audio_ = audio.get();
     audio::AudioSystem::of(world).set_backend(std::move(audio));
+    // Voice plays through the same device; the microphone is the device's unless the app
+    // gave one (a WAV file for tests and demos).
+    auto& voice = engine::voice::VoiceSystem::of(world);
+    voice.set_output(std::make_unique<OpenAlVoiceOutput>());
+    if (!voice.microphone()) voice.set_microphone(std::make_unique<OpenAlMicrophone>(world.log()));
   }
 }
 

@@ -35,6 +35,7 @@ const char* client_usage() {
          "  --bot-players N          a master bot starts the match with N players in (default 2)\n"
          "  --bot-chat-every S       a bot says a line about every S seconds in a match (default 20; 0: never)\n"
          "  --bind ADDRESS           local IPv4 address the client sends from (e.g. 127.0.0.7)\n"
+         "  --voice-wav FILE         play this WAV file as the microphone (16-bit PCM; looped)\n"
          "  --lan-discovery HOST:PORT  where the LAN games screen asks (default 255.255.255.255:5058)\n"
          "  --ads-app-key KEY        rewarded-video application key, 48 hexadecimal characters (default: the build's)\n"
          "  --house-video-seconds S  length of the house video's countdown (default 15)\n";
@@ -77,7 +78,7 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
     else if (a == "--data-dir" || a == "--assets" || a == "--region-config" || a == "--screenshot" || a == "--script" ||
              a == "--embedded-bind" || a == "--bundle-url" || a == "--size" || a == "--frames" || a == "--bot-room" ||
              a == "--bot-region" || a == "--bot-players" || a == "--bot-chat-every" || a == "--bind" ||
-             a == "--ads-app-key" || a == "--house-video-seconds" || a == "--lan-discovery") {
+             a == "--voice-wav" || a == "--ads-app-key" || a == "--house-video-seconds" || a == "--lan-discovery") {
       auto v = value();
       if (!v) return hw::Unexpected(v.error());
       std::string s(*v);
@@ -92,6 +93,7 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
       else if (a == "--bot-room") o.bot_room = s;
       else if (a == "--bot-region") o.bot_region = s;
       else if (a == "--bind") o.bind_address = s;
+      else if (a == "--voice-wav") o.voice_wav = s;
       else if (a == "--ads-app-key") o.ads_app_key = s;
       else if (a == "--house-video-seconds") {
         char* end = nullptr;

@@ -27,6 +27,8 @@
 #include "engine/automation/script_runner.hpp"
 #include "engine/core/world.hpp"
 #include "engine/network/network_system.hpp"
+#include "engine/voice/microphone.hpp"
+#include "engine/voice/voice_system.hpp"
 #include "frontend/frontend.hpp"
 #include "game/bots/bot_player.hpp"
 #include "game/core/pref_keys.hpp"
@@ -186,6 +188,16 @@ int run_client(int argc, char** argv, bool& used_window) {
   if (!world.scenes().has(0)) {
     std::fprintf(stderr, "hushwood: no scene 0 (main menu) is registered\n");
     return 1;
+  }
+
+  // A WAV file as the microphone, before the window would give the device's.
+  if (!opt.voice_wav.empty()) {
+    auto mic = engine::voice::WavMicrophone::open(opt.voice_wav);
+    if (!mic) {
+      std::fprintf(stderr, "hushwood: %s\n", mic.error().c_str());
+      return 2;
+    }
+    engine::voice::VoiceSystem::of(world).set_microphone(std::move(*mic));
   }
 
   // ---- window ----

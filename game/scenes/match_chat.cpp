@@ -5,6 +5,9 @@
 #include "engine/ui/ui_factory.hpp"
 #include "game/comms/chat_manager.hpp"
 #include "game/comms/chat_panel.hpp"
+#include "game/comms/voice_chat.hpp"
+#include "game/comms/voice_roster.hpp"
+#include "game/core/interface_clips.hpp"
 #include "game/scenes/global_chat_screen.hpp"
 #include "game/scenes/scene_context.hpp"
 #include "game/scenes/ui_builders.hpp"
@@ -56,6 +59,21 @@ void add_room_chat(SceneContext& ctx) {
   panel.chat1 = open.game_object().ref();
   panel.chat2 = close.game_object().ref();
   close.game_object().set_active(false);
+
+  // Push-to-talk: the voice button beside the chat's, hidden while the chat is open.
+  ui::Button& voice_button =
+      make_button(hud, "VoiceButton", Texts{"Голос", "Voice", "Voz", "Голос"}, Place{{1, 1}, {220, 70}, {-130, -295}});
+  auto& button_anim = voice_button.game_object().add_component<engine::anim::Animator>();
+  button_anim.controller = clips::voice_button();
+  auto& recorder = chat.add_component<engine::voice::VoiceRecorder>();
+  auto& voice = chat.add_component<voiceChat>();
+  voice.Recorder = recorder.ref<engine::voice::VoiceRecorder>();
+  voice.AnimButton = button_anim.ref<engine::anim::Animator>();
+  bind_click(voice_button, voice, "_Call");
+  panel.voiceButton = voice_button.game_object().ref();
+  // The other players' mute and volume, in the pause menu's voice column.
+  auto& roster = chat.add_component<VoiceRoster>();
+  roster.list_path = "MatchHUD/PausePanel/PauseMenuPage/PauseVoiceList";
 
   add_global_chat_hud(ctx, hud);
 }

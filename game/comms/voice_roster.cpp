@@ -1,0 +1,144 @@
+#include "game/comms/voice_roster.hpp"
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/log_categories.hpp"
+#include "engine/core/world.hpp"
+#include "engine/network/network_system.hpp"
+#include "engine/ui/ui_factory.hpp"
+#include "engine/voice/voice_system.hpp"
+#include "game/core/localised_label.hpp"
+
+namespace hw::game {
+
+using engine::GameObject;
+namespace ui = engine::ui;
+
+namespace {
+void show(engine::Ref<GameObject>& o, bool on) {
+  if (GameObject* g = o.get(); g && g->active_self() != on) g->set_active(on);
+}
+}  // namespace
+
+void VoicePlayerRow::ToggleMute() {
+  auto& v = engine::voice::VoiceSystem::of(world());
+  v.set_muted(actor, !v.muted(actor));
+}
+
+void VoicePlayerRow::OnVolumeChanged(float volume) {
+  engine::voice::VoiceSystem::of(world()).set_volume(actor, volume);
+}
+
+void VoicePlayerRow::late_update() {
+  auto& v = engine::voice::VoiceSystem::of(world());
+  bool other = actor != 0 && actor != engine::NetworkSystem::of(world()).local_actor();
+  show(muteButton, other);
+  if (auto* s = volumeSlider.get()) {
+    if (s->game_object().active_self() != other) s->game_object().set_active(other);
+    if (shown_for_ != actor) {
+      s->set_value_without_notify(v.volume(actor));
+      shown_for_ = actor;
+    }
+  }
+  bool muted = v.muted(actor);
+  show(muteCaption, !muted);
+  show(unmuteCaption, muted);
+  show(speakingMarker, actor != 0 && v.speaking(actor));
+}
+
+VoicePlayerRow& add_voice_controls(GameObject& row, bool with_name_label) {
+  engine::World& w = row.world();
+  auto& r = row.add_component<VoicePlayerRow>();
+  // Right to left from the row's right edge: slider, mute toggle, the speaking marker; the
+  // name (when the row has none of its own) at the left.
+  GameObject& slider = ui::make_slider(w, row, "VoiceVolume", {{1, 0.5f}, {100, 32}, {-54, 0}}, 0, 2, 1);
+  r.volumeSlider = slider.get_component<ui::Slider>()->ref<ui::Slider>();
+  slider.get_component<ui::Slider>()->on_value_changed.add_dynamic_call(r, "OnVolumeChanged");
+  GameObject& mute = ui::make_button(w, row, "VoiceMuteButton", {{1, 0.5f}, {110, 48}, {-163, 0}});
+  mute.get_component<ui::Button>()->on_click.add_call(r, "ToggleMute");
+  auto caption = [&](const char* name, const FourTexts& t) -> GameObject& {
+    GameObject& c = ui::make_text(w, mute, name, {{0.5f, 0.5f}, {106, 44}, {0, 0}}, t.eng);
+    auto* text = c.get_component<ui::Text>();
+    text->font_size = 18;
+    text->alignment = ui::TextAlign::MiddleCenter;
+    text->raycast_target = false;
+    localise<TextLanguage>(c, t);
+    return c;
+  };
+  r.muteCaption = caption("MuteCaption", {"Заглушить", "Mute", "Silenciar", "Заглушити"}).ref();
+  GameObject& unmute = caption("UnmuteCaption", {"Включить", "Unmute", "Ativar", "Увімкнути"});
+  unmute.set_active(false);
+  r.unmuteCaption = unmute.ref();
+  r.muteButton = mute.ref();
+  GameObject& marker = ui::make_text(w, row, "VoiceSpeaking", {{1, 0.5f}, {34, 40}, {-237, 0}}, "((•))");
+  marker.get_component<ui::Text>()->font_size = 16;
+  marker.get_component<ui::Text>()->color = engine::Color(0.3f, 0.9f, 0.45f, 1);
+  marker.set_active(false);
+  r.speakingMarker = marker.ref();
+  if (with_name_label) {
+    GameObject& name = ui::make_text(w, row, "VoiceName", {{0, 0.5f}, {120, 50}, {65, 0}}, "");
+    auto* t = name.get_component<ui::Text>();
+    t->font_size = 22;
+    t->alignment = ui::TextAlign::MiddleLeft;
+  }
+  return r;
+}
+
+bool VoiceRoster::resolve() {
+  if (list || list_path.empty()) return static_cast<bool>(list);
+  auto slash = list_path.find('/');
+  GameObject* root = world().find(list_path.substr(0, slash));
+  engine::Transform* t =
+      root && slash != std::string::npos ? root->transform().find(list_path.substr(slash + 1)) : nullptr;
+  if (t) list = t->game_object().ref();
+  else if (root && slash == std::string::npos) list = root->ref();
+  return static_cast<bool>(list);
+}
+
+void VoiceRoster::on_first_active() {
+  if (!resolve())
+    world().log().warning(logcat::game, "VoiceRoster on " + game_object().name() + ": no list" +
+                                            (list_path.empty() ? std::string(" set") : " at " + list_path + " yet"));
+}
+
+void VoiceRoster::update() {
+  // A list a later building step adds (the pause menu) is found once it is there.
+  if (!list && world().time().frame_count() % 30 == 0) resolve();
+  GameObject* container = list.get();
+  if (!container) return;
+  auto& client = engine::NetworkSystem::of(world()).client();
+  std::vector<int> now;
+  if (client.in_room())
+    for (const auto& p : client.players())
+      if (!p.is_local) now.push_back(p.actor);
+  if (now == shown_) {
+    // Renames show at once.
+    for (std::size_t i = 0; i < container->transform().child_count(); ++i) {
+      GameObject& row = container->transform().child(i)->game_object();
+      auto* r = row.get_component<VoicePlayerRow>();
+      engine::Transform* name = row.transform().find("VoiceName");
+      const auto* info = r ? client.find_player(r->actor) : nullptr;
+      if (name && info)
+        if (auto* t = name->game_object().get_component<ui::Text>(); t && t->text() != info->nickname)
+          t->set_text(info->nickname);
+    }
+    return;
+  }
+  shown_ = now;
+  for (std::size_t i = container->transform().child_count(); i-- > 0;)
+    world().destroy(container->transform().child(i)->game_object());
+  float y = -row_height / 2;
+  for (int actor : now) {
+    world().build([&] {
+      GameObject& row = ui::make_rect(world(), *container, "VoiceRow " + std::to_string(actor),
+                                      {{0.5f, 1}, {380, row_height - 6}, {0, y}});
+      row.add_component<ui::Image>().color = engine::Color(0.05f, 0.06f, 0.09f, 0.6f);
+      row.get_component<ui::Image>()->raycast_target = false;
+      VoicePlayerRow& r = add_voice_controls(row, true);
+      r.actor = actor;
+    });
+    y -= row_height;
+  }
+  // The names are filled in by the next frame's pass above.
+}
+
+}  // namespace hw::game
