@@ -91,26 +91,26 @@ void add_death_and_revival(SceneContext& ctx, const MatchLevel& level) {
   panel.canvas = die.get_component<ui::Canvas>()->ref<ui::Canvas>();
   clips::add_fade_group(die);
   die.add_component<engine::anim::Animator>().controller = clips::death_panel();
-  GameObject& box = make_rect(die, "DieBox", Place{{0.5f, 0.5f}, {760, 400}, {0, -50}});
+  GameObject& box = make_rect(die, "DieBox", Place{{0.5f, 0.5f}, {640, 330}, {0, 10}});
   box.add_component<ui::Image>().color = engine::Color(0.12f, 0.02f, 0.03f, 0.9f);
   make_localised_label(box, "DieTitle", Texts{"Вы погибли", "You died", "Você morreu", "Ви загинули"},
-                       Place{{0.5f, 1.0f}, {700, 90}, {0, -60}})
+                       Place{{0.5f, 0.0f}, {600, 60}, {0, 290}})
       .text.get()
-      ->font_size = 56;
+      ->font_size = 48;
   make_localised_label(
       box, "DieHint",
       Texts{"Посмотрите видео, чтобы вернуться туда, где упали", "Watch a video to come back where you fell",
             "Assista a um vídeo para voltar onde caiu", "Перегляньте відео, щоб повернутися туди, де впали"},
-      Place{{0.5f, 1.0f}, {720, 60}, {0, -130}})
+      Place{{0.5f, 0.0f}, {620, 50}, {0, 225}})
       .text.get()
-      ->font_size = 28;
+      ->font_size = 26;
   ui::Button& reward =
       hud_button(box, names::kButtonReward,
                  Texts{"Ожить за видео", "Revive: watch a video", "Reviver: ver um vídeo", "Ожити за відео"},
-                 Place{{0.5f, 0.0f}, {480, 90}, {0, 165}}, panel, "vozrojdenie");
+                 Place{{0.5f, 0.0f}, {460, 86}, {0, 140}}, panel, "vozrojdenie");
   reward.game_object().get_component<ui::Image>()->color = engine::Color(0.55f, 0.12f, 0.1f, 1);
   hud_button(box, names::kClosePanelButton, Texts{"Закрыть", "Close", "Fechar", "Закрити"},
-             Place{{0.5f, 0.0f}, {240, 70}, {0, 60}}, panel, "ClosePanel");
+             Place{{0.5f, 0.0f}, {240, 66}, {0, 50}}, panel, "ClosePanel");
   panel.buttonReward = reward.game_object().ref();
   ui::Button& reward2 =
       hud_button(hud, names::kButtonReward2,
