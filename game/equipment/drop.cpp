@@ -147,6 +147,12 @@ void DropHandler::DropLight() {
   release(world_flashlight(), tags::kCanLight, rigLight.get());
 }
 
+void DropHandler::PutDownCamera() {
+  if (!owned() || keys::get(world().prefs(), keys::kPickUpCamera) != 1) return;
+  DropCam();
+  send(names::kDrop, variant_.buffer_second_drop);
+}
+
 void DropHandler::DropCamDie() {
   if (!owned() || keys::get(world().prefs(), keys::kPickUpCamera) != 1) return;
   DropCam();

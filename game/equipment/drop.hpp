@@ -52,6 +52,8 @@ class DropHandler : public engine::NetworkBehaviour {
   void DropL();
   void DropCamDie();
   void DropLightDie();
+  // Puts the held camera device down as a tap on it does (the key-driven pick-up's drop).
+  void PutDownCamera();
 
   // The paired holder (each variant names and types its own field).
   virtual EquipmentHolder* holder() const = 0;

@@ -176,6 +176,23 @@ void EquipmentHolder::update() {
   }
 }
 
+bool EquipmentHolder::TakeItem(GameObject& item) {
+  engine::NetworkView* v = view();
+  int id = 0;
+  if (!owned() || Equip || !v || !tapped_view_id(item, id)) return false;
+  if (item.compare_tag(tags::kCanGrab)) {
+    v->rpc(std::string(variant_.claim_weapon), net::Target::All, {engine::CallValue(id)}, variant_.buffer_weapon_claim);
+    PickUp();
+    return true;
+  }
+  if (item.compare_tag(tags::kCanLight)) {
+    v->rpc(std::string(variant_.claim_light), net::Target::All, {engine::CallValue(id)});
+    PickUpFlash();
+    return true;
+  }
+  return false;
+}
+
 bool EquipmentHolder::from_owner(std::string_view call) const {
   engine::NetworkView* v = game_object().get_component<engine::NetworkView>();
   engine::NetworkSystem& net = engine::NetworkSystem::of(world());

@@ -57,6 +57,9 @@ class EquipmentHolder : public engine::NetworkBehaviour {
   void ClaimLight(int id);
   void PickUp();
   void PickUpFlash();
+  // Takes `item` as a tap on it would (the claim to all, then the owner's steps), for the
+  // key-driven pick-up: false when something is held already or `item` is no free item.
+  bool TakeItem(engine::GameObject& item);
 
   const HolderVariant& variant() const { return variant_; }
 

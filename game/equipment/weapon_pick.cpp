@@ -13,7 +13,9 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/rig/rig_layer.hpp"
 #include "engine/scene/camera.hpp"
+#include "game/core/pref_keys.hpp"
 #include "game/core/tags.hpp"
+#include "game/equipment/drop.hpp"
 #include "game/equipment/equipment_names.hpp"
 
 namespace hw::game {
@@ -64,8 +66,29 @@ void WeaponPick::record() {
   realRotation = transform().rotation();
 }
 
+EquipmentHolder* WeaponPick::local_holder() const {
+  for (GameObject* o : world().find_all_with_tag(tags::kPlayer)) {
+    auto* v = o->get_component<engine::NetworkView>();
+    auto* h = o->get_component<EquipmentHolder>();
+    if (h && (!v || v->is_mine())) return h;
+  }
+  return nullptr;
+}
+
+DropHandler* WeaponPick::local_dropper() const {
+  EquipmentHolder* h = local_holder();
+  return h ? h->game_object().get_component<DropHandler>() : nullptr;
+}
+
 void WeaponPick::update() {
   if (!owned()) return;
+  // A networked item handed to the holder and since put down some other way (a tap, a
+  // death) is no longer held here.
+  if (GameObject* held = currentWeapon.get();
+      held && held->get_component<engine::NetworkView>() && keys::get(world().prefs(), keys::kPickUpCamera) != 1) {
+    currentWeapon = {};
+    show(buttonoff, false);
+  }
   record();
   CheckWeapons();
   const engine::Input& in = world().input();
@@ -107,8 +130,15 @@ void WeaponPick::PickUp() {
   // Nothing seen yet (or no equip point): nothing to take.
   if (!seen || !at) return;
   if (seen->get_component<engine::NetworkView>()) {
-    world().log().warning(logcat::game, "WeaponPick on " + game_object().name() + ": \"" + seen->name() +
-                                            "\" is a networked item; it is taken by tapping it");
+    EquipmentHolder* h = local_holder();
+    if (!h) {
+      world().log().warning(logcat::game, "WeaponPick on " + game_object().name() + ": \"" + seen->name() +
+                                              "\" is a networked item and no avatar of this player can take it");
+      return;
+    }
+    if (!h->TakeItem(*seen)) return;
+    show(buttonoff, true);
+    currentWeapon = wp;
     return;
   }
   transform().set_position_and_rotation(at->position(), at->rotation());
@@ -129,6 +159,12 @@ void WeaponPick::Drop() {
   GameObject* held = currentWeapon.get();
   // Nothing held: nothing to let go.
   if (!held) return;
+  if (held->get_component<engine::NetworkView>()) {
+    if (DropHandler* d = local_dropper()) d->PutDownCamera();
+    show(buttonoff, false);
+    currentWeapon = {};
+    return;
+  }
   if (auto* body = game_object().get_component<engine::Rigidbody>()) {
     body->set_constraints(engine::kFreezeNone);
     body->set_use_gravity(true);

@@ -6,9 +6,12 @@
 // "Destination"; G (or the drop prompt) lets them fall. It streams its own object's pose;
 // copies only keep what they read.
 //
-// It takes no networked item: a camera device moved here without a remote call would be
-// out of step with every other client, so a seen object with a network view of its own is
-// left to the equipment holders' claims (one log line names it).
+// A networked item (the match's camera device) is never moved here: moved without a
+// remote call it would be out of step with every other client. WeaponPick hands it to the
+// local player's equipment holder instead, which claims it as a tap does, and G puts it
+// down through the avatar's drop component; so in the match E and G (or the prompts) are
+// a desk player's way to take the device that is in view, in step with everybody. Its own
+// object is a marker of its own, neither an avatar nor an item.
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/network/network_behaviour.hpp"
@@ -21,6 +24,9 @@ class Transform;
 }  // namespace hw::engine
 
 namespace hw::game {
+
+class EquipmentHolder;
+class DropHandler;
 
 class WeaponPick : public engine::NetworkBehaviour {
  public:
@@ -55,6 +61,9 @@ class WeaponPick : public engine::NetworkBehaviour {
  private:
   bool owned() const;
   void record();
+  // The local player's holder and drop component (the owned avatar's), or nullptr.
+  EquipmentHolder* local_holder() const;
+  DropHandler* local_dropper() const;
 };
 
 }  // namespace hw::game

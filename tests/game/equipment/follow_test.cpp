@@ -183,3 +183,37 @@ TEST(NightVision, TheHeldDevicesButtonSwitchesTheViewAndDroppingEndsIt) {
   EXPECT_EQ(e.world().find(names::kRecordMark), nullptr);
   EXPECT_EQ(e.world().find(names::kNightVisionButton), nullptr);
 }
+
+TEST(WeaponPick, EAndGTakeAndPutDownTheNetworkedDeviceThroughThePlayersHolder) {
+  EquipmentPhone e;
+  GameObject* marker = nullptr;
+  WeaponPick* pick = nullptr;
+  e.world().build([&] {
+    marker = &e.world().create_object("WeaponPick");
+    marker->add_component<Rigidbody>().set_kinematic(true);
+    e.world().create_object(std::string(names::kDestination), marker);
+    pick = &marker->add_component<WeaponPick>();
+    pick->camera = marker->ref();
+  });
+  e.phone.run(1.1);
+  ASSERT_TRUE(pick->canGrab) << "the device is in the middle of the view";
+  e.phone.press_key("e");
+  EXPECT_TRUE(e.holder().Equip);
+  EXPECT_TRUE(e.device->compare_tag(tags::kDropGrab));
+  EXPECT_EQ(e.device->transform().parent(), &e.part(names::kHoldPosition).transform())
+      << "claimed into the hand, not moved to the marker";
+  EXPECT_EQ(pick->currentWeapon.get(), e.device);
+  e.phone.press_key("g");
+  EXPECT_FALSE(e.holder().Equip);
+  EXPECT_TRUE(e.device->compare_tag(tags::kCanGrab));
+  EXPECT_FALSE(pick->currentWeapon);
+  // Taken by key and put down by a tap: the key pick-up lets go of it too.
+  hw::test::pin(e.device);  // back where it lay (no ground here)
+  e.device->transform().set_position({0, 1.6f, 2.0f});
+  e.phone.frame();
+  e.phone.press_key("e");
+  ASSERT_TRUE(e.holder().Equip);
+  e.tap_object(e.part(names::kCameraDeviceHand));
+  e.phone.frame();
+  EXPECT_FALSE(pick->currentWeapon);
+}

@@ -1,0 +1,185 @@
+// End to end: the held equipment in the real client. A solo match walked as a player
+// would by an automation script (the avatar is taken to each item by teleport, the items
+// are tapped where they show on the screen), the flashlight's beam and the night-vision
+// view pictured under Xvfb, and two clients over hushwood-server: the beam of the
+// flashlight one player holds lights the wall on the other player's screen.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "processes.hpp"
+#include "support/phone.hpp"
+
+namespace hw::test {
+namespace {
+
+// Where the items are reached from: by the crate on the road (flashlight) and in the
+// house's kitchen (camera device), looking along +z as a fresh avatar does.
+constexpr const char* kToFlashlight = "teleport mine:Player -27 0 -59.7\nwait 1\n";
+constexpr const char* kToDevice = "teleport mine:Player 3 0.1 20.5\nwait 1\n";
+
+TEST(EquipmentE2E, SoloMatchTakesTheFlashlightThenTheCameraDeviceAndPutsThemDown) {
+  TempDir dir;
+  std::ofstream(dir.path() / "solo.txt")
+      << "frames 5\nprefs set Language string Eng\nclick SoloButton\nuntil 30 scene Match\n"
+         "until 10 object flashlight\nwait 1\n"
+      << kToFlashlight
+      << "tapon flashlight\nframes 3\nprefs get PickUpLight\n"
+      // Holding the flashlight, the camera device cannot be taken.
+      << kToDevice
+      << "tapon CameraDevice\nframes 3\nprefs get PickUpCamera\n"
+         "tapon flashlightHand\nframes 3\nprefs get PickUpLight\n"
+      << kToDevice
+      << "tapon CameraDevice\nframes 3\nprefs get PickUpCamera\nprint CameraDeviceHand\n"
+         "click NightVisionButton\nframes 3\nprint RecordMark\n"
+         "tapon CameraDeviceHand\nframes 3\nprefs get PickUpCamera\nprint CameraDevice\nprint RecordMark\nquit\n";
+  Child client({program_path("hushwood").string(), "--headless", "--data-dir", (dir.path() / "data").string(),
+                "--script", "solo.txt"},
+               dir.path(), "solo");
+  auto code = client.wait(120);
+  std::string out = client.out();
+  SCOPED_TRACE(out + client.err());
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0);
+  auto results = [&](const std::string& command) {
+    std::vector<std::string> r;
+    for (std::size_t at = out.find("> " + command + ": "); at != std::string::npos;
+         at = out.find("> " + command + ": ", at + 1))
+      r.push_back(out.substr(at + command.size() + 4, out.find('\n', at) - at - command.size() - 4));
+    return r;
+  };
+  auto light = results("prefs get PickUpLight");
+  ASSERT_EQ(light.size(), 2u);
+  EXPECT_EQ(light[0], "int 1") << "the tapped flashlight is held";
+  EXPECT_EQ(light[1], "absent") << "a tap on it in hand puts it down";
+  auto camera = results("prefs get PickUpCamera");
+  ASSERT_EQ(camera.size(), 3u);
+  EXPECT_EQ(camera[0], "absent") << "one item at a time";
+  EXPECT_EQ(camera[1], "int 1");
+  EXPECT_EQ(camera[2], "absent");
+  EXPECT_NE(out.find("> print CameraDeviceHand: active=true"), std::string::npos);
+  auto mark = results("print RecordMark");
+  ASSERT_EQ(mark.size(), 2u);
+  EXPECT_EQ(mark[0].rfind("active=true", 0), 0u) << "night vision on";
+  EXPECT_EQ(mark[1].rfind("active=false", 0), 0u) << "off with the device put down";
+  EXPECT_NE(out.find("> print CameraDevice: active=true"), std::string::npos) << "the world device is back";
+  EXPECT_EQ(out.find("error:"), std::string::npos);
+}
+
+class EquipmentShot : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { display_ = new VirtualDisplay(); }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    if (display_->display().empty()) GTEST_SKIP() << display_->why_not();
+  }
+  std::filesystem::path path(const std::string& name) const { return dir_.path() / name; }
+  void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+  std::unique_ptr<Child> start(const std::string& name, const std::string& script, bool headless,
+                               const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{program_path("hushwood").string(),
+                                  "--data-dir",
+                                  path(name).string(),
+                                  "--script",
+                                  script,
+                                  "--quit-after-script"};
+    if (headless) args.push_back("--headless");
+    args.insert(args.end(), extra.begin(), extra.end());
+    return std::make_unique<Child>(args, dir_.path(), name,
+                                   std::map<std::string, std::string>{{"DISPLAY", display_->display()}});
+  }
+  static float mean_channel(const Picture& p, int c, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += p.at(x, y)[c];
+    return static_cast<float>(sum / ((x1 - x0) * (y1 - y0)));
+  }
+
+  static VirtualDisplay* display_;
+  TempDir dir_;
+};
+
+VirtualDisplay* EquipmentShot::display_ = nullptr;
+
+TEST_F(EquipmentShot, TheFlashlightLightsTheWallAndNightVisionTurnsTheViewGreenAndBright) {
+  write("solo.txt", std::string("prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 5\n"
+                                "click SoloButton\nuntil 30 scene Match\nuntil 10 object flashlight\nwait 2\n"
+                                // Facing the kitchen's north wall, first with nothing in hand.
+                                "teleport mine:Player 4 0.1 21\nwait 1\nscreenshot dark.png\n") +
+                        kToFlashlight +
+                        "tapon flashlight\nframes 5\nteleport mine:Player 4 0.1 21\nwait 1\nscreenshot beam.png\n" +
+                        kToDevice + "tapon flashlightHand\nframes 5\ntapon CameraDevice\nframes 5\n" +
+                        "screenshot device.png\nclick NightVisionButton\nwait 1\nscreenshot nightvision.png\nquit\n");
+  auto run = start("solo", "solo.txt", false);
+  auto code = run->wait(120);
+  ASSERT_TRUE(code) << run->out() << run->err();
+  ASSERT_EQ(*code, 0) << run->out() << run->err();
+  Picture dark, beam, device, night;
+  ASSERT_TRUE(dark.load(path("dark.png").string()));
+  ASSERT_TRUE(beam.load(path("beam.png").string()));
+  ASSERT_TRUE(device.load(path("device.png").string()));
+  ASSERT_TRUE(night.load(path("nightvision.png").string()));
+  // The beam's disc in the middle of the wall (clear of the HUD), against the same view
+  // with nothing in hand.
+  float lit = beam.mean_luma(540, 250, 760, 450), unlit = dark.mean_luma(540, 250, 760, 450);
+  EXPECT_GT(lit, 2.0f * unlit + 20.0f) << "beam " << lit << " without " << unlit;
+  EXPECT_GT(beam.bright_fraction(540, 250, 760, 450, 180), 0.5f);
+  // Night vision: green over red and blue, and brighter than the plain view, over the
+  // whole 3D area above the HUD's bottom row.
+  float r = mean_channel(night, 0, 0, 260, 1000, 480), g = mean_channel(night, 1, 0, 260, 1000, 480),
+        b = mean_channel(night, 2, 0, 260, 1000, 480);
+  EXPECT_GT(g, 1.3f * r) << r << " " << g << " " << b;
+  EXPECT_GT(g, 1.3f * b) << r << " " << g << " " << b;
+  EXPECT_GT(night.mean_luma(0, 260, 1000, 480), 1.2f * device.mean_luma(0, 260, 1000, 480));
+  // The red recording mark in the top-left corner.
+  EXPECT_GT(mean_channel(night, 0, 40, 98, 64, 122), 150.0f);
+  EXPECT_LT(mean_channel(night, 1, 40, 98, 64, 122), 90.0f);
+}
+
+// Two players in one room over hushwood-server: A (headless, the master) takes the
+// flashlight and stands before the house's south wall, looking at it; B (windowed) stands
+// behind and to the right of A, looking the same way. B's screen shows the disc of A's
+// beam on the wall where A looks, which a street lamp lights only dimly before A comes.
+TEST_F(EquipmentShot, AFlashlightOnePlayerHoldsLightsTheWallOnTheOtherPlayersScreen) {
+  int port = free_udp_port();
+  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
+                "--log-level", "info"},
+               dir_.path(), "server");
+  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  write("regions.txt", loopback_regions(port));
+  std::vector<std::string> net{"--region-config", "regions.txt", "--no-embedded-server"};
+  write("a.txt", std::string("prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\n"
+                             "click CreateRoomButton\nwait 12\n"
+                             "click StartGameButton\nuntil 40 scene Match\nuntil 10 object flashlight\nwait 9\n") +
+                     kToFlashlight + "tapon flashlight\nframes 5\nprefs get PickUpLight\n" +
+                     "teleport mine:Player 3.5 0.2 11\nwait 14\nquit\n");
+  write("b.txt",
+        "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 4\nclick RandomButton\n"
+        "until 60 scene Match\nuntil 10 object flashlight\nwait 2\nteleport mine:Player 5.5 0.2 7\nwait 2\n"
+        "screenshot before.png\nwait 12\nscreenshot lit.png\nquit\n");
+  auto a = start("a", "a.txt", true, net);
+  ASSERT_TRUE(a->wait_for_output("> click CreateRoomButton: ok", 60)) << a->out() << a->err();
+  auto b = start("b", "b.txt", false, net);
+  auto code_b = b->wait(150);
+  auto code_a = a->wait(60);
+  ASSERT_TRUE(code_a && code_b) << a->out() << b->out() << b->err();
+  EXPECT_EQ(*code_a, 0) << a->out() << a->err();
+  EXPECT_EQ(*code_b, 0) << b->out() << b->err();
+  EXPECT_NE(a->out().find("> prefs get PickUpLight: int 1"), std::string::npos) << a->out();
+  Picture before, lit;
+  ASSERT_TRUE(before.load(path("before.png").string()));
+  ASSERT_TRUE(lit.load(path("lit.png").string()));
+  // A looks at (3.8, 1.4, 14.85) on the wall; from B's eye that is some 12 degrees left
+  // of B's view centre and a little below it.
+  const int x0 = 450, y0 = 300, x1 = 590, y1 = 440;
+  float with = lit.mean_luma(x0, y0, x1, y1), without = before.mean_luma(x0, y0, x1, y1);
+  float lit_share = lit.bright_fraction(x0, y0, x1, y1, 235), dim_share = before.bright_fraction(x0, y0, x1, y1, 235);
+  EXPECT_GT(with, without + 25.0f) << "with A's beam " << with << ", before " << without;
+  EXPECT_GT(lit_share, dim_share + 0.3f) << "near-white share with A's beam " << lit_share << ", before " << dim_share;
+}
+
+}  // namespace
+}  // namespace hw::test
