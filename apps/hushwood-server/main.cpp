@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "apps/hushwood-server/admin_commands.hpp"
@@ -434,13 +435,18 @@ int main(int raw_argc, char** raw_argv) {
   auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   // In cluster mode the loop also wakes for its Redis links, so a directory answer or a
   // chat line is handled when it comes, not at the next timeout.
+  // A busy node also gathers a millisecond of input into each tick: a third of the players
+  // each would otherwise wake it for nearly every datagram, and every tick walks all its
+  // peers and flushes them, so the nodes together would spend more than one server does.
   const int wait_ms = 10;
   std::vector<pollfd> wait_set;
+  auto last_wake = std::chrono::steady_clock::now();
   auto wait_for_input = [&] {
     if (!redis_directory) {
       (*transport)->wait_for_input(wait_ms);
       return;
     }
+    std::this_thread::sleep_until(last_wake + std::chrono::milliseconds(1));
     wait_set.clear();
     auto add = [&](int fd, short events) {
       if (fd >= 0) wait_set.push_back(pollfd{fd, events, 0});
@@ -453,6 +459,7 @@ int main(int raw_argc, char** raw_argv) {
       if (l->wait_spec(fd, events)) add(fd, events);
     }
     ::poll(wait_set.data(), wait_set.size(), wait_ms);
+    last_wake = std::chrono::steady_clock::now();
   };
   // ---- admin console ----
   double shutdown_at_s = -1;
