@@ -118,11 +118,19 @@ void paauseMenu::update() {
   for (auto& r : stack.open)
     if (r.get()) return;
   stack.handled_frame = frame;
+  // A panel that the pause button opened has put the controls away and taken the held
+  // items out of the drop gesture: closing it by Escape alone would leave the player
+  // without them, so that Escape resumes as the resume button does.
+  if (isPaused && controls_away_) {
+    continue_();
+    return;
+  }
   isPaused = !isPaused;
   set_shown(pp, isPaused);
 }
 
 void paauseMenu::PauseOn() {
+  controls_away_ = true;
   set_shown(pp, true);
   hold_equipment(*this, cam1, canLight, true);
   set_shown(chatButton, false);
@@ -135,6 +143,7 @@ void paauseMenu::PauseOn() {
 }
 
 void paauseMenu::continue_() {
+  controls_away_ = false;
   set_shown(pp, false);
   hold_equipment(*this, cam1, canLight, false);
   set_shown(chatButton, true);

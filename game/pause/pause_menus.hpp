@@ -4,7 +4,8 @@
 // paauseMenu: the pause panel. Its button hides the on-screen controls and makes the held
 // equipment deaf to the tap-to-drop gesture: the held camera device loses its "DropGrab"
 // tag and the held flashlight's box collider goes off, so the drop ray finds nothing to
-// drop; resuming gives both back. Escape only toggles the panel. It also takes the player
+// drop; resuming gives both back. Escape only toggles the panel, except that it resumes
+// from a panel the pause button opened (else the controls would stay away). It also takes the player
 // out of the match: the leave step of the solo launcher (leave the room, offline mode off),
 // and once the room service says the room is left, back to the scene "Menu".
 //
@@ -59,6 +60,7 @@ class paauseMenu : public engine::NetworkBehaviour {
  private:
   void back_to_menu();
   bool night_vision_hidden_ = false;
+  bool controls_away_ = false;  // PauseOn ran and continue has not
   bool leaving_ = false;
   bool gone_ = false;
 };

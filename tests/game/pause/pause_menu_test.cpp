@@ -95,6 +95,21 @@ TEST(PauseMenu, ThePauseButtonHidesTheControlsResumeBringsThemBackAndTheSettings
   EXPECT_FALSE(shown(m.phone, "SettingsPanel")) << "opened once, the settings do not come back by themselves";
 }
 
+TEST(PauseMenu, EscapeOnAPanelThePauseButtonOpenedResumesSoNoControlStaysAway) {
+  SoloMatch m;
+  ASSERT_TRUE(m.tap("PauseButton"));
+  ASSERT_FALSE(shown(m.phone, "FixedJoystick"));
+  m.escape();
+  EXPECT_FALSE(shown(m.phone, "PausePanel"));
+  EXPECT_FALSE(m.menu().isPaused);
+  for (const char* back : {"FixedJoystick", "OpenSettings", "ChatOpenButton"})
+    EXPECT_TRUE(shown(m.phone, back)) << back;
+  // Opened by Escape again, it is Escape's panel: the controls were never put away.
+  m.escape();
+  EXPECT_TRUE(shown(m.phone, "PausePanel"));
+  EXPECT_TRUE(shown(m.phone, "FixedJoystick"));
+}
+
 TEST(PauseMenu, TheCornerSettingsButtonOpensTheSettingsPageWhereEscapeStepsBackOnePageAtATime) {
   SoloMatch m;
   ASSERT_TRUE(m.tap("OpenSettings"));
