@@ -48,7 +48,8 @@ void find_camera_device(engine::World& w, Ref<GameObject>& cam1) {
 // Keeps the equipment the local player holds out of the tap-to-drop gesture (paused) or
 // gives it back: the drop ray looks for the tag "DropGrab" and for the held flashlight's
 // collider.
-void hold_equipment(engine::Component& menu, Ref<GameObject>& cam1, Ref<GameObject>& canLight, bool paused) {
+void hold_equipment(engine::Component& menu, Ref<GameObject>& cam1, Ref<GameObject>& canLight,
+                    Ref<engine::BoxCollider>& light_off, bool paused) {
   engine::World& w = menu.world();
   if (keys::get(w.prefs(), keys::kPickUpCamera, 0) == 1) {
     const std::string tag = paused ? "Untagged" : std::string(tags::kDropGrab);
@@ -67,11 +68,18 @@ void hold_equipment(engine::Component& menu, Ref<GameObject>& cam1, Ref<GameObje
       if (GameObject* o = w.find_with_tag(tags::kDropLight)) canLight = o->ref();
     GameObject* l = canLight.get();
     auto* box = l ? l->get_component<engine::BoxCollider>() : nullptr;
-    if (box) box->set_enabled(!paused);
-    else
+    if (box) {
+      box->set_enabled(!paused);
+      if (paused) light_off = box->ref<engine::BoxCollider>();
+    } else if (paused || !light_off) {
       w.log().error(logcat::game, menu.type_name() + " on " + menu.game_object().name() +
                                       ": the held flashlight (tagged DropLight, with a box collider) is not found");
+    }
   }
+  // A flashlight let go of while paused (its holder died) is no longer "held" on resuming,
+  // yet its collider must not stay off: the next holder could never drop it.
+  if (!paused)
+    if (engine::BoxCollider* off = std::exchange(light_off, {}).get()) off->set_enabled(true);
 }
 
 // The night-vision toggle is there only while the device is held: it comes back only if
@@ -132,7 +140,7 @@ void paauseMenu::update() {
 void paauseMenu::PauseOn() {
   controls_away_ = true;
   set_shown(pp, true);
-  hold_equipment(*this, cam1, canLight, true);
+  hold_equipment(*this, cam1, canLight, light_off_, true);
   set_shown(chatButton, false);
   isPaused = true;
   set_shown(found(world(), joystick, avatar_names::kFixedJoystick), false);
@@ -145,7 +153,7 @@ void paauseMenu::PauseOn() {
 void paauseMenu::continue_() {
   controls_away_ = false;
   set_shown(pp, false);
-  hold_equipment(*this, cam1, canLight, false);
+  hold_equipment(*this, cam1, canLight, light_off_, false);
   set_shown(chatButton, true);
   isPaused = false;
   set_shown(found(world(), joystick, avatar_names::kFixedJoystick), true);
@@ -208,7 +216,7 @@ void questionon::fixed_update() { track_held_light(world(), canLight); }
 
 void questionon::PauseOn() {
   set_shown(pp, true);
-  hold_equipment(*this, cam1, canLight, true);
+  hold_equipment(*this, cam1, canLight, light_off_, true);
   set_shown(button1, false);
   set_shown(button2, true);
   isPaused = true;
@@ -238,7 +246,7 @@ void questionon::continue_() {
     }
   set_shown(button1, true);
   set_shown(button2, false);
-  hold_equipment(*this, cam1, canLight, false);
+  hold_equipment(*this, cam1, canLight, light_off_, false);
   set_shown(chatButton1, true);
   isPaused = false;
   set_shown(found(world(), panelSens, avatar_parts::kLookPanel), true);

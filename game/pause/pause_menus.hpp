@@ -21,6 +21,7 @@
 #include "engine/core/methods.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/network/network_behaviour.hpp"
+#include "engine/physics/collider.hpp"
 
 namespace hw::game {
 
@@ -59,6 +60,7 @@ class paauseMenu : public engine::NetworkBehaviour {
 
  private:
   void back_to_menu();
+  engine::Ref<engine::BoxCollider> light_off_;  // the held flashlight's collider, while paused
   bool night_vision_hidden_ = false;
   bool controls_away_ = false;  // PauseOn ran and continue has not
   bool leaving_ = false;
@@ -91,6 +93,7 @@ class questionon : public engine::Component {
   void fixed_update() override;
 
  private:
+  engine::Ref<engine::BoxCollider> light_off_;
   bool night_vision_hidden_ = false;
 };
 

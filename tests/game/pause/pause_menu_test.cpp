@@ -236,6 +236,20 @@ TEST(PauseMenu, PausingTakesOnlyTheHeldItemsOutOfTheDropGestureAndResumingGivesT
   }
 }
 
+TEST(PauseMenu, AFlashlightLetGoOfWhilePausedGetsItsColliderBackOnResuming) {
+  Held h;
+  h.hold(false, true);
+  h.menu->PauseOn();
+  ASSERT_FALSE(h.light_collider());
+  // Its holder dies meanwhile: the death's drop clears the key and puts the copy away.
+  keys::clear(h.phone.prefs(), keys::kPickUpLight);
+  h.light->set_active(false);
+  h.phone.frames(3);
+  h.menu->continue_();
+  EXPECT_TRUE(h.light_collider()) << "else the next holder could not drop it by a tap";
+  for (const auto& l : h.phone.log().captured()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
+
 TEST(PauseMenu, ALeaveWithNoRoomToLeaveGoesToTheMenuAtOnce) {
   Held h;
   register_scenes(h.w, testing::test_scene_settings());
