@@ -43,6 +43,8 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
+// The depth pre-pass and this pass must land on the same depth to the bit.
+invariant gl_Position;
 void main() {
   vec4 w = a_model * vec4(a_pos, 1.0);
   v_world = w.xyz;
@@ -53,7 +55,10 @@ void main() {
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 330 core
+// The light loop's length is a constant of each compiled variant (one per light count):
+// a software rasteriser unrolls it and reads the light arrays at fixed places, several
+// times faster than a loop bounded by a uniform.
+constexpr const char* kLitFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
@@ -74,7 +79,6 @@ uniform int u_world_uv;
 uniform vec2 u_uv_scale;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
-uniform int u_light_count;
 uniform int u_light_type[8];
 uniform vec3 u_light_pos[8];
 uniform vec3 u_light_dir[8];
@@ -106,6 +110,17 @@ float taps(sampler2DShadow map, vec3 p, float texel) {
 }
 
 float shadow_factor(int si, float bias) {
+#if DETAIL == 0
+  // Low quality: one filtered tap (the comparison sampler still blends 2 x 2 texels).
+  vec4 q0 = u_shadow_matrix[si] * vec4(v_world, 1.0);
+  if (q0.w <= 0.0) return 1.0;
+  vec3 p0 = q0.xyz / q0.w;
+  if (p0.x < 0.0 || p0.x > 1.0 || p0.y < 0.0 || p0.y > 1.0 || p0.z > 1.0) return 1.0;
+  p0.z -= bias;
+  if (si == 0) return texture(u_shadow0, p0);
+  if (si == 1) return texture(u_shadow1, p0);
+  return texture(u_shadow2, p0);
+#endif
   vec4 q = u_shadow_matrix[si] * vec4(v_world, 1.0);
   if (q.w <= 0.0) return 1.0;
   vec3 p = q.xyz / q.w;
@@ -151,6 +166,10 @@ void main() {
   base.rgb = to_linear(base.rgb);
   vec3 n = gn;
   float rough = u_roughness;
+#if DETAIL == 0
+  // Low quality leaves out the normal map (the albedo keeps the look) and the highlights.
+  if (u_has_maps != 0) rough = clamp(nr.a, 0.04, 1.0);
+#else
   if (u_has_maps != 0) {
     // The tangent frame from screen-space derivatives: no tangents needed in the meshes,
     // and world-projected coordinates get a correct frame too.
@@ -164,6 +183,7 @@ void main() {
     if (dot(mapped, mapped) > 1e-8) n = normalize(mapped);
     rough = clamp(nr.a, 0.04, 1.0);
   }
+#endif
   vec3 v = normalize(to_eye);
   // Blinn-Phong with the lobe's width from the roughness, roughly energy-kept.
   float a2 = max(rough * rough, 0.002);
@@ -171,7 +191,7 @@ void main() {
   float spec_norm = (power + 8.0) / 25.13;
   float f0 = 0.04;
   vec3 light = u_ambient * base.rgb;
-  for (int i = 0; i < u_light_count; ++i) {
+  for (int i = 0; i < LIGHT_COUNT; ++i) {
     vec3 l;
     float att = 1.0;
     if (u_light_type[i] == 0) {
@@ -196,10 +216,14 @@ void main() {
       float slope = 1.0 - max(dot(gn, l), 0.0);
       sh = shadow_factor(si, (u_light_type[i] == 0 ? 0.0012 : 0.0004) * (1.0 + 3.0 * slope));
     }
+#if DETAIL == 0
+    light += u_light_color[i] * att * sh * ndl * base.rgb;
+#else
     vec3 h = normalize(l + v);
     float fres = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
     float spec = spec_norm * pow(max(dot(n, h), 0.0), power) * fres * (1.0 - rough * 0.7);
     light += u_light_color[i] * att * sh * ndl * (base.rgb + vec3(spec));
+#endif
   }
   vec3 c = light + to_linear(u_emission);
   if (u_fog_mode != 0) {
@@ -222,9 +246,11 @@ layout(location = 4) in mat4 a_model;
 uniform mat4 u_light_vp;
 uniform vec2 u_uv_scale;
 out vec2 v_uv;
+invariant gl_Position;
 void main() {
   v_uv = a_uv * u_uv_scale;
-  gl_Position = u_light_vp * a_model * vec4(a_pos, 1.0);
+  vec4 w = a_model * vec4(a_pos, 1.0);
+  gl_Position = u_light_vp * w;
 }
 )";
 
@@ -364,7 +390,7 @@ hw::Expected<std::unique_ptr<SceneRenderer>, std::string> SceneRenderer::create(
 }
 
 hw::Expected<void, std::string> SceneRenderer::init() {
-  auto lit = GlProgram::build("lit", kLitVertex, kLitFragment);
+  auto lit = build_lit(1, true);
   if (!lit) return hw::Unexpected(lit.error());
   auto depth = GlProgram::build("shadow", kDepthVertex, kDepthFragment);
   if (!depth) return hw::Unexpected(depth.error());
@@ -372,7 +398,8 @@ hw::Expected<void, std::string> SceneRenderer::init() {
   if (!bare) return hw::Unexpected(bare.error());
   auto post = GlProgram::build("post", kPostVertex, kPostFragment);
   if (!post) return hw::Unexpected(post.error());
-  lit_ = std::move(*lit);
+  lit_variants_[kMaxLights + 2] = std::move(*lit);
+  lit_ = &lit_variants_[kMaxLights + 2];
   depth_ = std::move(*depth);
   bare_ = std::move(*bare);
   post_ = std::move(*post);
@@ -419,6 +446,26 @@ SceneRenderer::~SceneRenderer() {
     if (sm.fbo) glDeleteFramebuffers(1, &sm.fbo);
     if (sm.tex) glDeleteTextures(1, &sm.tex);
   }
+}
+
+hw::Expected<GlProgram, std::string> SceneRenderer::build_lit(int lights, bool detail) {
+  std::string source = "#version 330 core\n#define LIGHT_COUNT " + std::to_string(lights) + "\n#define DETAIL " +
+                       (detail ? "1" : "0") + "\n" + kLitFragment;
+  return GlProgram::build("lit", kLitVertex, source);
+}
+
+GlProgram* SceneRenderer::lit_program(World& world, int lights, bool detail) {
+  lights = std::clamp(lights, 0, kMaxLights);
+  GlProgram& slot = lit_variants_[static_cast<std::size_t>(lights + (detail ? kMaxLights + 1 : 0))];
+  if (!slot.id()) {
+    auto built = build_lit(lights, detail);
+    if (!built) {
+      world.log().error(logcat::render, built.error());
+      return lit_;  // the last good one; it shades with fewer lights
+    }
+    slot = std::move(*built);
+  }
+  return &slot;
 }
 
 const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::shared_ptr<const Mesh>& m) {
@@ -497,7 +544,14 @@ const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const st
   GpuMaterial g;
   std::optional<content::MaterialTextures> made = content::cached_material(world.shared<content::ContentCache>(), name);
   if (made && made->albedo.width > 0 && made->normal_rough.width > 0) {
-    auto make = [](const content::Image& img) {
+    float anisotropy = 1.0f;
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+      float most = 1.0f;
+      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+      anisotropy = std::min(most, 4.0f);
+    }
+    auto make = [anisotropy](const content::Image& img) {
       unsigned id = 0;
       glGenTextures(1, &id);
       glBindTexture(GL_TEXTURE_2D, id);
@@ -508,6 +562,9 @@ const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const st
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      // Ground and walls are mostly seen at a slant; without anisotropic filtering their
+      // texels smear into streaks along the view.
+      if (anisotropy > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
       return id;
     };
     g.albedo = make(made->albedo);
@@ -709,14 +766,14 @@ void SceneRenderer::bind_material(World& world, const Material& m) {
     glBindTexture(GL_TEXTURE_2D, normal);
   }
   glActiveTexture(GL_TEXTURE0);
-  glUniform1i(lit_.uniform("u_layers"), layers);
-  glUniform1i(lit_.uniform("u_has_maps"), maps ? 1 : 0);
-  glUniform1f(lit_.uniform("u_roughness"), clamp(m.roughness, 0.04f, 1.0f));
-  glUniform1i(lit_.uniform("u_cutout"), m.alpha_cutout ? 1 : 0);
-  glUniform1i(lit_.uniform("u_world_uv"), m.world_uv ? 1 : 0);
-  glUniform4fv(lit_.uniform("u_color"), 1, glm::value_ptr(m.color));
-  glUniform3fv(lit_.uniform("u_emission"), 1, glm::value_ptr(Vec3(m.emission_color)));
-  glUniform2fv(lit_.uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
+  glUniform1i(lit_->uniform("u_layers"), layers);
+  glUniform1i(lit_->uniform("u_has_maps"), maps ? 1 : 0);
+  glUniform1f(lit_->uniform("u_roughness"), clamp(m.roughness, 0.04f, 1.0f));
+  glUniform1i(lit_->uniform("u_cutout"), m.alpha_cutout ? 1 : 0);
+  glUniform1i(lit_->uniform("u_world_uv"), m.world_uv ? 1 : 0);
+  glUniform4fv(lit_->uniform("u_color"), 1, glm::value_ptr(m.color));
+  glUniform3fv(lit_->uniform("u_emission"), 1, glm::value_ptr(Vec3(m.emission_color)));
+  glUniform2fv(lit_->uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
 }
 
 void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, int vy, int vw, int vh, bool clear_color,
@@ -749,20 +806,22 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  glUseProgram(lit_.id());
-  Mat4 vp = list.camera.projection * list.camera.view;
-  glUniformMatrix4fv(lit_.uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
-  glUniformMatrix4fv(lit_.uniform("u_shadow_matrix"), kMaxShadowMaps, GL_FALSE, glm::value_ptr(shadow_matrices[0]));
-  glUniform3fv(lit_.uniform("u_eye"), 1, glm::value_ptr(list.camera.position));
-  glUniform3fv(lit_.uniform("u_ambient"), 1, glm::value_ptr(rs.ambient_light));
-  int fog_mode = !rs.fog ? 0 : rs.fog_mode == FogMode::Linear ? 1 : rs.fog_mode == FogMode::Exponential ? 2 : 3;
-  glUniform1i(lit_.uniform("u_fog_mode"), fog_mode);
-  glUniform3fv(lit_.uniform("u_fog_color"), 1, glm::value_ptr(rs.fog_color));
-  glUniform1f(lit_.uniform("u_fog_density"), rs.fog_density);
-  glUniform1f(lit_.uniform("u_fog_start"), rs.fog_start_distance);
-  glUniform1f(lit_.uniform("u_fog_end"), rs.fog_end_distance);
-
   int count = std::min(static_cast<int>(list.lights.size()), kMaxLights);
+  // Quality 0 shades without normal maps and highlights, with single shadow taps.
+  lit_ = lit_program(world, count, graphics.quality_level() > 0);
+  glUseProgram(lit_->id());
+  Mat4 vp = list.camera.projection * list.camera.view;
+  glUniformMatrix4fv(lit_->uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+  glUniformMatrix4fv(lit_->uniform("u_shadow_matrix"), kMaxShadowMaps, GL_FALSE, glm::value_ptr(shadow_matrices[0]));
+  glUniform3fv(lit_->uniform("u_eye"), 1, glm::value_ptr(list.camera.position));
+  glUniform3fv(lit_->uniform("u_ambient"), 1, glm::value_ptr(rs.ambient_light));
+  int fog_mode = !rs.fog ? 0 : rs.fog_mode == FogMode::Linear ? 1 : rs.fog_mode == FogMode::Exponential ? 2 : 3;
+  glUniform1i(lit_->uniform("u_fog_mode"), fog_mode);
+  glUniform3fv(lit_->uniform("u_fog_color"), 1, glm::value_ptr(rs.fog_color));
+  glUniform1f(lit_->uniform("u_fog_density"), rs.fog_density);
+  glUniform1f(lit_->uniform("u_fog_start"), rs.fog_start_distance);
+  glUniform1f(lit_->uniform("u_fog_end"), rs.fog_end_distance);
+
   std::vector<int> types, shadow_index;
   std::vector<Vec3> pos, dir, col;
   std::vector<float> range;
@@ -779,15 +838,14 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
     // A soft rim: full light inside 80 % of the half angle, none outside it.
     cone.emplace_back(std::cos(half), std::cos(half * 0.8f));
   }
-  glUniform1i(lit_.uniform("u_light_count"), count);
   if (count > 0) {
-    glUniform1iv(lit_.uniform("u_light_type"), count, types.data());
-    glUniform1iv(lit_.uniform("u_light_shadow"), count, shadow_index.data());
-    glUniform3fv(lit_.uniform("u_light_pos"), count, glm::value_ptr(pos[0]));
-    glUniform3fv(lit_.uniform("u_light_dir"), count, glm::value_ptr(dir[0]));
-    glUniform3fv(lit_.uniform("u_light_color"), count, glm::value_ptr(col[0]));
-    glUniform1fv(lit_.uniform("u_light_range"), count, range.data());
-    glUniform2fv(lit_.uniform("u_light_cone"), count, glm::value_ptr(cone[0]));
+    glUniform1iv(lit_->uniform("u_light_type"), count, types.data());
+    glUniform1iv(lit_->uniform("u_light_shadow"), count, shadow_index.data());
+    glUniform3fv(lit_->uniform("u_light_pos"), count, glm::value_ptr(pos[0]));
+    glUniform3fv(lit_->uniform("u_light_dir"), count, glm::value_ptr(dir[0]));
+    glUniform3fv(lit_->uniform("u_light_color"), count, glm::value_ptr(col[0]));
+    glUniform1fv(lit_->uniform("u_light_range"), count, range.data());
+    glUniform2fv(lit_->uniform("u_light_cone"), count, glm::value_ptr(cone[0]));
   }
   float texels[kMaxShadowMaps];
   const char* samplers[kMaxShadowMaps] = {"u_shadow0", "u_shadow1", "u_shadow2"};
@@ -796,22 +854,48 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
     texels[i] = 1.0f / static_cast<float>(std::max(sm.size, 1));
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kShadowUnit + i));
     glBindTexture(GL_TEXTURE_2D, sm.tex);
-    glUniform1i(lit_.uniform(samplers[i]), kShadowUnit + i);
+    glUniform1i(lit_->uniform(samplers[i]), kShadowUnit + i);
   }
-  glUniform1fv(lit_.uniform("u_shadow_texel"), kMaxShadowMaps, texels);
+  glUniform1fv(lit_->uniform("u_shadow_texel"), kMaxShadowMaps, texels);
   const char* albedo_names[3] = {"u_albedo0", "u_albedo1", "u_albedo2"};
   const char* normal_names[3] = {"u_normal0", "u_normal1", "u_normal2"};
   for (int i = 0; i < 3; ++i) {
-    glUniform1i(lit_.uniform(albedo_names[i]), kAlbedoUnit[i]);
-    glUniform1i(lit_.uniform(normal_names[i]), kNormalUnit[i]);
+    glUniform1i(lit_->uniform(albedo_names[i]), kAlbedoUnit[i]);
+    glUniform1i(lit_->uniform(normal_names[i]), kNormalUnit[i]);
   }
   glActiveTexture(GL_TEXTURE0);
+
+  // Depth first, with the cheap depth program (cut-out cards still test their coverage):
+  // the lit pass then shades each pixel once, not once per leaf card or wall behind it,
+  // which on a software rasteriser is most of a forest's cost.
+  glUseProgram(depth_.id());
+  glUniformMatrix4fv(depth_.uniform("u_light_vp"), 1, GL_FALSE, glm::value_ptr(vp));
+  glUniform1i(depth_.uniform("u_albedo0"), 0);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glActiveTexture(GL_TEXTURE0);
+  for (const Batch& b : opaque_) {
+    if (b.visible == 0) continue;
+    const Material& m = b.item->material;
+    glUniform1i(depth_.uniform("u_cutout"), m.alpha_cutout ? 1 : 0);
+    if (m.alpha_cutout) {
+      glUniform2fv(depth_.uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
+      glBindTexture(GL_TEXTURE_2D,
+                    m.name.empty() ? texture(m.main_texture, world.log()) : material(world, m.name).albedo);
+    }
+    const GpuMesh& g = mesh(b.item->mesh);
+    bind_instances(g, b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.visible);
+    ++stats.draw_calls;
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_FALSE);
+  glUseProgram(lit_->id());
 
   for (const std::vector<Batch>* group : {&opaque_, &clear_})
     for (const Batch& b : *group) {
       if (b.visible == 0) continue;
       bind_material(world, b.item->material);
-      glUniform1i(lit_.uniform("u_receive_shadows"), b.item->receives_shadows ? 1 : 0);
+      glUniform1i(lit_->uniform("u_receive_shadows"), b.item->receives_shadows ? 1 : 0);
       const GpuMesh& g = item_mesh(*b.item);
       bind_instances(g, b.first);
       glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.visible);
@@ -820,6 +904,7 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
       stats.triangles += static_cast<long long>(g.index_count / 3) * b.visible;
     }
   glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
   stats.lights += count;
 }
 

@@ -95,6 +95,8 @@ class SceneRenderer {
   };
   explicit SceneRenderer(std::string texture_dir) : textures_(std::move(texture_dir), "Texture") {}
   hw::Expected<void, std::string> init();
+  static hw::Expected<GlProgram, std::string> build_lit(int lights, bool detail);
+  GlProgram* lit_program(engine::World& world, int lights, bool detail);
   const GpuMesh& mesh(const std::shared_ptr<const engine::Mesh>& m);
   const GpuMesh& item_mesh(const engine::DrawItem& item);
   void bind_instances(const GpuMesh& g, std::size_t first);
@@ -115,7 +117,11 @@ class SceneRenderer {
   void collect_texts(const engine::RenderList& list, float vx, float vy, float vw, float vh, int window_h, float scale);
   void purge_meshes();
 
-  GlProgram lit_, depth_, bare_, post_;
+  // Lit programs by light count, plain and detailed (built when first needed); lit_ is
+  // the one in use.
+  std::array<GlProgram, 18> lit_variants_;
+  GlProgram* lit_ = nullptr;
+  GlProgram depth_, bare_, post_;
   unsigned empty_vao_ = 0, white_ = 0, flat_normal_ = 0, instance_vbo_ = 0;
   Target scene_;
   std::array<ShadowMap, 3> shadow_maps_;
