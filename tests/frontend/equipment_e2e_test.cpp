@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kToFlashlight = "teleport mine:Player -27 0 -59.7\nwait 1\n";
 constexpr const char* kToDevice = "teleport mine:Player 3 0.1 20.5\nwait 1\n";
 
-TEST(EquipmentE2E, SoloMatchTakesTheFlashlightThenTheCameraDeviceAndPutsThemDown) {
+TEST(EquipmentE2E, SoloMatchTakesTheFlashlightThenTheCameraDevicePausesAndLeavesThroughThePauseMenu) {
   TempDir dir;
   std::ofstream(dir.path() / "solo.txt")
       << "frames 5\nprefs set Language string Eng\nclick SoloButton\nuntil 30 scene Match\n"
@@ -32,7 +32,12 @@ TEST(EquipmentE2E, SoloMatchTakesTheFlashlightThenTheCameraDeviceAndPutsThemDown
       << kToDevice
       << "tapon CameraDevice\nframes 3\nprefs get PickUpCamera\nprint CameraDeviceHand\n"
          "click NightVisionButton\nframes 3\nprint RecordMark\n"
-         "tapon CameraDeviceHand\nframes 3\nprefs get PickUpCamera\nprint CameraDevice\nprint RecordMark\nquit\n";
+         // Paused, a tap on the device in hand does not put it down; after resuming it does.
+         "click PauseButton\nframes 3\nprint PausePanel\ntapon CameraDeviceHand\nframes 3\n"
+         "prefs get PickUpCamera\nclick ResumeButton\nframes 3\n"
+         "tapon CameraDeviceHand\nframes 3\nprefs get PickUpCamera\nprint CameraDevice\nprint RecordMark\n"
+         // Out of the match through the pause menu.
+         "click PauseButton\nframes 3\nclick PauseLeaveButton\nuntil 20 scene Menu\nscene\nquit\n";
   Child client({program_path("hushwood").string(), "--headless", "--data-dir", (dir.path() / "data").string(),
                 "--script", "solo.txt"},
                dir.path(), "solo");
@@ -53,16 +58,19 @@ TEST(EquipmentE2E, SoloMatchTakesTheFlashlightThenTheCameraDeviceAndPutsThemDown
   EXPECT_EQ(light[0], "int 1") << "the tapped flashlight is held";
   EXPECT_EQ(light[1], "absent") << "a tap on it in hand puts it down";
   auto camera = results("prefs get PickUpCamera");
-  ASSERT_EQ(camera.size(), 3u);
+  ASSERT_EQ(camera.size(), 4u);
   EXPECT_EQ(camera[0], "absent") << "one item at a time";
   EXPECT_EQ(camera[1], "int 1");
-  EXPECT_EQ(camera[2], "absent");
+  EXPECT_EQ(camera[2], "int 1") << "paused: the tap does not drop it";
+  EXPECT_EQ(camera[3], "absent") << "resumed: the tap drops it";
   EXPECT_NE(out.find("> print CameraDeviceHand: active=true"), std::string::npos);
+  EXPECT_NE(out.find("> print PausePanel: active=true"), std::string::npos);
   auto mark = results("print RecordMark");
   ASSERT_EQ(mark.size(), 2u);
   EXPECT_EQ(mark[0].rfind("active=true", 0), 0u) << "night vision on";
   EXPECT_EQ(mark[1].rfind("active=false", 0), 0u) << "off with the device put down";
   EXPECT_NE(out.find("> print CameraDevice: active=true"), std::string::npos) << "the world device is back";
+  EXPECT_NE(out.find("> scene: 0 Menu"), std::string::npos) << "the pause menu's leave button ends in the menu";
   EXPECT_EQ(out.find("error:"), std::string::npos);
 }
 
