@@ -120,9 +120,8 @@ void hunch(BoneClipBuilder& b, const Lean& l, float sway) {
   b.rotate(bones::kHead, [=](float ph) { return Vec3(l.head, 0, l.head_roll + 3.0f * wave(ph * 2, 0.1f)); });
 }
 
-anim::BoneClipRef gait(const char* name, float length_s, float thigh, float knee_swing, float knee_stance, float bob,
-                       float arm_fwd, float arm_swing, const Lean& lean) {
-  BodyShape s = weeper_shape();
+anim::BoneClipRef gait(const char* name, const BodyShape& s, float length_s, float thigh, float knee_swing,
+                       float knee_stance, float bob, float arm_fwd, float arm_swing, const Lean& lean) {
   BodyLengths l = body_lengths(s);
   BoneClipBuilder b(name, length_s, true, kSamples);
   struct Side {
@@ -156,9 +155,11 @@ anim::BoneClipRef gait(const char* name, float length_s, float thigh, float knee
   return b.build();
 }
 
-anim::BoneClipRef weeper_walk() { return gait("weeper_walk", 1.2f, 20, 45, 10, 0.025f, -4, 8, {18, 12, 22, -28, 16}); }
+anim::BoneClipRef weeper_walk() {
+  return gait("weeper_walk", weeper_shape(), 1.2f, 20, 45, 10, 0.025f, -4, 8, {18, 12, 22, -28, 16});
+}
 anim::BoneClipRef weeper_chase() {
-  return gait("weeper_chase", 1.2f, 44, 95, 18, 0.05f, -70, 16, {30, 12, 10, -35, 6});
+  return gait("weeper_chase", weeper_shape(), 1.2f, 44, 95, 18, 0.05f, -70, 16, {30, 12, 10, -35, 6});
 }
 
 anim::BoneClipRef weeper_search() {
@@ -183,8 +184,8 @@ anim::BoneClipRef weeper_search() {
   return b.build();
 }
 
-anim::BoneClipRef weeper_kill() {
-  BodyLengths l = body_lengths(weeper_shape());
+anim::BoneClipRef weeper_kill(const BodyShape& shape = weeper_shape()) {
+  BodyLengths l = body_lengths(shape);
   // Rises with both arms over the head, then falls on the victim.
   BoneClipBuilder b("weeper_kill", 1.2f, false, 48);
   auto reach = [](float ph) { return keyed(ph, {{0, -20}, {0.35f, -165}, {0.55f, -55}, {1, -45}}); };
@@ -250,6 +251,69 @@ std::vector<anim::Motion> weeper_motions(const std::string& speed_parameter, flo
   m.push_back({kill_state, "", {{weeper_kill(), 0}}, false, 0.1f});
   m.push_back({"Dead", "", {{weeper_death(), 0}}, false, 0.15f});
   return m;
+}
+
+// ---- zombies ------------------------------------------------------------------------------------
+
+CharacterLook zombie_look() {
+  CharacterLook z;
+  z.shape = {1.74f, 0.95f, 0.40f, 0.19f, 1.05f, 1.0f};
+  z.skin_tone = {0.42f, 0.52f, 0.38f, 1};
+  z.hair = {0.09f, 0.08f, 0.07f, 1};
+  z.hair_style = 2;
+  return z;
+}
+
+std::vector<anim::Motion> zombie_motions(float walk_speed, float run_speed) {
+  BodyShape s = zombie_look().shape;
+  // A shamble with the arms held out, and a lurch when it runs; its attack is a grab.
+  auto shamble = gait("zombie_walk", s, 1.1f, 16, 30, 14, 0.02f, -80, 5, {14, 6, 6, -12, 14});
+  auto lurch = gait("zombie_run", s, 1.1f, 34, 70, 18, 0.04f, -85, 12, {24, 8, 4, -18, 8});
+  std::vector<anim::Motion> m;
+  m.push_back({"Walk", "Speed", {{shamble, walk_speed}, {lurch, run_speed}}, false, 0.3f});
+  m.push_back({"Attack", "", {{weeper_kill(s), 0}}, false, 0.1f});
+  return m;
+}
+
+ZombieBody& add_zombie_body(World& world, GameObject& root, int layer) {
+  root.add_component<anim::SkeletalAnimator>();
+  std::vector<GameObject*> slots;
+  for (const char* n : {"ZombieClothes", "ZombieSkin", "ZombieHair", "ZombieEyes", "ZombieTrousers", "ZombieShoes"}) {
+    GameObject& o = world.create_object(n, &root);
+    o.set_layer(layer);
+    slots.push_back(&o);
+  }
+  HumanoidBody& body = add_humanoid_parts(root, slots, {0.2f, 0.19f, 0.22f, 1}, {0.17f, 0.15f, 0.13f, 1});
+  // Built by the zombie's own component: its look and motions are not a player's.
+  body.set_enabled(false);
+  return root.add_component<ZombieBody>();
+}
+
+void ZombieBody::on_first_active() {
+  auto* skel = game_object().get_component<anim::SkeletalAnimator>();
+  auto* humanoid = game_object().get_component<HumanoidBody>();
+  if (!skel || !humanoid) {
+    world().log().error(logcat::anim, "ZombieBody on '" + game_object().name() + "': no body parts");
+    return;
+  }
+  GeneratedBody body = generate_humanoid(zombie_look(), seed);
+  skel->set_body(body.skeleton, zombie_motions(walk_speed, run_speed));
+  skel->fallback_state = "Walk";
+  CharacterLook look = zombie_look();
+  for (std::size_t i = 0; i < humanoid->parts.size() && i < body.parts.size(); ++i) {
+    SkinnedMeshRenderer* r = humanoid->parts[i].get();
+    if (!r) continue;
+    r->set_skin(body.parts[i]);
+    if (i == static_cast<std::size_t>(HumanoidPart::Skin)) r->material.color = look.skin_tone;
+    if (i == static_cast<std::size_t>(HumanoidPart::Hair)) r->material.color = look.hair;
+    if (i == static_cast<std::size_t>(HumanoidPart::Eyes)) r->material.color = Vec4(0.5f, 0.45f, 0.2f, 1);
+    if (i == static_cast<std::size_t>(HumanoidPart::Shoes)) r->material.color = Vec4(0.1f, 0.09f, 0.08f, 1);
+  }
+}
+
+void ZombieBody::update() {
+  auto* a = game_object().get_component<anim::Animator>();
+  if (a && a->is_in_state("Walk")) a->speed = clamp(a->get_float("Speed") / walk_speed, 0.5f, 2.0f);
 }
 
 // ---- WeeperBody -----------------------------------------------------------------------------

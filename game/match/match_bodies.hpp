@@ -64,6 +64,21 @@ class WeeperBody : public engine::Component {
 // "WeeperRags"), its SkeletalAnimator and WeeperBody; the root needs an Animator.
 WeeperBody& add_weeper_body(engine::World& world, engine::GameObject& root, int layer);
 
+// Zombies: generated people with grey-green skin in dark rags, shambling with their arms
+// held out ("Walk", by the AI's "Speed") and grabbing ("Attack"). ZombieBody builds the body
+// on the parts add_zombie_body makes.
+class ZombieBody : public engine::Component {
+ public:
+  float walk_speed = 0.8f;  // m/s at which the shamble plays alone
+  float run_speed = 2.2f;
+  std::uint32_t seed = 0x20b1e5u;
+
+ protected:
+  void on_first_active() override;
+  void update() override;
+};
+ZombieBody& add_zombie_body(engine::World& world, engine::GameObject& root, int layer);
+
 // Players' bodies standing in a hiding spot crouch: the animator bool "Hide" of every
 // avatar follows whether it stands inside a hiding spot's volume. Run once a frame.
 void mark_hiding_avatars(engine::World& world);
