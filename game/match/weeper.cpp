@@ -140,16 +140,6 @@ AiKind zombie_kind() {
 
 namespace {
 
-GameObject& part(World& w, GameObject& parent, const char* name, PrimitiveType type, Vec3 pos, Vec3 scale, Vec4 color) {
-  GameObject& o = w.create_object(name, &parent);
-  o.transform().set_local_position(pos);
-  o.transform().set_local_scale(scale);
-  Material m;
-  m.color = color;
-  add_primitive(o, type, m);
-  return o;
-}
-
 anim::ControllerRef creature_controller(const char* name) {
   auto c = std::make_shared<anim::AnimatorController>();
   c->name = name;
@@ -199,13 +189,10 @@ GameObject& build_zombie(World& w) {
   root.set_layer(kIgnoreRaycastLayer);
   auto& view = root.add_component<NetworkView>();
   root.add_component<anim::Animator>().controller = creature_controller("Zombie");
-  const Vec4 skin{0.35f, 0.45f, 0.3f, 1}, cloth{0.22f, 0.2f, 0.25f, 1};
-  part(w, root, "Body", PrimitiveType::Capsule, {0, 1.0f, 0}, {0.5f, 0.55f, 0.35f}, cloth);
-  part(w, root, "Head", PrimitiveType::Sphere, {0, 1.75f, 0.05f}, {0.32f, 0.32f, 0.32f}, skin);
-  part(w, root, "ArmL", PrimitiveType::Capsule, {-0.3f, 1.35f, 0.35f}, {0.12f, 0.35f, 0.12f}, skin);
-  part(w, root, "ArmR", PrimitiveType::Capsule, {0.3f, 1.35f, 0.35f}, {0.12f, 0.35f, 0.12f}, skin);
-  part(w, root, "LegL", PrimitiveType::Capsule, {-0.13f, 0.45f, 0}, {0.15f, 0.45f, 0.15f}, cloth);
-  part(w, root, "LegR", PrimitiveType::Capsule, {0.13f, 0.45f, 0}, {0.15f, 0.45f, 0.15f}, cloth);
+  // A generated body that shambles and grabs by the AI's "Speed" and "Attack".
+  ZombieBody& body = add_zombie_body(w, root, kIgnoreRaycastLayer);
+  body.walk_speed = zombie_kind().walk_speed;
+  body.run_speed = zombie_kind().run_speed;
   body_trigger(root, 1.9f);
   auto& agent = root.add_component<AiAgent>();
   agent.kind = zombie_kind();
