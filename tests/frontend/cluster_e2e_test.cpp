@@ -14,8 +14,8 @@
 namespace hw::test {
 namespace {
 
-bool udp_free(int port) {
-  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+bool port_free(int port, int type = SOCK_DGRAM) {
+  int s = ::socket(AF_INET, type, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -28,14 +28,15 @@ bool udp_free(int port) {
 // A room port whose chat port (the next one) is free too.
 int free_node_port() {
   for (int i = 0; i < 50; ++i)
-    if (int p = free_udp_port(); p > 0 && p < 65535 && udp_free(p + 1)) return p;
+    if (int p = free_udp_port(); p > 0 && p < 65535 && port_free(p + 1)) return p;
   return 0;
 }
 
 TEST(ClusterE2E, AGuestOnAnotherNodeTapsRandomAndLandsInTheHostsRoom) {
   if (::access("/usr/bin/redis-server", X_OK) != 0) GTEST_SKIP() << "redis-server is not installed";
   TempDir dir;
-  int redis_port = free_udp_port();  // a TCP port: any number nobody uses on loopback will do
+  int redis_port = free_udp_port();
+  while (!port_free(redis_port, SOCK_STREAM)) redis_port = free_udp_port();  // Redis listens on TCP
   int ports[2] = {free_node_port(), 0};
   do ports[1] = free_node_port();
   while (ports[1] == ports[0] || ports[1] == ports[0] + 1 || ports[1] + 1 == ports[0]);
