@@ -104,9 +104,12 @@ void register_templates(World& world) {
   world.templates().add(kPlayerListItemTemplate, [](World& w) -> GameObject& {
     GameObject& o = w.create_object(kPlayerListItemTemplate);
     o.add_component<ui::RectTransform>();
-    auto& t = o.add_component<ui::Text>();
-    t.font_size = 36;
+    // The name between the master's Kick (left end) and the voice controls (right end).
+    GameObject& name = ui::make_text(w, o, "PlayerName", {{0, 0.5f}, {220, 56}, {232, 0}}, "");
+    auto& t = *name.get_component<ui::Text>();
+    t.font_size = 30;
     t.alignment = ui::TextAlign::MiddleCenter;
+    t.raycast_target = false;
     o.add_component<PlayerListItem>().text = t.ref<ui::Text>();
     // Mute and volume of the player the row names, at its right end.
     add_voice_controls(o, false);
