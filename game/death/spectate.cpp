@@ -7,6 +7,7 @@
 #include "engine/core/methods.hpp"
 #include "engine/core/world.hpp"
 #include "engine/network/network_view.hpp"
+#include "engine/render/world_text.hpp"
 #include "game/avatar/avatar_template.hpp"
 #include "game/core/tags.hpp"
 #include "game/match/local_avatar.hpp"
@@ -57,6 +58,7 @@ void DeadSpectator::show_buttons() {
   if (GameObject* b = spectateButton.get()) b->set_active(dead);
   for (auto* r : {&previousButton, &nextButton})
     if (GameObject* b = r->get()) b->set_active(dead && spectating());
+  if (engine::ui::Text* t = watching.get()) t->game_object().set_active(dead && spectating());
 }
 
 void DeadSpectator::Spectate() {
@@ -115,6 +117,10 @@ void DeadSpectator::late_update() {
   engine::Transform* aim = t->transform().find(avatar_parts::kAimTarget);
   engine::Vec3 eye = head ? head->position() : t->transform().position() + engine::Vec3(0, 1.6f, 0);
   c->transform().set_position(eye);
+  // Whose eyes these are: the name over their head.
+  if (engine::ui::Text* name = watching.get())
+    if (engine::Transform* label = t->transform().find(avatar_parts::kPlayerText))
+      if (auto* w = label->game_object().get_component<engine::WorldText>()) name->set_text(w->text);
   engine::Vec3 ahead = aim ? aim->position() : eye + t->transform().forward();
   if (glm::length(ahead - eye) > 1e-3f) c->transform().look_at(ahead);
 }

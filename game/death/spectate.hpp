@@ -14,6 +14,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/ui/graphic.hpp"
 
 namespace hw::engine {
 class GameObject;
@@ -28,6 +29,7 @@ class DeadSpectator : public engine::Component {
   engine::Ref<engine::GameObject> previousButton;
   engine::Ref<engine::GameObject> nextButton;
   engine::Ref<engine::GameObject> camera;  // the spectator camera, off until watching
+  engine::Ref<engine::ui::Text> watching;  // the watched player's name, shown while watching
 
   void Spectate();
   void Previous();

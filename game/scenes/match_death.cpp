@@ -79,6 +79,8 @@ void add_death_and_revival(SceneContext& ctx, const MatchLevel& level) {
                                     Place{{0.5f, 1.0f}, {220, 76}, {-260, -140}}, watch, "Previous")
                              .game_object()
                              .ref();
+  watch.watching = make_label(hud, "WatchingName", "", Place{{0.5f, 1.0f}, {300, 36}, {0, -78}}, 26).ref<ui::Text>();
+  watch.watching->alignment = ui::TextAlign::MiddleCenter;
   watch.nextButton = hud_button(hud, names::kNextButton, Texts{"Далее", "Next", "Próximo", "Далі"},
                                 Place{{0.5f, 1.0f}, {220, 76}, {260, -140}}, watch, "Next")
                          .game_object()

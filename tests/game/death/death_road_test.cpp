@@ -148,6 +148,7 @@ TEST(DeathRoad, TwoPlayersOverTheRealServerSeeADeathAndEachKindOfRevival) {
   EXPECT_EQ(watch->target(), avatar_of(ann, b));
   Vec3 bob_head = avatar_of(ann, b)->transform().find(avatar_parts::kHead)->position();
   EXPECT_LT(dist(cam->transform().position(), bob_head), 0.05f) << "behind bob's eyes";
+  EXPECT_EQ(testing::label(ann, "WatchingName"), "bob");
   ASSERT_TRUE(testing::press(ann, death_names::kNextButton));
   EXPECT_EQ(watch->target(), avatar_of(ann, b)) << "one living player: next is the same";
   ASSERT_TRUE(testing::press(ann, death_names::kSpectateButton));
