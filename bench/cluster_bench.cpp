@@ -150,8 +150,12 @@ Run load(const std::vector<std::string>& nodes, const std::vector<pid_t>& pids, 
   int status = 0;
   ::waitpid(lg.pid, &status, 0);
   lg.pid = -1;
-  std::fprintf(stderr, "%s: cpu %.1f %%, %g of %g players in rooms, %g failures\n", name.c_str(), r.cpu_pct,
-               r.out["in_room"], r.out["players"], r.out["failures"]);
+  std::fprintf(stderr,
+               "%s: cpu %.1f %%, %g of %g players in rooms, %g failures; relay p50 %.2f p99 %.2f ms (%g samples); "
+               "cross-node join median %.1f p99 %.1f ms (%g joins)\n",
+               name.c_str(), r.cpu_pct, r.out["in_room"], r.out["players"], r.out["failures"], r.out["relay_p50_ms"],
+               r.out["relay_p99_ms"], r.out["relay_samples"], r.out["cross_join_median_ms"], r.out["cross_join_p99_ms"],
+               r.out["cross_joins"]);
   return r;
 }
 
