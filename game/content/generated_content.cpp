@@ -2,16 +2,16 @@
 
 #include <filesystem>
 
+#include "engine/content/texture_store.hpp"
 #include "engine/core/world.hpp"
 #include "game/sound/game_sounds.hpp"
 
 namespace hw::game {
 
-void add_generated_content(engine::content::ContentCatalog& catalog) { sound::add_generated_sounds(catalog); }
-
-}  // namespace hw::game
-
-namespace hw::game {
+void add_generated_content(engine::content::ContentCatalog& catalog) {
+  sound::add_generated_sounds(catalog);
+  engine::content::add_materials(catalog);
+}
 
 void open_content_cache(engine::World& world) {
   auto& cache = world.shared<engine::content::ContentCache>();
