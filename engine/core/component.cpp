@@ -111,14 +111,14 @@ bool Component::call_method(std::string_view name, const CallArgs& args) {
 void Component::invoke(std::string_view method, float delay_s) { invoke_repeating(method, delay_s, 0.0f); }
 
 void Component::invoke_repeating(std::string_view method, float delay_s, float rate_s) {
-  const MethodFn* fn = methods_ ? methods_->find(method) : nullptr;
+  auto [key, fn] = methods_ ? methods_->key_and_call(method) : std::pair<const std::string*, const MethodFn*>{};
   if (!fn) {
     world().log().error(logcat::methods, "Delayed call of unknown method " + type_name() + "." + std::string(method));
     return;
   }
   if (delay_s < 0) delay_s = 0;
   if (rate_s < 0) rate_s = 0;
-  world().delayed_calls().schedule(*this, fn, methods_->key_of(method), world().time().time() + delay_s, rate_s);
+  world().delayed_calls().schedule(*this, fn, key, world().time().time() + delay_s, rate_s);
 }
 
 void Component::cancel_invoke(std::string_view method) { world().delayed_calls().cancel(*this, method); }

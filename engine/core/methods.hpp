@@ -28,6 +28,7 @@
 #include <tuple>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/call_args.hpp"
 
@@ -89,6 +90,12 @@ class MethodTable {
   const std::string* key_of(std::string_view name) const {
     auto it = methods_.find(name);
     return it == methods_.end() ? nullptr : &it->first;
+  }
+  // Both at once, for callers that keep the key with the call (one hash lookup, not two).
+  std::pair<const std::string*, const MethodFn*> key_and_call(std::string_view name) const {
+    auto it = methods_.find(name);
+    if (it == methods_.end()) return {nullptr, nullptr};
+    return {&it->first, &it->second.call};
   }
   bool has(std::string_view name) const { return method(name) != nullptr; }
 
