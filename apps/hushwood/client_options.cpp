@@ -36,6 +36,7 @@ const char* client_usage() {
          "  --bot-chat-every S       a bot says a line about every S seconds in a match (default 20; 0: never)\n"
          "  --bind ADDRESS           local IPv4 address the client sends from (e.g. 127.0.0.7)\n"
          "  --voice-wav FILE         play this WAV file as the microphone (16-bit PCM; looped)\n"
+         "  --flat-voice             voice in the match plays flat, not at the speakers' avatars\n"
          "  --lan-discovery HOST:PORT  where the LAN games screen asks (default 255.255.255.255:5058)\n"
          "  --ads-app-key KEY        rewarded-video application key, 48 hexadecimal characters (default: the build's)\n"
          "  --house-video-seconds S  length of the house video's countdown (default 15)\n";
@@ -75,6 +76,7 @@ hw::Expected<ClientOptions, std::string> parse_client_options(int argc, char** a
     else if (a == "--report-startup") o.report_startup = true;
     else if (a == "--verbose") o.verbose = true;
     else if (a == "--bot") o.bot = true;
+    else if (a == "--flat-voice") o.flat_voice = true;
     else if (a == "--data-dir" || a == "--assets" || a == "--region-config" || a == "--screenshot" || a == "--script" ||
              a == "--embedded-bind" || a == "--bundle-url" || a == "--size" || a == "--frames" || a == "--bot-room" ||
              a == "--bot-region" || a == "--bot-players" || a == "--bot-chat-every" || a == "--bind" ||

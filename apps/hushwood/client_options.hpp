@@ -35,6 +35,7 @@ struct ClientOptions {
   int bot_players = 2;     // as master, start the match once this many are in
   double bot_chat_every_s = 20;
   std::string bind_address;  // local IPv4 address to send from (127.x.y.z for local crowds)
+  bool flat_voice = false;   // voice in the match is not placed at the speakers' avatars
   std::string voice_wav;     // a WAV file played as the microphone (tests, headless runs); empty: the device's
   // Rewarded video: the application key (the build's unless given; refused at start unless
   // 48 hexadecimal characters) and the length of the house video's countdown.

@@ -159,6 +159,7 @@ int run_client(int argc, char** argv, bool& used_window) {
   scenes.lan_discovery_host = opt.lan_discovery_host;
   scenes.lan_discovery_port = opt.lan_discovery_port;
   scenes.server.bot = opt.bot;
+  scenes.spatial_voice = !opt.flat_voice;
   // The room panel's "add bot": another of this program, in bot mode, for that room. A bot
   // does not start bots of its own.
   std::unique_ptr<app::BotProcesses> bots;

@@ -83,6 +83,8 @@ void VoiceSystem::on_voice(const net::VoiceEvent& ev) {
   Remote& r = remotes_[ev.sender];
   if (!r.receiver) r.receiver = std::make_unique<VoiceReceiver>(settings_.jitter);
   r.receiver->push(now(), ev.seq, ev.frame);
+  // A frame arriving is the speaker talking, whatever the playout makes of it this frame.
+  r.last_voiced_s = now();
 }
 
 void VoiceSystem::on_player_left(const net::PlayerInfo& p) {

@@ -60,7 +60,8 @@ void add_room_chat(SceneContext& ctx) {
   panel.chat2 = close.game_object().ref();
   close.game_object().set_active(false);
 
-  // Push-to-talk: the voice button beside the chat's, hidden while the chat is open.
+  // Push-to-talk: the voice button under the chat's, hidden while the chat is open.
+  engine::voice::VoiceSystem::of(ctx.world).settings().spatial = ctx.settings.spatial_voice;
   ui::Button& voice_button =
       make_button(hud, "VoiceButton", Texts{"Голос", "Voice", "Voz", "Голос"}, Place{{1, 1}, {220, 70}, {-130, -295}});
   auto& button_anim = voice_button.game_object().add_component<engine::anim::Animator>();

@@ -23,6 +23,9 @@ struct ScenesSettings {
   // real, a loopback address in tests.
   std::string lan_discovery_host = "255.255.255.255";
   std::uint16_t lan_discovery_port = 5058;
+  // Voice in the match plays at each speaker's avatar, fading with distance; false: flat,
+  // every speaker as loud wherever it is.
+  bool spatial_voice = true;
   // Screen size the layouts are made for, pixels.
   float reference_width = 1280, reference_height = 720;
 };

@@ -48,12 +48,17 @@ TEST(VoiceLoopback, AToneThroughALossyDelayedLineComesOutAt440HzAndNothingWhileO
   ASSERT_TRUE(b.connect(cs));
 
   auto sim_s = [] { return enet_time_get() / 1000.0; };
+  // ENet's clock also runs on between steps: the worlds step by what it moved, so that
+  // their time and the line's stay one.
+  double last_s = sim_s();
   auto step = [&] {
     double t = sim_s();
     server.tick(t);
     (*proxy)->pump(t * 1000);
-    speaker_world.step(0.005f);
-    listener_world.step(0.005f);
+    auto dt = static_cast<float>(t - last_s);
+    last_s = t;
+    speaker_world.step(dt);
+    listener_world.step(dt);
     (*proxy)->pump(t * 1000);
     enet_time_set(enet_time_get() + 5);
   };
@@ -80,7 +85,7 @@ TEST(VoiceLoopback, AToneThroughALossyDelayedLineComesOutAt440HzAndNothingWhileO
   va.set_transmit(false);
   run(0.5);  // the line and the buffer drain
   std::uint64_t sent = va.frames_sent();
-  ASSERT_GE(sent, 185u);  // 4 s of 20 ms frames, the first one 20 ms after the switch
+  ASSERT_GE(sent, 195u);  // 4 s of 20 ms frames, the first one 20 ms after the switch
   const JitterStats* st = vb.stats(a.actor_number());
   ASSERT_NE(st, nullptr);
   std::uint64_t lost = sent - st->received;
