@@ -31,6 +31,7 @@
 #include "game/avatar/humanoid.hpp"
 #include "game/avatar/look_controls.hpp"
 #include "game/comms/nicknames.hpp"
+#include "game/comms/voice_chat.hpp"
 #include "game/core/localised_label.hpp"
 #include "game/core/tags.hpp"
 #include "game/death/avatar_death.hpp"
@@ -112,6 +113,13 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
   label.transform().set_local_position(Vec3(0, 2.1f, 0));
   label.add_component<WorldText>();
   label.add_component<billboard>();
+  // Over the name while its owner is heard speaking.
+  GameObject& speaking = w.create_object("SpeakingIndicator", &label);
+  speaking.transform().set_local_position(Vec3(0, 0.32f, 0));
+  auto& speaking_text = speaking.add_component<WorldText>();
+  speaking_text.text = "((o))";
+  speaking_text.color = {0.35f, 0.95f, 0.5f, 1};
+  speaking_text.character_size = 0.2f;
 
   GameObject& head = point(w, root, parts::kHead, {0, 1.6f, 0});
   GameObject& aim = point(w, root, parts::kAimTarget, {0, 1.6f, 0.7f});
@@ -180,6 +188,11 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
   tag.playerPV = view.ref<NetworkView>();
   tag.text = label.get_component<WorldText>()->ref<WorldText>();
   root.add_component<ChangeName>();
+  // The owner's voice plays from the avatar, and its tag says when it speaks.
+  root.add_component<engine::voice::VoiceSpeaker>();
+  auto& speaking_tag = root.add_component<SpeakingIndicator>();
+  speaking_tag.playerPV = view.ref<NetworkView>();
+  speaking_tag.marker = speaking.ref();
   // What the owner chose in the menu: the outfit takes the skin, head and legs the character.
   auto& dress = root.add_component<AvatarDress>();
   dress.outfit.push_back(p[0]->get_component<MeshRenderer>()->ref<MeshRenderer>());     // the jacket
