@@ -122,7 +122,7 @@ Run load(const std::vector<std::string>& nodes, const std::vector<pid_t>& pids, 
   int fd = -1;
   Proc lg;
   lg.pid = spawn({HW_BENCH_APPS_DIR "/hushwood-loadgen", "--nodes", list, "--players", std::to_string(players),
-                  "--measure-s", "15", "--threads", "4", "--ramp-per-s", "500"},
+                  "--measure-s", "15", "--threads", "4", "--ramp-per-s", "300"},
                  dir + "/" + name + "-loadgen.log", &fd);
   Run r;
   FILE* in = ::fdopen(fd, "r");
