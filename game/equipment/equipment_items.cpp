@@ -229,7 +229,7 @@ void NightVision::on_created() {
     // Above the touch controls (10), below the match's end screens.
     GameObject& canvas = ui::make_canvas(w, "EquipmentHUD", 12);
     GameObject& button = ui::make_button(w, canvas, std::string(names::kNightVisionButton),
-                                         {engine::Vec2(1, 0.5f), engine::Vec2(230, 74), engine::Vec2(-135, -150)});
+                                         {engine::Vec2(1, 0.5f), engine::Vec2(290, 74), engine::Vec2(-160, -150)});
     button.get_component<ui::Image>()->color = engine::Color(0.1f, 0.25f, 0.12f, 0.85f);
     GameObject& caption = button.transform().child(0)->game_object();
     caption.get_component<ui::Text>()->font_size = 26;

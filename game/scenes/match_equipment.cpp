@@ -41,14 +41,13 @@ void add_match_equipment(SceneContext& ctx) {
   pick.camera = marker.ref();
   // Above the touch controls and the night-vision button, low in the middle of the screen.
   engine::GameObject& canvas = make_canvas(w, "WeaponPickCanvas", 12);
-  engine::ui::Button& take =
-      make_button(canvas, "PickUpPrompt",
-                  Texts{"E — взять камеру", "E — take the camera", "E — pegar a câmera", "E — взяти камеру"},
-                  Place{{0.5f, 0}, {380, 64}, {0, 250}});
+  engine::ui::Button& take = make_button(
+      canvas, "PickUpPrompt", Texts{"E: взять камеру", "E: take the camera", "E: pegar a câmera", "E: взяти камеру"},
+      Place{{0.5f, 0}, {470, 64}, {0, 250}});
   bind_click(take, pick, "PickUp");
   engine::ui::Button& put =
-      make_button(canvas, "DropPrompt", Texts{"G — положить", "G — put it down", "G — largar", "G — покласти"},
-                  Place{{0.5f, 0}, {380, 64}, {0, 250}});
+      make_button(canvas, "DropPrompt", Texts{"G: положить", "G: put it down", "G: largar", "G: покласти"},
+                  Place{{0.5f, 0}, {470, 64}, {0, 250}});
   bind_click(put, pick, "Drop");
   pick.button = take.game_object().ref();
   pick.buttonoff = put.game_object().ref();
