@@ -146,17 +146,25 @@ struct Painter {
     draw_text(list, fonts.regular, size, box, Color(0.1f, 0.1f, 0.1f, alpha), shown);
   }
 
+  static bool child_has_image(GameObject& o) {
+    for (auto* child : o.transform().children())
+      if (child->game_object().get_component_in_children<Image>()) return true;
+    return false;
+  }
+
   // A slider without graphics of its own still shows where it stands.
   void slider(const Slider& s, const Rect& r, float alpha) {
     float t = std::clamp(s.normalized_value(), 0.0f, 1.0f);
     float cy = r.y + r.height * 0.5f;
     float th = std::max(4.0f, r.height * 0.2f);
-    list->AddRectFilled(ImVec2(r.x, cy - th / 2), ImVec2(r.x + r.width, cy + th / 2),
-                        to_imgui_color({0.3f, 0.3f, 0.3f, alpha}), th / 2);
-    list->AddRectFilled(ImVec2(r.x, cy - th / 2), ImVec2(r.x + r.width * t, cy + th / 2),
-                        to_imgui_color({0.85f, 0.85f, 0.85f, alpha}), th / 2);
-    list->AddCircleFilled(ImVec2(r.x + r.width * t, cy), std::max(6.0f, r.height * 0.4f),
-                          to_imgui_color({1, 1, 1, alpha}));
+    // The handle stays inside the slider's box at both ends.
+    float knob = std::min(std::max(6.0f, r.height * 0.4f), r.width / 4);
+    float x0 = r.x + knob, x1 = r.x + r.width - knob, x = x0 + (x1 - x0) * t;
+    list->AddRectFilled(ImVec2(x0, cy - th / 2), ImVec2(x1, cy + th / 2), to_imgui_color({0.3f, 0.3f, 0.3f, alpha}),
+                        th / 2);
+    list->AddRectFilled(ImVec2(x0, cy - th / 2), ImVec2(x, cy + th / 2), to_imgui_color({0.85f, 0.85f, 0.85f, alpha}),
+                        th / 2);
+    list->AddCircleFilled(ImVec2(x, cy), knob, to_imgui_color({1, 1, 1, alpha}));
   }
 
   // `dim` carries the fading of a control that cannot be used down to its caption.
@@ -182,8 +190,9 @@ struct Painter {
       for (auto* t : o.get_components<Text>())
         if (t->enabled()) text(*t, r, alpha, scale);
       if (auto* f = o.get_component<InputField>(); f && f->enabled()) input_field(*f, r, alpha);
-      if (auto* s = o.get_component<Slider>(); s && s->enabled() && !o.get_component_in_children<Image>())
-        slider(*s, r, alpha);
+      // Its own image is the track's background; without fill and handle objects below it
+      // the painter shows where it stands.
+      if (auto* s = o.get_component<Slider>(); s && s->enabled() && !child_has_image(o)) slider(*s, r, alpha);
       if (auto* sr = o.get_component<ScrollRect>(); sr && sr->enabled()) {
         Rect view = sr->viewport ? flip(sr->viewport->rect()) : r;
         list->PushClipRect(tl(view), br(view), true);
