@@ -175,6 +175,8 @@ class Player : public RoomListener {
   }
   void on_create_room_failed(int code, const std::string& m) override {
     stats_.fail("create " + std::to_string(code) + " " + m);
+    // Back after a lost connection, its room is still there (its seat kept): it joins it.
+    if (code == code::kRoomNameTaken) pending_join_s_ = now_ + 0.1;
   }
   void on_join_room_failed(int code, const std::string& m) override {
     if (code == code::kRoomNotFound) {  // its creator is not there yet
