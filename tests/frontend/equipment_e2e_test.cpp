@@ -133,8 +133,10 @@ TEST_F(EquipmentShot, TheFlashlightLightsTheWallAndNightVisionTurnsTheViewGreenA
   // The beam's disc in the middle of the wall (clear of the HUD), against the same view
   // with nothing in hand.
   float lit = beam.mean_luma(540, 250, 760, 450), unlit = dark.mean_luma(540, 250, 760, 450);
-  EXPECT_GT(lit, 2.0f * unlit + 20.0f) << "beam " << lit << " without " << unlit;
-  EXPECT_GT(beam.bright_fraction(540, 250, 760, 450, 180), 0.5f);
+  EXPECT_GT(lit, unlit + 40.0f) << "beam " << lit << " without " << unlit;
+  float lit_share = beam.bright_fraction(540, 250, 760, 450, 200);
+  float dark_share = dark.bright_fraction(540, 250, 760, 450, 200);
+  EXPECT_GT(lit_share, dark_share + 0.4f) << "the beam's disc " << lit_share << " without " << dark_share;
   // Night vision: green over red and blue, and brighter than the plain view, over the
   // whole 3D area above the HUD's bottom row.
   float r = mean_channel(night, 0, 0, 260, 1000, 480), g = mean_channel(night, 1, 0, 260, 1000, 480),
