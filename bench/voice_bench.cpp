@@ -1,6 +1,8 @@
 // Voice figures:
 //   voice.encode_decode_us_per_frame: one 20 ms frame of speech-like sound (a 440 Hz tone
-//     with harmonics and a slow tremolo) Opus-encoded and decoded again, in microseconds.
+//     with harmonics and a slow tremolo) Opus-encoded and decoded again: the thread's CPU
+//     time a frame, in microseconds (what the frame costs the game's core; wall time on a
+//     shared machine says more about the neighbours).
 //   voice.mouth_to_ear_ms: from the moment a frame's first sample is spoken into the
 //     speaker's microphone to the moment the listener's decoder plays it, over loopback ENet
 //     through the real room server, the speaker behind a line 50 ms long one way (no loss),
@@ -11,6 +13,7 @@
 //     it: ENet's headers and pings and 28 bytes of IP and UDP header per datagram, as
 //     net.avatar_stream_bytes_per_s counts them.
 #include <enet/enet.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,12 +51,19 @@ void BM_EncodeDecodeFrame(benchmark::State& state) {
   Samples sound = speech_like(2.0), pcm;
   std::vector<std::uint8_t> packet;
   std::size_t at = 0;
+  auto cpu_s = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
+  double cpu0 = cpu_s();
   for (auto _ : state) {
     enc.encode(std::span(sound).subspan(at, kFrameSamples), packet);
     dec.decode(packet, pcm);
     benchmark::DoNotOptimize(pcm.data());
     at = (at + kFrameSamples) % (sound.size() - kFrameSamples);
   }
+  state.counters["cpu_us"] = (cpu_s() - cpu0) * 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_EncodeDecodeFrame)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
@@ -175,7 +185,7 @@ void BM_VoiceBytes(benchmark::State& state) {
 BENCHMARK(BM_VoiceBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void figures(const bench::Results& r, bench::Figures& f) {
-  f.add("voice.encode_decode_us_per_frame", r.real_ns("BM_EncodeDecodeFrame") / 1000, "us");
+  f.add("voice.encode_decode_us_per_frame", r.counter("BM_EncodeDecodeFrame", "cpu_us"), "us");
   f.add("voice.mouth_to_ear_ms", r.counter("BM_MouthToEar", "ms"), "ms");
   f.add("voice.bytes_per_s_per_speaker", r.counter("BM_VoiceBytes", "bytes_per_s"), "bytes/s");
 }

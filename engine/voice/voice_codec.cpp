@@ -12,8 +12,9 @@ VoiceEncoder::VoiceEncoder() {
   opus_encoder_ctl(e, OPUS_SET_VBR(0));
   opus_encoder_ctl(e, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
   opus_encoder_ctl(e, OPUS_SET_BANDWIDTH(OPUS_BANDWIDTH_WIDEBAND));
-  // A phone's core: moderate effort keeps a frame's encoding well under a millisecond.
-  opus_encoder_ctl(e, OPUS_SET_COMPLEXITY(5));
+  // A phone's core shares the frame with the game: low effort keeps encoding and decoding a
+  // frame near a tenth of a millisecond; speech at 16 kbit/s loses little by it.
+  opus_encoder_ctl(e, OPUS_SET_COMPLEXITY(3));
   enc_ = e;
 }
 

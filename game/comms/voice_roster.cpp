@@ -48,15 +48,30 @@ void VoicePlayerRow::late_update() {
 VoicePlayerRow& add_voice_controls(GameObject& row, bool with_name_label) {
   engine::World& w = row.world();
   auto& r = row.add_component<VoicePlayerRow>();
-  // Right to left from the row's right edge: slider, mute toggle, the speaking marker; the
-  // name (when the row has none of its own) at the left.
-  GameObject& slider = ui::make_slider(w, row, "VoiceVolume", {{1, 0.5f}, {100, 32}, {-54, 0}}, 0, 2, 1);
-  r.volumeSlider = slider.get_component<ui::Slider>()->ref<ui::Slider>();
-  slider.get_component<ui::Slider>()->on_value_changed.add_dynamic_call(r, "OnVolumeChanged");
-  GameObject& mute = ui::make_button(w, row, "VoiceMuteButton", {{1, 0.5f}, {110, 48}, {-163, 0}});
+  // Right to left from the row's right edge: slider, mute toggle. The pause menu's rows
+  // (380 px) put the speaking marker and the name left of them; the lobby's rows (600 px)
+  // show their name in the middle, so the marker goes to the left, clear of it.
+  struct Layout {
+    float slider_w, slider_x, mute_w, mute_x;
+    engine::Vec2 marker_anchor;
+    float marker_x;
+  };
+  const Layout at =
+      with_name_label ? Layout{100, -54, 110, -163, {1, 0.5f}, -237} : Layout{84, -48, 106, -153, {0, 0.5f}, 150};
+  // The slider carries an empty text as what takes the hits, so the painter draws it as a
+  // track with its knob rather than as a plain image.
+  GameObject& slider = ui::make_rect(w, row, "VoiceVolume", {{1, 0.5f}, {at.slider_w, 32}, {at.slider_x, 0}});
+  slider.add_component<ui::Text>().raycast_target = true;
+  auto& slider_c = slider.add_component<ui::Slider>();
+  slider_c.min_value = 0;
+  slider_c.max_value = 2;
+  slider_c.set_value_without_notify(1);
+  r.volumeSlider = slider_c.ref<ui::Slider>();
+  slider_c.on_value_changed.add_dynamic_call(r, "OnVolumeChanged");
+  GameObject& mute = ui::make_button(w, row, "VoiceMuteButton", {{1, 0.5f}, {at.mute_w, 46}, {at.mute_x, 0}});
   mute.get_component<ui::Button>()->on_click.add_call(r, "ToggleMute");
   auto caption = [&](const char* name, const FourTexts& t) -> GameObject& {
-    GameObject& c = ui::make_text(w, mute, name, {{0.5f, 0.5f}, {106, 44}, {0, 0}}, t.eng);
+    GameObject& c = ui::make_text(w, mute, name, {{0.5f, 0.5f}, {at.mute_w - 4, 42}, {0, 0}}, t.eng);
     auto* text = c.get_component<ui::Text>();
     text->font_size = 18;
     text->alignment = ui::TextAlign::MiddleCenter;
@@ -69,8 +84,8 @@ VoicePlayerRow& add_voice_controls(GameObject& row, bool with_name_label) {
   unmute.set_active(false);
   r.unmuteCaption = unmute.ref();
   r.muteButton = mute.ref();
-  GameObject& marker = ui::make_text(w, row, "VoiceSpeaking", {{1, 0.5f}, {34, 40}, {-237, 0}}, "((•))");
-  marker.get_component<ui::Text>()->font_size = 16;
+  GameObject& marker = ui::make_text(w, row, "VoiceSpeaking", {at.marker_anchor, {40, 40}, {at.marker_x, 0}}, "((•))");
+  marker.get_component<ui::Text>()->font_size = 20;
   marker.get_component<ui::Text>()->color = engine::Color(0.3f, 0.9f, 0.45f, 1);
   marker.set_active(false);
   r.speakingMarker = marker.ref();
@@ -125,8 +140,16 @@ void VoiceRoster::update() {
   }
   shown_ = now;
   for (std::size_t i = container->transform().child_count(); i-- > 0;)
-    world().destroy(container->transform().child(i)->game_object());
-  float y = -row_height / 2;
+    if (GameObject& old = container->transform().child(i)->game_object(); old.name() != "VoiceListTitle")
+      world().destroy(old);
+  if (!container->transform().find("VoiceListTitle"))
+    world().build([&] {
+      GameObject& title =
+          ui::make_text(world(), *container, "VoiceListTitle", {{0.5f, 1}, {380, 40}, {0, -20}}, "Voice");
+      title.get_component<ui::Text>()->font_size = 24;
+      localise<TextLanguage>(title, {"Голос", "Voice", "Voz", "Голос"});
+    });
+  float y = -40 - row_height / 2;
   for (int actor : now) {
     world().build([&] {
       GameObject& row = ui::make_rect(world(), *container, "VoiceRow " + std::to_string(actor),

@@ -88,6 +88,13 @@ void add_talker_template(test::Phone& p) {
   });
 }
 
+std::vector<VoicePlayerRow*> rows_of(GameObject& list) {
+  std::vector<VoicePlayerRow*> rows;
+  for (std::size_t i = 0; i < list.transform().child_count(); ++i)
+    if (auto* r = list.transform().child(i)->game_object().get_component<VoicePlayerRow>()) rows.push_back(r);
+  return rows;
+}
+
 struct VoiceRoom : ::testing::Test {
   test::RoomFixture room{0.01f};
   test::Phone& ann = room.add_phone("Ann");
@@ -131,11 +138,11 @@ TEST_F(VoiceRoom, TheRosterHasARowPerOtherPlayerWhoseMuteAndVolumeTheListenerSet
     bob->create_object("Roster").add_component<VoiceRoster>().list_path = "Canvas/PauseVoiceList";
   });
   room.run(0.1);
-  ASSERT_EQ(list->transform().child_count(), 2u);  // Ann and Cy, not Bob himself
-  auto* row = list->transform().child(0)->game_object().get_component<VoicePlayerRow>();
-  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(rows_of(*list).size(), 2u);  // Ann and Cy, not Bob himself
+  VoicePlayerRow* row = rows_of(*list)[0];
   EXPECT_EQ(row->actor, actor(ann));
-  EXPECT_EQ(list->transform().child(0)->find("VoiceName")->game_object().get_component<ui::Text>()->text(), "Ann");
+  EXPECT_EQ(row->game_object().transform().find("VoiceName")->game_object().get_component<ui::Text>()->text(), "Ann");
+  EXPECT_NE(list->transform().find("VoiceListTitle"), nullptr);
 
   bob.tap(ui::center_of(*row->muteButton.get()));
   room.frames(2);
@@ -143,6 +150,11 @@ TEST_F(VoiceRoom, TheRosterHasARowPerOtherPlayerWhoseMuteAndVolumeTheListenerSet
   EXPECT_TRUE(v.muted(actor(ann)));
   EXPECT_TRUE(row->unmuteCaption.get()->active_self());
   EXPECT_FALSE(row->muteCaption.get()->active_self());
+  // A tap near the slider's left end turns Ann down, through hit testing.
+  engine::Vec2 c = ui::center_of(row->volumeSlider.get()->game_object());
+  bob.tap({c.x - 35, c.y});
+  room.frames(2);
+  EXPECT_LT(v.volume(actor(ann)), 0.6f);
   row->volumeSlider.get()->set_value(0.5f);
   EXPECT_FLOAT_EQ(v.volume(actor(ann)), 0.5f);
   bob.tap(ui::center_of(*row->muteButton.get()));
@@ -151,7 +163,7 @@ TEST_F(VoiceRoom, TheRosterHasARowPerOtherPlayerWhoseMuteAndVolumeTheListenerSet
 
   ASSERT_TRUE(room.client(cy).leave_room());
   room.run(0.3);
-  EXPECT_EQ(list->transform().child_count(), 1u);
+  EXPECT_EQ(rows_of(*list).size(), 1u);
 }
 
 TEST_F(VoiceRoom, TheOwnRowOfAListHasNoControls) {
