@@ -2,6 +2,7 @@
 
 #include "engine/core/pointer_event.hpp"
 #include "engine/scene/camera.hpp"
+#include "engine/ui/ui_factory.hpp"
 #include "physics_fixture.hpp"
 #include "support/phone.hpp"
 
@@ -176,6 +177,30 @@ TEST(CameraRay, PointerDownReachesTheColliderUnderThePointer) {
   phone.click({10, 10});           // empty sky
   phone.frames(2);
   EXPECT_EQ(log.downs, 2);
+}
+
+TEST(CameraRay, APressOnAButtonOverAColliderIsTheButtonsAlone) {
+  hw::test::Phone phone;
+  World& w = phone.world();
+  make_main_camera(w, {0, 0, 0});
+  GameObject& target = hw::test::make_box(w, "Target", {0, 0, 5}, {1, 1, 1});
+  auto& log = target.add_component<PointerLog>();
+  Vec2 centre(static_cast<float>(w.app().screen_width) / 2, static_cast<float>(w.app().screen_height) / 2);
+  ui::Button* button = nullptr;
+  w.build([&] {
+    GameObject& canvas = ui::make_canvas(w, "HUD");
+    button = ui::make_button(w, canvas, "OverTarget", {Vec2(0.5f, 0.5f), Vec2(200, 120), Vec2(0, 0)})
+                 .get_component<ui::Button>();
+  });
+  phone.tap(centre);
+  phone.frames(2);
+  EXPECT_EQ(button->clicks(), 1);
+  EXPECT_EQ(log.downs, 0) << "the tap was the button's";
+  // A button that takes no taps now (not interactable) lets the press through.
+  button->interactable = false;
+  phone.tap(centre);
+  phone.frames(2);
+  EXPECT_EQ(log.downs, 1);
 }
 
 }  // namespace
