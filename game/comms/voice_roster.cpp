@@ -154,7 +154,7 @@ void VoiceRoster::update() {
     world().build([&] {
       GameObject& row = ui::make_rect(world(), *container, "VoiceRow " + std::to_string(actor),
                                       {{0.5f, 1}, {380, row_height - 6}, {0, y}});
-      row.add_component<ui::Image>().color = engine::Color(0.05f, 0.06f, 0.09f, 0.6f);
+      row.add_component<ui::Image>().color = engine::Color(0.05f, 0.06f, 0.09f, 0.92f);
       row.get_component<ui::Image>()->raycast_target = false;
       VoicePlayerRow& r = add_voice_controls(row, true);
       r.actor = actor;
