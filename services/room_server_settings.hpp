@@ -62,9 +62,9 @@ struct RoomServerSettings {
   double voice_byte_burst = 2000;
   double connects_per_address_per_s = 10;
   double connect_burst_per_address = 20;
-  double hello_timeout_s = 10;  // a peer that says nothing useful in time is dropped (a lossy line needs tries)
+  double hello_timeout_s = 10;          // a peer that says nothing useful in time is dropped (a lossy line needs tries)
   double removed_rejoin_block_s = 600;  // a player its room's master removed stays out of that room this long
-  double rejoin_ttl_s = 60;     // a dropped player's seat, objects and place are kept this long (0: not kept)
+  double rejoin_ttl_s = 60;             // a dropped player's seat, objects and place are kept this long (0: not kept)
   // A welcomed peer in no room and no lobby that sends nothing is dropped after this; one
   // that has been in a lobby or room before (a player back in the menus) after ten times it.
   double idle_timeout_s = 120;
