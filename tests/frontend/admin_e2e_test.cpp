@@ -10,18 +10,6 @@
 namespace hw::test {
 namespace {
 
-std::vector<std::string> client(const std::filesystem::path& dir, const std::string& data, const std::string& script) {
-  return {program_path("hushwood").string(),
-          "--headless",
-          "--no-embedded-server",
-          "--data-dir",
-          (dir / data).string(),
-          "--region-config",
-          "regions.txt",
-          "--script",
-          script};
-}
-
 TEST(AdminE2E, TheMasterKicksByTheButtonAndTheOperatorsBroadcastShowsInTheRoomChat) {
   TempDir dir;
   int port = free_udp_port();
@@ -57,9 +45,9 @@ TEST(AdminE2E, TheMasterKicksByTheButtonAndTheOperatorsBroadcastShowsInTheRoomCh
                 "--admin-socket", sock, "--admin-token-file", (dir.path() / "token").string()},
                dir.path(), "server");
   ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  Child host(client(dir.path(), "host", "host.txt"), dir.path(), "host");
+  Child host(headless_client(dir.path(), "host", "host.txt"), dir.path(), "host");
   ASSERT_TRUE(host.wait_for_output("> click StartButton: ok", 60)) << host.out() << host.err();
-  Child guest(client(dir.path(), "guest", "guest.txt"), dir.path(), "guest");
+  Child guest(headless_client(dir.path(), "guest", "guest.txt"), dir.path(), "guest");
 
   // Once the host is in the match, the operator says something to everyone.
   ASSERT_TRUE(host.wait_for_output("> until 60 scene Match: ok", 90)) << host.out() << host.err();

@@ -8,18 +8,6 @@
 namespace hw::test {
 namespace {
 
-std::vector<std::string> client(const std::filesystem::path& dir, const std::string& data, const std::string& script) {
-  return {program_path("hushwood").string(),
-          "--headless",
-          "--no-embedded-server",
-          "--data-dir",
-          (dir / data).string(),
-          "--region-config",
-          "regions.txt",
-          "--script",
-          script};
-}
-
 TEST(ChatE2E, ALineSentByTapsInTheMatchShowsOnTheOtherPlayersScreen) {
   TempDir dir;
   int port = free_udp_port();
@@ -54,9 +42,9 @@ TEST(ChatE2E, ALineSentByTapsInTheMatchShowsOnTheOtherPlayersScreen) {
   Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
                dir.path(), "server");
   ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  Child host(client(dir.path(), "host", "host.txt"), dir.path(), "host");
+  Child host(headless_client(dir.path(), "host", "host.txt"), dir.path(), "host");
   ASSERT_TRUE(host.wait_for_output("> click StartButton: ok", 60)) << host.out() << host.err();
-  Child guest(client(dir.path(), "guest", "guest.txt"), dir.path(), "guest");
+  Child guest(headless_client(dir.path(), "guest", "guest.txt"), dir.path(), "guest");
   auto host_code = host.wait(120);
   auto guest_code = guest.wait(90);
   std::string h = host.out(), g = guest.out();

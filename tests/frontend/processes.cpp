@@ -24,6 +24,19 @@ std::filesystem::path program_path(const std::string& name) {
   return self.parent_path().parent_path() / "apps" / name;
 }
 
+std::vector<std::string> headless_client(const std::filesystem::path& dir, const std::string& data,
+                                         const std::string& script) {
+  return {program_path("hushwood").string(),
+          "--headless",
+          "--no-embedded-server",
+          "--data-dir",
+          (dir / data).string(),
+          "--region-config",
+          "regions.txt",
+          "--script",
+          script};
+}
+
 std::string read_file(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::ostringstream s;

@@ -72,6 +72,10 @@ std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& text);
 // A region file that sends all four regions to the server on 127.0.0.1:port.
 std::string loopback_regions(int port);
+// The real client headless and without an embedded server: data folder `dir/data`, the region
+// file "regions.txt" of the child's working folder, automation script `script`.
+std::vector<std::string> headless_client(const std::filesystem::path& dir, const std::string& data,
+                                         const std::string& script);
 // What an automation script printed for the first command line that starts with `command`:
 // the text after "> command: ", up to the next result line (so a multi-line label is whole).
 std::string script_result(const std::string& out, const std::string& command);
