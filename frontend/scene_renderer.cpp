@@ -882,7 +882,7 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
       glBindTexture(GL_TEXTURE_2D,
                     m.name.empty() ? texture(m.main_texture, world.log()) : material(world, m.name).albedo);
     }
-    const GpuMesh& g = mesh(b.item->mesh);
+    const GpuMesh& g = item_mesh(*b.item);
     bind_instances(g, b.first);
     glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.visible);
     ++stats.draw_calls;
