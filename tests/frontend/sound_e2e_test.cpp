@@ -4,6 +4,7 @@
 // house (where the room rings), and the recording is not silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -13,8 +14,9 @@
 namespace hw::test {
 namespace {
 
-// RMS (0..1) of a 16-bit PCM WAV's samples from `from_s` on; -1 when it is not such a file.
-double wav_rms(const std::string& path, double from_s) {
+// RMS (0..1) of a 16-bit PCM WAV's samples over [from_s, to_s) (negative: counted from the
+// end); -1 when it is not such a file.
+double wav_rms(const std::string& path, double from_s, double to_s) {
   std::string bytes = read_file(path);
   if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return -1;
   auto u16 = [&](std::size_t at) {
@@ -35,10 +37,15 @@ double wav_rms(const std::string& path, double from_s) {
       if (bits != 16 || channels == 0 || rate == 0) return -1;
       // The writer may not have patched the size of a file still being written.
       std::size_t end = std::min(bytes.size(), size == 0 || size == 0xffffffffu ? bytes.size() : at + 8 + size);
-      std::size_t start = at + 8 + std::size_t(from_s * rate) * channels * 2;
+      std::size_t frame = channels * 2, data = at + 8, frames = (end - data) / frame;
+      auto frame_at = [&](double t) {
+        double f = t < 0 ? double(frames) + t * rate : t * rate;
+        return data + std::size_t(std::clamp(f, 0.0, double(frames))) * frame;
+      };
+      std::size_t start = frame_at(from_s), stop = frame_at(to_s);
       double e = 0;
       std::size_t n = 0;
-      for (std::size_t i = start; i + 1 < end; i += 2, ++n) {
+      for (std::size_t i = start; i + 1 < stop; i += 2, ++n) {
         double s = std::int16_t(u16(i)) / 32768.0;
         e += s * s;
       }
@@ -58,7 +65,7 @@ TEST(SoundE2E, MenuDroneThenTheNightFootstepsAndTheHouseInASoloMatch) {
              "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n[wave]\nfile = " + wav + "\n");
   write_file(dir.path() / "sound.txt",
              "prefs set Language string Eng\nprefs set ChooseLanguage int 1\nframes 20\nwait 2\nsounds\n"
-             "click SoloButton\nwait 6\nscene\nsounds\n"
+             "click SoloButton\nuntil 90 scene Match\nwait 1.5\nscene\nsounds\n"
              "teleport mine:Player 12 0.2 -6\nwait 0.5\nsounds\nkey w down\nwait 3\nkey w up\nsounds\n"
              "teleport mine:Player -3 0.2 21\nwait 0.5\nsounds\nkey w down\nwait 1.5\nkey w up\nsounds\nquit\n");
   Child client({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script",
@@ -67,7 +74,7 @@ TEST(SoundE2E, MenuDroneThenTheNightFootstepsAndTheHouseInASoloMatch) {
                {{"DISPLAY", display.display()},
                 {"ALSOFT_CONF", (dir.path() / "alsoft.conf").string()},
                 {"ALSOFT_DRIVERS", "wave"}});
-  auto code = client.wait(150);
+  auto code = client.wait(240);
   std::string out = client.out();
   SCOPED_TRACE(out + client.err());
   ASSERT_TRUE(code);
@@ -97,8 +104,10 @@ TEST(SoundE2E, MenuDroneThenTheNightFootstepsAndTheHouseInASoloMatch) {
   EXPECT_NE(lines[5].find("step_wood"), std::string::npos) << "boards underfoot in the house";
   EXPECT_EQ(out.find("error:"), std::string::npos);
   EXPECT_EQ(client.err().find("not found at"), std::string::npos) << "every clip played was made";
-  double menu = wav_rms(wav, 0.5);
-  EXPECT_GT(menu, 0.003) << "the recording is silence (" << read_file(wav).size() << " bytes)";
+  // What came out of the mixer: the drone at the start, the night at the end (steps aside).
+  double menu = wav_rms(wav, 0.5, 2.0), night = wav_rms(wav, -1.0, -0.2);
+  EXPECT_GT(menu, 0.02) << "the menu is silent (" << read_file(wav).size() << " bytes)";
+  EXPECT_GT(night, 0.004) << "the night is silent";
 }
 
 // The workshop: buying, mounting and painting are heard; driving runs the engine loop on the
@@ -163,7 +172,7 @@ quit
                {{"DISPLAY", display.display()},
                 {"ALSOFT_CONF", (dir.path() / "alsoft.conf").string()},
                 {"ALSOFT_DRIVERS", "wave"}});
-  auto code = client.wait(150);
+  auto code = client.wait(240);
   std::string out = client.out();
   SCOPED_TRACE(out + client.err());
   ASSERT_TRUE(code);
