@@ -118,9 +118,11 @@ void HouseVideoProvider::build_panel(World& w) {
     // Kept across a scene switch until closed: the reward must not be lost to a load.
     w.dont_destroy_on_load(canvas);
     canvas.add_component<HouseVideoPanel>();
-    // The sky takes the whole screen and every tap that misses the buttons.
+    // The sky takes the whole screen and every tap that misses the buttons: a tap on the
+    // clip is a click on the advert, and none reaches the game's world underneath.
     GameObject& sky = ui::make_panel(w, canvas, "HouseVideoSky", true);
     sky.get_component<ui::Image>()->color = Color(0.03f, 0.04f, 0.1f, 1);
+    sky.add_component<ui::Button>().on_click.add_call(*canvas.get_component<HouseVideoPanel>(), "Click");
     block(w, sky, "HouseVideoMoon", {0.78f, 0.78f}, {110, 110}, {0, 0}, Color(0.86f, 0.88f, 0.95f, 1));
     // The forest: a row of trunks with their crowns, drifting slowly sideways.
     GameObject& trees = ui::make_rect(w, sky, "HouseVideoTrees", {{0.5f, 0.0f}, {1600, 420}, {0, 210}});

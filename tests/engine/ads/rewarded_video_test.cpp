@@ -14,6 +14,7 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/selectable.hpp"
+#include "engine/ui/tap_targets.hpp"
 #include "support/phone.hpp"
 
 namespace hw::engine::ads {
@@ -171,9 +172,13 @@ TEST(RewardedVideo, TheHouseVideoCountsDownCanBeClosedEarlyWithoutRewardAndRewar
   a.phone.run(5.0);
   EXPECT_EQ(text(a.w, "HouseVideoCountdown")->text(), "Reward in 10 s");
   a.w.find("HouseVideoInfo")->get_component<ui::Button>()->press();
+  a.phone.tap({300, 400});  // anywhere on the clip
+  a.phone.frames(2);
+  EXPECT_EQ(a.take(), (Heard{"clicked", "clicked"}));
+  EXPECT_TRUE(ui::takes_tap_at(a.w, {300, 400})) << "no tap on the video reaches the world under it";
   a.w.find("HouseVideoClose")->get_component<ui::Button>()->press();
   a.phone.frames(2);
-  EXPECT_EQ(a.take(), (Heard{"clicked", "closed early"})) << "closed early: no reward";
+  EXPECT_EQ(a.take(), Heard{"closed early"}) << "closed early: no reward";
   EXPECT_EQ(a.w.find("HouseVideo"), nullptr);
 
   a.phone.run(0.7);
