@@ -205,6 +205,9 @@ void NetworkSystem::on_create_room_failed(int code, const std::string& m) {
 void NetworkSystem::on_join_room_failed(int code, const std::string& m) {
   each_target([&](net::RoomListener& l) { l.on_join_room_failed(code, m); });
 }
+void NetworkSystem::on_directory_status(bool available) {
+  each_target([&](net::RoomListener& l) { l.on_directory_status(available); });
+}
 void NetworkSystem::on_join_random_failed(int code, const std::string& m) {
   each_target([&](net::RoomListener& l) { l.on_join_random_failed(code, m); });
 }

@@ -82,6 +82,7 @@ class NetworkSystem : public WorldSystem, private net::RoomListener {
   void on_room_list_update(const std::vector<net::RoomListEntry>& entries) override;
   void on_create_room_failed(int code, const std::string& message) override;
   void on_join_room_failed(int code, const std::string& message) override;
+  void on_directory_status(bool available) override;
   void on_join_random_failed(int code, const std::string& message) override;
   void on_joined_room() override;
   void on_left_room() override;

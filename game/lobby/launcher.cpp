@@ -273,6 +273,16 @@ void Launcher::on_create_room_failed(int, const std::string& message) {
   open(panels::kError);
 }
 
+void Launcher::on_directory_status(bool available) {
+  if (available) return;
+  if (std::optional<int> slot = lobby_texts::language_slot(language)) {
+    auto i = static_cast<std::size_t>(*slot);
+    if (engine::ui::Text* t = errorText.get()) t->set_text(lobby_texts::kRoomListUnavailable[i]);
+    if (engine::ui::Text* t = errorText2.get()) t->set_text(lobby_texts::kRoomListUnavailableHint[i]);
+  }
+  open(panels::kError);
+}
+
 void Launcher::on_join_room_failed(int, const std::string&) {
   if (std::optional<int> slot = lobby_texts::language_slot(language)) {
     auto i = static_cast<std::size_t>(*slot);

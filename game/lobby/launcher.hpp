@@ -74,6 +74,9 @@ class Launcher : public engine::NetworkBehaviour {
   void on_room_list_update(const std::vector<net::RoomListEntry>& roomList) override;
   void on_create_room_failed(int returnCode, const std::string& message) override;
   void on_join_room_failed(int returnCode, const std::string& message) override;
+  // Cluster mode: the shared room list went away; the error panel says so (its return
+  // brings the list back, refreshed once the list is there again).
+  void on_directory_status(bool available) override;
   void on_joined_room() override;
   void on_left_room() override;
   void on_player_entered(const net::PlayerInfo& newPlayer) override;

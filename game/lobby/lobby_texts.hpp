@@ -28,6 +28,20 @@ inline constexpr Texts kJoinFailedHint = {
     "Переконайтеся, що в настройках гри вказано однаковий регіон.",
 };
 
+// The error panel's two lines when the servers' shared room list cannot be reached.
+inline constexpr Texts kRoomListUnavailable = {
+    "Список комнат сейчас недоступен",
+    "The room list is unavailable right now",
+    "A lista de salas está indisponível no momento",
+    "Список кімнат зараз недоступний",
+};
+inline constexpr Texts kRoomListUnavailableHint = {
+    "Начатые игры продолжаются; попробуйте чуть позже",
+    "Games under way go on; try again in a moment",
+    "Os jogos em andamento continuam; tente de novo em instantes",
+    "Розпочаті ігри тривають; спробуйте трохи згодом",
+};
+
 // Not localised: the service's own message follows it.
 inline constexpr std::string_view kRoomCreationFailed = "Room Creation Failed: ";
 

@@ -16,6 +16,27 @@
 
 namespace hw::test {
 
+// The in-memory directory with an outage a test can switch on: what a cluster node's
+// players see when its shared directory goes away.
+class SwitchableDirectory final : public services::RoomDirectory {
+ public:
+  void set_available(bool up) { up_ = up; }
+  void claim(const services::DirectoryEntry& e, Done done) override { inner_.claim(e, std::move(done)); }
+  void update(const services::DirectoryEntry& e) override { inner_.update(e); }
+  void release(const std::string& name, const std::string& server) override { inner_.release(name, server); }
+  void find(const std::string& name, FindDone done) override { inner_.find(name, std::move(done)); }
+  void claim_place(const std::string& server, PlaceDone done) override { inner_.claim_place(server, std::move(done)); }
+  void take_place(const std::string& name, const std::string& server, const std::string& ticket, Done done) override {
+    inner_.take_place(name, server, ticket, std::move(done));
+  }
+  std::vector<services::DirectoryEntry> listing() const override { return inner_.listing(); }
+  bool available() const override { return up_; }
+
+ private:
+  services::InMemoryRoomDirectory inner_;
+  bool up_ = true;
+};
+
 class RoomFixture {
  public:
   explicit RoomFixture(float frame_time_s = 1.0f / 60.0f);
@@ -42,13 +63,15 @@ class RoomFixture {
   std::vector<std::unique_ptr<Phone>>& phones() { return phones_; }
   // For clients that connect on their own (a game component choosing its settings).
   net::InProcHub& hub() { return hub_; }
+  // The server's directory goes away (false) or comes back; its lobby members hear so.
+  void set_directory_available(bool up) { directory_.set_available(up); }
 
  private:
   float frame_time_;
   double now_ = 0;
   net::InProcHub hub_;
   std::unique_ptr<net::ServerTransport> server_transport_;
-  services::InMemoryRoomDirectory directory_;
+  SwitchableDirectory directory_;
   std::unique_ptr<services::RoomServer> server_;
   std::vector<std::unique_ptr<Phone>> phones_;
 };

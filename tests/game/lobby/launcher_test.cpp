@@ -173,6 +173,21 @@ TEST(Lobby, FailedJoinShowsTheTwoLinesOfTheStoredLanguage) {
   }
 }
 
+// Cluster mode: the servers' shared room list went away while the player browsed it.
+TEST(Lobby, ALostRoomListShowsItsTwoLinesOnTheErrorPanel) {
+  GamePhones g;
+  test::Phone& p = g.browsing("ann", [](engine::World& w) { keys::set(w.prefs(), keys::kLanguage, "Eng"); });
+  g.room.set_directory_available(false);
+  ASSERT_TRUE(g.run_until([&] { return shown(p, "error"); }));
+  EXPECT_EQ(launcher(p)->errorText->text(), "The room list is unavailable right now");
+  EXPECT_EQ(launcher(p)->errorText2->text(), "Games under way go on; try again in a moment");
+  g.room.set_directory_available(true);
+  ASSERT_TRUE(press(p, "ErrorOkButton"));
+  EXPECT_TRUE(shown(p, "findroom"));
+  g.room.run(0.5);
+  EXPECT_FALSE(shown(p, "error")) << "its return says nothing";
+}
+
 TEST(Lobby, HiddenOptionsStayHiddenForTheNextCreateAfterAFailure) {
   GamePhones g;
   // Same seed: carl's hidden create draws the name bob already uses.
