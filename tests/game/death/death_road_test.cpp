@@ -14,6 +14,7 @@
 #include "game/death/spectate.hpp"
 #include "game/match/match_end.hpp"
 #include "game/match/match_names.hpp"
+#include "game/shop/board_mission.hpp"
 #include "services/embedded_server.hpp"
 
 namespace hw::game {
@@ -131,6 +132,8 @@ TEST(DeathRoad, TwoPlayersOverTheRealServerSeeADeathAndEachKindOfRevival) {
            !ann->find(match_names::kWeeperInstance) && !bob->find(match_names::kWeeperInstance);
   })) << "bob sees ann dead, her body, and the Weeper gone";
   EXPECT_EQ(body_layers(ann_here), layers_of(layers::kDeadPlayers, layers::kDeadPlayers));
+  EXPECT_FALSE(ann_here.get_component<MissionComplite>()->enabled()) << "the owner's mission reward is off";
+  EXPECT_TRUE(ann_there.get_component<MissionComplite>()->enabled()) << "a copy's is left alone";
   for (test::Phone* p : {&ann, &bob})
     EXPECT_LT(dist(testing::body(p->world())->transform().position(), fell), 0.05f) << (*p)->name();
   EXPECT_FALSE(testing::panel_shown(ann.world()));
