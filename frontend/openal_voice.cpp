@@ -131,6 +131,24 @@ void OpenAlVoiceOutput::play(int actor, std::span<const std::int16_t> frame, con
   if (state != AL_PLAYING && s->queued >= 2) alSourcePlay(s->source);
 }
 
+OpenAlVoiceOutput::State OpenAlVoiceOutput::state(int actor) {
+  State st;
+  auto it = streams_.find(actor);
+  if (it == streams_.end() || !alcGetCurrentContext()) return st;
+  Stream& s = it->second;
+  reclaim(s);
+  st.exists = true;
+  ALint v = 0;
+  alGetSourcei(s.source, AL_SOURCE_STATE, &v);
+  st.playing = v == AL_PLAYING;
+  alGetSourcei(s.source, AL_SOURCE_RELATIVE, &v);
+  st.relative = v == AL_TRUE;
+  st.queued = s.queued;
+  alGetSourcef(s.source, AL_GAIN, &st.gain);
+  alGetSource3f(s.source, AL_POSITION, &st.position.x, &st.position.y, &st.position.z);
+  return st;
+}
+
 void OpenAlVoiceOutput::stop(int actor) {
   auto it = streams_.find(actor);
   if (it == streams_.end() || !alcGetCurrentContext()) return;

@@ -47,6 +47,16 @@ class OpenAlVoiceOutput : public engine::voice::VoiceOutput {
   void place(int actor, const engine::voice::VoicePlacement& where) override;
   void stop(int actor) override;
 
+  // What OpenAL holds for a speaker now (tests read it back); `exists` false before its
+  // first frame or without a context.
+  struct State {
+    bool exists = false, playing = false, relative = false;
+    int queued = 0;
+    float gain = 0;
+    engine::Vec3 position{0, 0, 0};  // in OpenAL's right-handed frame
+  };
+  State state(int actor);
+
  private:
   struct Stream {
     unsigned source = 0;
