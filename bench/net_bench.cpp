@@ -1,7 +1,8 @@
 // Room-service figures:
 //   net.relay_msgs_per_s / net.relay_vs_raw_enet: remote calls relayed by one server thread
 //     from one sender to 3 receivers over loopback ENet (copies delivered per second),
-//     against a bare ENet loop relaying 32-byte reliable packets the same way, same run.
+//     against a bare ENet loop relaying 32-byte reliable packets the same way, same run, on
+//     a host of the same number of peer slots.
 //   net.rooms_1000_cpu_pct / net.rooms_1000_p99_ms: 1000 rooms of 4 simulated clients on
 //     the in-process transport, each client streaming 8 values at 10 a second; server
 //     thread CPU and the 99th percentile of the time from a client's send to the server's
@@ -83,6 +84,11 @@ bool spin_until(Pred pred, std::vector<CountingPeer*> peers, double timeout_s = 
 }
 
 // ---- relay: our server vs a bare ENet loop -------------------------------------------------------
+// Both hosts get the same number of peer slots: ENet walks every slot on each service and
+// flush, so a 4,064-slot host (the server's default of 4,000 players and 64 handshakes)
+// against an 8-slot one measured the host's size more than the relay. Both have 128 slots,
+// as a small server has.
+constexpr std::size_t kRelayPeerSlots = 128;
 // One sender and three receivers, each on its own thread, with a window of messages in
 // flight so the queues stay bounded; the server (ours or the bare loop) on one thread.
 double relay_rate(bool ours, double measure_s) {
@@ -96,6 +102,7 @@ double relay_rate(bool ours, double measure_s) {
       EnetServerSettings es;
       es.bind_address = "127.0.0.1";
       es.port = 0;
+      es.max_peers = kRelayPeerSlots - es.max_handshakes;
       auto t = make_enet_server(es);
       if (!t) std::abort();
       services::RoomServerSettings s;
@@ -115,7 +122,7 @@ double relay_rate(bool ours, double measure_s) {
       ENetAddress addr{};
       enet_address_set_host_ip(&addr, "127.0.0.1");
       addr.port = 0;
-      ENetHost* host = enet_host_create(&addr, 8, kChannelCount, 0, 0);
+      ENetHost* host = enet_host_create(&addr, kRelayPeerSlots, kChannelCount, 0, 0);
       if (!host) std::abort();
       ENetAddress bound{};
       enet_socket_get_address(host->socket, &bound);
