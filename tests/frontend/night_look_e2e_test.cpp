@@ -1,0 +1,57 @@
+// The generated night through the real client under a virtual display, as a player walks
+// it: the menu stands in front of the forest; in a solo match the player takes the
+// flashlight from its crate with a tap and looks down the path, where the cone lights the
+// ground and the trees beside it. Loose checks: many colours (textures, not flat boxes),
+// not too dark to see, the cone brighter than the dark beside it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "processes.hpp"
+#include "support/phone.hpp"
+
+namespace hw::test {
+namespace {
+
+TEST(NightLookE2E, MenuForestAndTheFlashlightConeInAMatch) {
+  VirtualDisplay display;
+  if (display.display().empty()) GTEST_SKIP() << display.why_not();
+  TempDir dir;
+  std::ofstream(dir.path() / "night.txt")
+      << "prefs set Language string Eng\nprefs set ChooseLanguage int 1\nprefs set SettingShadow int 1\n"
+         "frames 5\nscreenshot menu.png\nclick SoloButton\nuntil 90 scene 2\nwait 3\n"
+         // The flashlight lies on a crate by the road; standing just south of it, it shows
+         // low in the middle of the view, where the tap lands.
+         "teleport mine:Player -27 0 -59.6\nwait 1\ntap 640 75\nwait 1\n"
+         "teleport mine:Player -24 0 -48\nwait 1\nscreenshot lit.png\nquit\n";
+  Child client({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script",
+                "night.txt", "--no-embedded-server", "--quit-after-script"},
+               dir.path(), "night", std::map<std::string, std::string>{{"DISPLAY", display.display()}});
+  auto code = client.wait(300);
+  std::string out = client.out();
+  SCOPED_TRACE(out + client.err());
+  ASSERT_TRUE(code);
+  EXPECT_NE(out.find("> until 90 scene 2: ok"), std::string::npos);
+  EXPECT_NE(out.find("> tap 640 75: ok"), std::string::npos);
+
+  Picture menu;
+  ASSERT_TRUE(menu.load((dir.path() / "menu.png").string()));
+  ASSERT_EQ(menu.width, 1280);
+  EXPECT_GT(menu.distinct_colors(), 2000) << "the menu's forest should be textured, not flat";
+  // Behind the buttons: dark, but not black.
+  float behind = menu.mean_luma(0, 100, 400, 600);
+  EXPECT_GT(behind, 10) << "too dark to see the forest";
+  EXPECT_LT(behind, 120) << "not a night any more";
+
+  Picture lit;
+  ASSERT_TRUE(lit.load((dir.path() / "lit.png").string()));
+  ASSERT_EQ(lit.width, 1280);
+  EXPECT_GT(lit.distinct_colors(), 2000);
+  float cone = lit.mean_luma(540, 420, 740, 520);
+  float beside = lit.mean_luma(1000, 420, 1240, 480);
+  EXPECT_GT(cone, beside + 12) << "the flashlight's cone should light the path ahead";
+  EXPECT_LT(lit.mean_luma(300, 80, 500, 200), 60) << "the sky stays night";
+}
+
+}  // namespace
+}  // namespace hw::test
