@@ -38,6 +38,15 @@ bool wants(const Component& c, EventKind kind) {
 
 }  // namespace
 
+// A point outside the viewport of a scroll view that the element sits in does not reach it:
+// a row scrolled out of sight cannot be tapped through what lies over it.
+static bool clipped_away(const GameObject& o, Vec2 p) {
+  for (const GameObject* a = o.parent(); a; a = a->parent())
+    if (auto* sr = a->get_component<ScrollRect>(); sr && sr->is_active_and_enabled() && !sr->view_rect().contains(p))
+      return true;
+  return false;
+}
+
 std::vector<RaycastHit> EventSystem::raycast_all(Vec2 p) const {
   struct Candidate {
     RaycastHit hit;
@@ -48,7 +57,7 @@ std::vector<RaycastHit> EventSystem::raycast_all(Vec2 p) const {
     if (!g->raycast_target || !g->is_active_and_enabled()) continue;
     GameObject& o = g->game_object();
     auto* rt = o.get_component<RectTransform>();
-    if (!rt || !rt->rect().contains(p)) continue;
+    if (!rt || !rt->rect().contains(p) || clipped_away(o, p)) continue;
     Canvas* canvas = canvas_of(o);
     if (!canvas) continue;
     if (!group_state(o).blocks_raycasts) continue;

@@ -26,9 +26,11 @@ class ScrollRect : public Component, public EventFilter {
     return k == EventKind::BeginDrag || k == EventKind::Drag || k == EventKind::EndDrag || k == EventKind::Scroll;
   }
   void on_drag(const PointerEvent& e) override;
+  // Where its content can be seen (the viewport, else its own rectangle): what lies outside
+  // is clipped away, for the eye and for taps alike.
+  Rect view_rect() const;
 
  private:
-  Rect view_rect() const;
   void clamp_content();
 };
 

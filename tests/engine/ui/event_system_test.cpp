@@ -183,6 +183,30 @@ TEST(EventSystem, DragFromAButtonMovesTheScrollViewAndDoesNotClick) {
   EXPECT_FLOAT_EQ(sr->normalized_position().y, 0.0f);
 }
 
+TEST(EventSystem, ARowScrolledOutOfTheViewportTakesNoTap) {
+  Screen s;
+  GameObject* view = nullptr;
+  GameObject* content = nullptr;
+  s.phone->build([&] {
+    view = &make_image(s.phone.world(), *s.canvas, "View", {{0.5f, 0.5f}, {300, 200}, {0, 0}});
+    content = &make_rect(s.phone.world(), *view, "Content", {{0.5f, 1.0f}, {300, 900}, {0, 0}});
+    content->get_component<RectTransform>()->pivot = {0.5f, 1.0f};
+    view->add_component<ScrollRect>().content = content->get_component<RectTransform>()->ref<RectTransform>();
+  });
+  // The first row in sight at the viewport's top; the fourth 300 px below it, under the viewport.
+  s.button(*content, "Seen", {{0.5f, 1.0f}, {200, 80}, {0, -60}}, 1);
+  s.button(*content, "Hidden", {{0.5f, 1.0f}, {200, 80}, {0, -360}}, 4);
+  s.phone.tap(s.at("Hidden"));
+  EXPECT_TRUE(s.rec->calls.empty());
+  s.phone.tap(s.at("Seen"));
+  EXPECT_EQ(s.rec->calls, std::vector<std::string>{"Level:1"});
+  // Scrolled into sight it takes taps.
+  view->get_component<ScrollRect>()->scroll_by({0, 300});
+  s.phone.frame();
+  s.phone.tap(s.at("Hidden"));
+  EXPECT_EQ(s.rec->calls, (std::vector<std::string>{"Level:1", "Level:4"}));
+}
+
 TEST(Slider, ChangeEventFiresOnlyWhenTheValueChanges) {
   struct Case {
     const char* what;
