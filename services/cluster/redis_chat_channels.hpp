@@ -7,9 +7,12 @@
 //
 // Exactly once, in order: a node delivers a channel's lines by id. A line whose id skips
 // one (the subscriber link dropped and came back) holds the later lines while the history
-// fills the gap from Redis; an id already delivered is not delivered again. Both links are
+// fills the gap from Redis; an id already delivered is not delivered again. Each line also
+// carries the store's epoch (set once per Redis life): a new one (Redis restarted without
+// its data, its ids from 1 again) starts the channel again from the new history. Both links are
 // polled from the node's loop (redis_link.hpp), like the room directory's.
 #include <map>
+#include <random>
 
 #include "services/chat_channels.hpp"
 #include "services/cluster/redis_link.hpp"
@@ -37,10 +40,15 @@ class RedisChatChannels final : public ChatChannels {
   RedisLink& lines() { return lines_; }
 
  private:
+  struct Line {
+    std::string epoch;
+    ChatMessage m;
+  };
   struct State {
+    std::string epoch;       // the store's life the ids below count in
     std::uint64_t last = 0;  // newest id delivered here
     bool filling = false;
-    std::vector<ChatMessage> waiting;
+    std::vector<Line> waiting;
   };
   void on_line(const std::string& pubsub_channel, const std::string& payload);
   void fill(const std::string& channel);
@@ -51,9 +59,11 @@ class RedisChatChannels final : public ChatChannels {
   RedisLink lines_;
   LocalSubscribers subs_;
   std::map<std::string, State> state_;
+  std::mt19937_64 rng_;  // epochs offered to a store that has none
 };
 
-// The stored form of a line: "<id> <sender bytes> <sender><name bytes> <name><text>".
-bool parse_chat_line(const std::string& channel, const std::string& payload, ChatMessage& out);
+// The stored form of a line: "<epoch> <id> <sender bytes> <sender><name bytes> <name><text>".
+bool parse_chat_line(const std::string& channel, const std::string& payload, ChatMessage& out,
+                     std::string* epoch = nullptr);
 
 }  // namespace hw::services::cluster

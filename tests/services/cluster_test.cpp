@@ -255,6 +255,13 @@ TEST_F(Cluster, WithoutRedisRoomsPlayOnAndTheLobbySaysSoUntilItIsBack) {
   ASSERT_TRUE(run_until([&] { return joined(d, "steady"); }, 5));
   watcher.client.join_lobby();
   ASSERT_TRUE(run_until([&] { return lists(watcher, "steady"); }, 3));
+  Chatter& says = chatter(0, "says");
+  Chatter& hears = chatter(1, "hears");
+  says.client->subscribe("globalChat");
+  hears.client->subscribe("globalChat");
+  ASSERT_TRUE(run_until([&] { return says.heard.subscribed && hears.heard.subscribed; }, 3));
+  says.client->publish("globalChat", "before");
+  ASSERT_TRUE(run_until([&] { return hears.heard.lines.size() == 1; }, 3));
 
   cluster_->kill_redis();
   ASSERT_TRUE(run_until([&] { return !watcher.rec.directory.empty(); }, 5));
@@ -292,6 +299,20 @@ TEST_F(Cluster, WithoutRedisRoomsPlayOnAndTheLobbySaysSoUntilItIsBack) {
       5))
       << e.rec.failed_code;
   EXPECT_EQ(a.client.players().size(), 3u);
+  // The chat starts again with the empty store's ids, and still reaches the other node.
+  // (Refused while that node's own chat links are not back yet: said again a second later.)
+  auto next_try = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run_until(
+      [&] {
+        if (std::chrono::steady_clock::now() >= next_try) {
+          next_try = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+          says.client->publish("globalChat", "after");
+        }
+        return hears.heard.lines.size() >= 2;
+      },
+      6));
+  EXPECT_EQ(hears.heard.lines[1].text, "after");
+  EXPECT_EQ(hears.heard.lines[1].id, 1u);
 }
 
 }  // namespace
