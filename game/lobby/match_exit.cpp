@@ -7,6 +7,7 @@
 #include "game/core/localised_label.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/lobby/multiplayer_menu.hpp"
+#include "net/wire.hpp"
 
 namespace hw::game {
 
@@ -29,6 +30,14 @@ constexpr const char* kLostDetail[4] = {
     "Quem criou a sala pode ter fechado o jogo",
     "Можливо, власник кімнати закрив гру",
 };
+constexpr const char* kRemoved[4] = {"Вас удалили из игры", "You were removed from the game", "Foi removido do jogo",
+                                     "Вас видалили з гри"};
+constexpr const char* kBannedDetail[4] = {"Ваш адрес или имя временно заблокированы на этом сервере",
+                                          "Your address or nickname is banned on this server for a while",
+                                          "O seu endereço ou nome está bloqueado neste servidor por algum tempo",
+                                          "Вашу адресу або ім'я тимчасово заблоковано на цьому сервері"};
+constexpr const char* kShutDown[4] = {"Сервер выключен", "The server was shut down", "O servidor foi desligado",
+                                      "Сервер вимкнено"};
 }  // namespace
 
 namespace {
@@ -56,23 +65,40 @@ void ConnectionLostPanel::on_rejoined() {
 
 const char* ConnectionLostPanel::message_text(Reason reason, int language_index) {
   const int i = language_index >= 0 && language_index < 4 ? language_index : 1;
-  return reason == Reason::Unreachable ? kUnreachable[i] : kLost[i];
+  switch (reason) {
+    case Reason::Unreachable: return kUnreachable[i];
+    case Reason::Removed: return kRemoved[i];
+    case Reason::ShutDown: return kShutDown[i];
+    default: return kLost[i];
+  }
 }
 
 const char* ConnectionLostPanel::detail_text(Reason reason, int language_index) {
   const int i = language_index >= 0 && language_index < 4 ? language_index : 1;
+  if (reason == Reason::Removed || reason == Reason::ShutDown) return "";
   return reason == Reason::Unreachable ? kUnreachableDetail[i] : kLostDetail[i];
 }
 
 void ConnectionLostPanel::on_disconnected(net::DisconnectCause cause, int code, const std::string& why) {
   if (cause == net::DisconnectCause::ClientRequest || cause == net::DisconnectCause::None) return;
-  const Reason reason = cause == net::DisconnectCause::ConnectFailed ? Reason::Unreachable : Reason::Lost;
+  Reason reason = cause == net::DisconnectCause::ConnectFailed ? Reason::Unreachable : Reason::Lost;
+  if (cause == net::DisconnectCause::DroppedByServer) {
+    if (code == net::code::kKicked || code == net::code::kBanned || code == net::code::kRoomClosedByOperator)
+      reason = Reason::Removed;
+    else if (code == net::code::kShuttingDown)
+      reason = Reason::ShutDown;
+  }
   world().log().warning(logcat::game, "Connection to the room service ended (" + std::string(net::to_string(cause)) +
                                           ", code " + std::to_string(code) + (why.empty() ? "" : ", " + why) + ")");
   // An unknown language code reads in English rather than in nothing.
   const int lang = keys::language_index(world().prefs()).value_or(1);
   if (engine::ui::Text* t = message.get()) t->set_text(message_text(reason, lang));
-  if (engine::ui::Text* t = detail.get()) t->set_text(detail_text(reason, lang));
+  // Why a player was put out is the server's to say: its words are the detail.
+  bool server_words = (reason == Reason::Removed || reason == Reason::ShutDown) && !why.empty();
+  std::string said = server_words ? why : std::string(detail_text(reason, lang));
+  // A ban is told before the welcome, where the server's words may not fit: the code says it.
+  if (code == net::code::kBanned && !server_words) said = kBannedDetail[lang >= 0 && lang < 4 ? lang : 1];
+  if (engine::ui::Text* t = detail.get()) t->set_text(said);
   if (engine::GameObject* p = panel.get()) p->set_active(true);
   else world().log().error(logcat::game, "ConnectionLostPanel on " + game_object().name() + ": panel is not set");
 }

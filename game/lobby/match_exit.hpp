@@ -27,7 +27,9 @@ class ConnectionLostPanel : public engine::NetworkBehaviour {
   engine::Ref<engine::ui::Text> detail;
 
   // What the panel says, by language index (Ru, Eng, Por, Ukr).
-  enum class Reason { Unreachable, Lost };
+  // Removed: the server's operator or the room's master put the player out (kicked, banned,
+  // room closed, server shut down); the detail line is then the server's own reason.
+  enum class Reason { Unreachable, Lost, Removed, ShutDown };
   static const char* message_text(Reason reason, int language_index);
   static const char* detail_text(Reason reason, int language_index);
   static const char* reconnecting_text(int language_index);
