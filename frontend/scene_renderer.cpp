@@ -147,16 +147,21 @@ void main() {
     uv = (a.x > a.y && a.x > a.z ? v_world.zy : a.y > a.z ? v_world.xz : v_world.xy) * u_uv_scale;
   }
   vec4 albedo = texture(u_albedo0, uv);
+#if DETAIL == 0
+  // Low quality reads no normal maps at all (the roughness is the material's).
+  vec4 nr = vec4(0.5, 0.5, 1.0, u_roughness);
+#else
   vec4 nr = texture(u_normal0, uv);
+#endif
   if (u_layers > 1) {
     float w1 = clamp(v_color.g, 0.0, 1.0), w2 = u_layers > 2 ? clamp(v_color.b, 0.0, 1.0) : 0.0;
     float w0 = max(1.0 - w1 - w2, 0.0);
     albedo = albedo * w0 + texture(u_albedo1, uv) * w1;
+    if (u_layers > 2) albedo += texture(u_albedo2, uv) * w2;
+#if DETAIL != 0
     nr = nr * w0 + texture(u_normal1, uv) * w1;
-    if (u_layers > 2) {
-      albedo += texture(u_albedo2, uv) * w2;
-      nr += texture(u_normal2, uv) * w2;
-    }
+    if (u_layers > 2) nr += texture(u_normal2, uv) * w2;
+#endif
   }
   vec4 base = u_color * albedo;
   if (u_cutout != 0) {
@@ -168,7 +173,6 @@ void main() {
   float rough = u_roughness;
 #if DETAIL == 0
   // Low quality leaves out the normal map (the albedo keeps the look) and the highlights.
-  if (u_has_maps != 0) rough = clamp(nr.a, 0.04, 1.0);
 #else
   if (u_has_maps != 0) {
     // The tangent frame from screen-space derivatives: no tangents needed in the meshes,

@@ -127,8 +127,9 @@ TreeMeshes generate_tree(TreeKind kind, std::uint32_t seed) {
       float len = height * (0.3f + n.hash01(7, static_cast<std::uint32_t>(i)) * 0.25f);
       Vec3 from = top - Vec3(0, n.hash01(8, static_cast<std::uint32_t>(i)) * trunk * 0.3f, 0);
       limb(wood, n, 200 + static_cast<std::uint32_t>(i), from, dir, len, r * 0.45f, 0.03f, 5, 3);
-      // A cluster of cards around the branch's outer half.
-      for (int c = 0; c < 7; ++c, ++k) {
+      // A cluster of cards around the branch's outer half (few and large: every card is
+      // overdraw a software rasteriser pays for).
+      for (int c = 0; c < 5; ++c, ++k) {
         float along = 0.45f + 0.55f * n.hash01(9, k);
         Vec3 at = from + dir * (len * along) +
                   Vec3(n.hash01(10, k) - 0.5f, n.hash01(11, k) - 0.3f, n.hash01(12, k) - 0.5f) * 2.0f;

@@ -95,13 +95,21 @@ RenderList build_render_list(World& world, const Camera& camera, float aspect) {
     list.items.push_back(std::move(item));
   }
 
+  // Beyond where the fog leaves 2 % of a surface's colour nothing of it shows.
+  float fog_reach = 1e9f;
+  const RenderSettings& look = list.settings;
+  if (look.fog && look.fog_density > 0) {
+    if (look.fog_mode == FogMode::ExponentialSquared) fog_reach = 1.978f / look.fog_density;
+    else if (look.fog_mode == FogMode::Exponential) fog_reach = 3.912f / look.fog_density;
+  }
+  if (look.fog && look.fog_mode == FogMode::Linear) fog_reach = std::max(look.fog_end_distance, 0.0f);
   for (MeshInstances* mi : world.find_objects_of_type<MeshInstances>()) {
     if (!mi->is_active_and_enabled() || !mi->mesh || mi->mesh->positions.empty()) continue;
     GameObject& o = mi->game_object();
     if (!camera.renders_layer(o.layer())) continue;
     Mat4 parent = o.transform().local_to_world();
     Bounds b = mi->mesh->bounds();
-    float reach = std::min(mi->cull_distance_m, preset.draw_distance_m);
+    float reach = std::min({mi->cull_distance_m, preset.draw_distance_m, fog_reach});
     bool casts = mi->shadow_casting == ShadowCasting::On;
     // Shadows of copies out of sight only matter close by (the shadow maps cover little).
     float shadow_reach = preset.shadow_distance_m;

@@ -29,9 +29,9 @@
 #include "game/match/match_names.hpp"
 #include "game/match/monster.hpp"
 #include "game/match/weeper.hpp"
-#include "game/scenes/night_look.hpp"
-#include "game/scenes/match_equipment.hpp"
 #include "game/scenes/match_death.hpp"
+#include "game/scenes/match_equipment.hpp"
+#include "game/scenes/night_look.hpp"
 #include "game/scenes/scene_builders.hpp"
 
 namespace hw::game::scenes {

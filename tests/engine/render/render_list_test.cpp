@@ -84,7 +84,7 @@ Light& add_light(Scene& s, const char* name, LightType type, Vec3 at, float inte
   return l;
 }
 
-// The low level keeps four lights: the sun and the flashlight next to the camera win over
+// The low level keeps three lights: the sun and the flashlight next to the camera win over
 // brighter lamps far away. It gives one shadow map, to the flashlight; the high level
 // gives the sun one too, and point lamps none.
 TEST(RenderList, LightBudgetOfTheQualityLevelKeepsTheNearestLights) {
@@ -95,10 +95,10 @@ TEST(RenderList, LightBudgetOfTheQualityLevelKeepsTheNearestLights) {
   s.phone->app().graphics.shadows = ShadowMode::All;
   s.phone->app().graphics.set_quality_level(0);
   auto list = build_render_list(s.phone.world(), *s.camera, 1.5f);
-  ASSERT_EQ(list.lights.size(), 4u);
+  ASSERT_EQ(list.lights.size(), 3u);
   EXPECT_EQ(list.lights[0].type, LightType::Directional);
   EXPECT_EQ(list.lights[1].type, LightType::Spot);
-  EXPECT_EQ(list.dropped_lights, 1);
+  EXPECT_EQ(list.dropped_lights, 2);
   EXPECT_EQ(list.shadow_lights, std::vector<int>{1});
   s.phone->app().graphics.set_quality_level(2);
   EXPECT_EQ(build_render_list(s.phone.world(), *s.camera, 1.5f).shadow_lights, (std::vector<int>{1, 0}));
