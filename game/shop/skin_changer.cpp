@@ -77,6 +77,10 @@ void SkinChanger::on_first_active() {
 
 void SkinChanger::update() {
   language = keys::get(world().prefs(), keys::kLanguage);
+  if (language != captions_language_) {
+    if (price_caption_) set_caption(priceText, *price_caption_);
+    if (prefix_caption_) set_caption(priceText2, *prefix_caption_);
+  }
   const int last = last_index();
   if (rightg) rightg->set_active(index < last);
   if (leftg) leftg->set_active(index > 0);
@@ -107,6 +111,7 @@ void SkinChanger::show_browsed() {
     set_interactable(!s.isChosen);
   } else {
     if (auto* label = priceText.get()) label->set_text(std::to_string(s.cost));
+    price_caption_.reset();
     set_shown(priceText2, true);
     if (!s.isChosen) set_caption(priceText2, Caption::BuyPrefix);
     set_interactable(true);
@@ -131,6 +136,7 @@ void SkinChanger::BuyButtonAction() {
   if (index < 0 || index >= static_cast<int>(info.size())) return;
   Skin& s = info[static_cast<std::size_t>(index)];
   if (auto* label = priceText.get()) label->set_text(std::to_string(s.cost));
+  price_caption_.reset();
 
   if (buy_interactable() && !s.inStock) {
     // The price is read back from the label, as the screen shows it.
@@ -184,6 +190,8 @@ void SkinChanger::set_caption(const engine::Ref<engine::ui::Text>& label, Captio
   auto* l = label.get();
   if (!l) return;
   if (auto t = shop_texts::caption(caption, language)) l->set_text(*t);
+  (l == priceText.get() ? price_caption_ : prefix_caption_) = caption;
+  captions_language_ = language;
 }
 
 void SkinChanger::set_shown(const engine::Ref<engine::ui::Text>& label, bool on) {

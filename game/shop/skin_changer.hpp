@@ -15,6 +15,7 @@
 // every new player owns, is owned again, so the player is never left without a skin and
 // a purchase always has a flag to store.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,12 @@ class SkinChanger : public engine::Component {
   void set_shown(const engine::Ref<engine::ui::Text>& label, bool on);
   void set_interactable(bool on);
   bool buy_interactable() const;
+
+  // The caption each label shows (none while it shows a price), so that a language chosen
+  // while the menu is open rewrites them; the menu is built before the first start's
+  // language window closes.
+  std::optional<shop_texts::Caption> price_caption_, prefix_caption_;
+  std::string captions_language_;
 };
 
 }  // namespace hw::game
