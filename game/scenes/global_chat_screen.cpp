@@ -3,6 +3,7 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas.hpp"
 #include "game/comms/global_chat.hpp"
+#include "game/core/back_key.hpp"
 #include "game/lobby/lan_games.hpp"
 #include "game/lobby/menu.hpp"
 #include "game/scenes/scene_context.hpp"
@@ -56,9 +57,13 @@ void add_global_chat_screen(SceneContext& ctx, GameObject& button_parent) {
   GameObject& screen = make_panel(canvas, "GlobalChatScreen");
   Menu& menu = closable(screen);
   GameObject& frame = make_rect(screen, "GlobalChatFrame", Place{{0.5f, 0.5f}, {900, 600}, {0, 0}});
+  // Opaque like the LAN games screen's: the menu's buttons behind it do not show through.
+  frame.add_component<ui::Image>().color = engine::Color(0.1f, 0.11f, 0.14f, 0.98f);
   make_localised_label(frame, "GlobalChatTitle", kTitle, Place{{0.5f, 1}, {600, 60}, {0, -30}});
   fill(ctx, frame, {900, 600}, 28);
   bind_click(make_button(frame, "GlobalChatCloseButton", kClose, Place{{1, 1}, {180, 60}, {-95, -30}}), menu, "Close");
+  // Escape closes it, as it does the menu's other screens.
+  screen.add_component<BackKey>().on_back.add_call(menu, "Close");
   bind_click(make_button(button_parent, "GlobalChatButton", kTitle, Place{{1, 0}, {300, 70}, {-170, 150}}), menu,
              "Open");
   screen.set_active(false);

@@ -5,6 +5,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
+#include "game/core/back_key.hpp"
 #include "game/lobby/lan_games.hpp"
 #include "game/lobby/menu.hpp"
 #include "game/scenes/scene_context.hpp"
@@ -42,6 +43,8 @@ void add_lan_games_screen(SceneContext& ctx, GameObject& button_parent) {
   bind_click(make_button(frame, "LanGamesRefreshButton", kRefresh, Place{{0.5f, 0}, {240, 60}, {0, 45}}), games,
              "Search");
   bind_click(make_button(frame, "LanGamesCloseButton", kClose, Place{{1, 1}, {180, 60}, {-95, -30}}), menu, "Close");
+  // Escape closes it, as it does the menu's other screens.
+  screen.add_component<BackKey>().on_back.add_call(menu, "Close");
   bind_click(make_button(button_parent, "LanGamesButton", kTitle, Place{{1, 0}, {300, 70}, {-170, 240}}), menu, "Open");
   screen.set_active(false);
 }
