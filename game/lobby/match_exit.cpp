@@ -85,8 +85,7 @@ void ConnectionLostPanel::on_disconnected(net::DisconnectCause cause, int code, 
   if (cause == net::DisconnectCause::DroppedByServer) {
     if (code == net::code::kKicked || code == net::code::kBanned || code == net::code::kRoomClosedByOperator)
       reason = Reason::Removed;
-    else if (code == net::code::kShuttingDown)
-      reason = Reason::ShutDown;
+    else if (code == net::code::kShuttingDown) reason = Reason::ShutDown;
   }
   world().log().warning(logcat::game, "Connection to the room service ended (" + std::string(net::to_string(cause)) +
                                           ", code " + std::to_string(code) + (why.empty() ? "" : ", " + why) + ")");
