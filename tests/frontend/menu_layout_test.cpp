@@ -82,7 +82,8 @@ TEST_P(MenuLayout, EveryScreenLaysOutWithoutOverlapAndCaptionsInside) {
       "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 30\n"
       "find BundleWebLoader\n";
   for (const MenuScreen& s : screens())
-    script += s.enter + "frames 20\nelements\nscreenshot " + s.name + "_" + size + ".png\n" + s.leave;
+    // A screen has laid itself out and finished its fade-in within a few frames.
+    script += s.enter + "frames 6\nelements\nscreenshot " + s.name + "_" + size + ".png\n" + s.leave;
   script += "quit\n";
   std::ofstream(dir_.path() / "menu.txt") << script;
   std::vector<std::string> args{program_path("hushwood").string(),

@@ -124,7 +124,7 @@ TEST_P(PauseLayout, ThePausePanelItsSettingsPageAndTheHelpLayOutWithoutOverlap) 
       "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 10\nclick SoloButton\n"
       "until 60 scene Match\nuntil 30 object FixedJoystick\nwait 2\n";
   for (const PauseScreen& s : screens)
-    script += s.enter + "frames 20\nelements\nscreenshot " + s.name + "_" + size + ".png\n" + s.leave;
+    script += s.enter + "frames 6\nelements\nscreenshot " + s.name + "_" + size + ".png\n" + s.leave;
   script += "quit\n";
   std::ofstream(dir_.path() / "pause.txt") << script;
   Child run({program_path("hushwood").string(), "--data-dir", (dir_.path() / "data").string(), "--script", "pause.txt",

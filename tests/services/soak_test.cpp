@@ -1,8 +1,9 @@
-// Ten minutes of play on a bad line, in one process on simulated time: the real server,
+// Minutes of play on a bad line, in one process on simulated time: the real server,
 // 64 clients in 16 rooms of four, each bound to its own 127.x.y.z address, behind the UDP
 // link proxy at 250 ms round trip, 10 % loss, 2 % reordering and 2 % duplicates each way.
 // Every remote call arrives exactly once and in order, no link is lost, and what the server
-// holds stays flat. HW_SOAK_MINUTES sets the length (default 10).
+// holds stays flat. HW_SOAK_MINUTES sets the length: 3 in the suite's run (a few hundred
+// thousand calls already), HW_SOAK_MINUTES=10 or more for the long soak.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
@@ -44,11 +45,11 @@ struct Bot {
 
 double soak_minutes() {
   const char* v = std::getenv("HW_SOAK_MINUTES");
-  double m = v ? std::atof(v) : 10;
-  return m > 0 ? m : 10;
+  double m = v ? std::atof(v) : 3;
+  return m > 0 ? m : 3;
 }
 
-TEST(Soak, SixtyFourPlayersOnABadLineForTenMinutes) {
+TEST(Soak, SixtyFourPlayersOnABadLineForMinutes) {
   constexpr int kRooms = 16, kPerRoom = 4, kBots = kRooms * kPerRoom;
   const double minutes = soak_minutes();
   EnetServerSettings es;

@@ -4,9 +4,9 @@
 
 namespace hw::test {
 
-RoomFixture::RoomFixture(float frame_time_s) : frame_time_(frame_time_s) {
+RoomFixture::RoomFixture(float frame_time_s, services::RoomServerSettings server_settings) : frame_time_(frame_time_s) {
   server_transport_ = hub_.server();
-  server_ = std::make_unique<services::RoomServer>(*server_transport_, directory_);
+  server_ = std::make_unique<services::RoomServer>(*server_transport_, directory_, std::move(server_settings));
 }
 
 RoomFixture::~RoomFixture() {

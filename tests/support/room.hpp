@@ -39,7 +39,7 @@ class SwitchableDirectory final : public services::RoomDirectory {
 
 class RoomFixture {
  public:
-  explicit RoomFixture(float frame_time_s = 1.0f / 60.0f);
+  explicit RoomFixture(float frame_time_s = 1.0f / 60.0f, services::RoomServerSettings server_settings = {});
   ~RoomFixture();
 
   // A new phone whose network client is connected (welcome received) under `nickname`.

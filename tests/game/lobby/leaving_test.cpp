@@ -149,7 +149,11 @@ TEST(Leaving, AnUnreachableRegionShowsAnErrorWithAWayBack) {
 }
 
 TEST(Leaving, WhenTheServerGoesTheMatchSaysSoAndLeadsBackToTheMenu) {
-  GamePhones g;
+  // The client tries to get its seat back for as long as the server keeps it: 5 s here, not
+  // the default minute, so the give-up comes soon (the same road).
+  services::RoomServerSettings server;
+  server.rejoin_ttl_s = 5;
+  GamePhones g(server);
   bool cut = false;
   test::Phone& ann = g.browsing("ann");
   test::Phone& bob = g.browsing("bob", [&](engine::World& w) {

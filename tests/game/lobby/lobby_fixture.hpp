@@ -76,6 +76,8 @@ inline std::vector<AvatarView> avatars(test::Phone& p) {
 
 class GamePhones {
  public:
+  GamePhones() = default;
+  explicit GamePhones(services::RoomServerSettings server) : room(1.0f / 60.0f, std::move(server)) {}
   test::RoomFixture room;
   std::map<std::string, net::ClientSettings> asked;  // what each lobby connected with
 
