@@ -578,8 +578,11 @@ hw::Expected<WorkshopBuild, std::string> build_workshop(eng::World& world, const
         eng::add_primitive(look, eng::PrimitiveType::Cube, m).shadow_casting = eng::ShadowCasting::Off;
       }
       track(world, doc);
-      // Daylight over the garage and the track.
+      // Daylight over the garage and the track. The look starts afresh: a scene switch keeps
+      // what the builder leaves alone, and the menu's night grade (blue filter, greyed
+      // colours, dark edges) would turn the paint of the cars into something else.
       auto& look = world.shared<eng::RenderSettings>();
+      look = eng::RenderSettings{};
       look.fog = false;
       look.ambient_light = {0.42f, 0.44f, 0.48f};
       look.background_color = {0.55f, 0.68f, 0.85f};

@@ -9,6 +9,8 @@
 #include <set>
 
 #include "engine/core/game_object.hpp"
+#include "engine/render/render_settings.hpp"
+#include "game/scenes/night_look.hpp"
 #include "game/workshop/car_constructor_core.hpp"
 #include "game/workshop/parameters_keeper.hpp"
 #include "game/workshop/workshop_data.hpp"
@@ -132,6 +134,22 @@ TEST(WorkshopScene, ShippedCarsRaceOrSayWhatIsMissing) {
   EXPECT_TRUE(belt->game_object().active_in_hierarchy());
   g.core->RaceModeInitialize();
   EXPECT_EQ(g.core->TextToShow, "The engine needs CylinderHeadCover to be installed!");
+}
+
+// The menu behind the workshop is a night forest; its grade must not follow the player
+// into the garage, where the paint of a car has to read as painted.
+TEST(WorkshopScene, EnteredFromTheNightMenuTheGarageIsInPlainDaylight) {
+  test::Phone phone;
+  scenes::add_night(phone.world());
+  register_workshop_scene(phone.world(), data_file());
+  ASSERT_TRUE(phone->scenes().load(kWorkshopSceneIndex));
+  phone.frames(2);
+  const auto& look = phone.world().shared<eng::RenderSettings>();
+  EXPECT_FALSE(look.fog);
+  EXPECT_EQ(look.grade_filter, eng::Vec3(1, 1, 1));
+  EXPECT_FLOAT_EQ(look.grade_saturation, 1.0f);
+  EXPECT_FLOAT_EQ(look.vignette, 0.0f);
+  EXPECT_GT(look.ambient_light.r, 0.3f);
 }
 
 TEST(WorkshopScene, BrokenEntriesAreLeftOutAndNamed) {
