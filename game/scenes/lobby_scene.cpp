@@ -1,5 +1,6 @@
 #include "engine/core/world.hpp"
 #include "engine/network/network_view.hpp"
+#include "game/lobby/empty_list_note.hpp"
 #include "game/lobby/lan_games.hpp"
 #include "game/lobby/launcher.hpp"
 #include "game/lobby/menu.hpp"
@@ -82,6 +83,14 @@ void build_lobby_scene(SceneContext& ctx) {
   bind_click(make_button(fo, "RandomButton", kRandom, at(-380, -60)), launcher, "JoinRandomRoomS");
   GameObject& rooms = make_list(fo, "RoomList", Place{{0.5f, 0.5f}, {640, 520}, {250, 0}});
   launcher.roomListContent = rooms.ref();
+  auto& empty_rooms = fo.add_component<EmptyListNote>();
+  empty_rooms.list = rooms.ref();
+  empty_rooms.note = make_localised_label(fo, "NoRoomsText",
+                                          Texts{"Комнат пока нет: создайте свою", "No rooms yet: create one",
+                                                "Ainda não há salas: crie uma", "Кімнат поки немає: створіть свою"},
+                                          Place{{0.5f, 0.5f}, {600, 80}, {250, 0}})
+                         .game_object()
+                         .ref();
   // Back to the main menu outside a room: the return screen, whose arrival disconnects.
   auto& back = w.create_object("MultiplayerMenu").add_component<MultiplayerMenu>();
   bind_click(make_button(fo, "BackToMenuButton", kBack, at(-380, -250)), back, "DisconnectPlayer");
