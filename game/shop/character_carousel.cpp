@@ -2,6 +2,29 @@
 
 namespace hw::game {
 
+namespace {
+
+// Steps the chooser an arrow at a time toward character `target`; a step that changes
+// nothing (the first or last character) ends the walk.
+void walk(vuborpersonaja& v, int target) {
+  while (v.i != target) {
+    const int before = v.i;
+    if (v.i < target) v.ArrowRight();
+    else v.ArrowLeft();
+    if (v.i == before) break;
+  }
+}
+
+}  // namespace
+
+void CharacterCarousel::declare_methods(engine::MethodTable& t) { t.add("ShowCard", &CharacterCarousel::ShowCard); }
+
+// The chooser moves first; the next frame brings the tapped card to the centre as after
+// an arrow.
+void CharacterCarousel::ShowCard(std::int32_t k) {
+  if (vuborpersonaja* v = chooser.get()) walk(*v, k);
+}
+
 void CharacterCarousel::update() {
   SnapCarousel* c = carousel.get();
   vuborpersonaja* v = chooser.get();
@@ -17,13 +40,7 @@ void CharacterCarousel::update() {
   }
   // The carousel moved: step the chooser toward the card in the centre, an arrow at a
   // time; a step that changes nothing (the chooser's last character) ends the walk.
-  const int target = c->minButtonNum;
-  while (v->i != target) {
-    const int before = v->i;
-    if (v->i < target) v->ArrowRight();
-    else v->ArrowLeft();
-    if (v->i == before) break;
-  }
+  walk(*v, c->minButtonNum);
   agreed_ = v->i;
 }
 

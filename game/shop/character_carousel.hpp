@@ -4,8 +4,12 @@
 // (the carousel's nearest button) is walked to by the chooser's own arrow steps, so the
 // shown model, the arrows, the select button and the marker change exactly as the arrows
 // change them, and the select button stores the character in the centre. A tap on the
-// chooser's arrows moves the carousel to the new character in turn.
+// chooser's arrows moves the carousel to the new character in turn, and so does a tap on
+// a card (the chooser steps to it as its arrows would).
+#include <cstdint>
+
 #include "engine/core/component.hpp"
+#include "engine/core/methods.hpp"
 #include "engine/core/ref.hpp"
 #include "game/shop/snap_scrolling.hpp"
 #include "game/shop/vuborpersonaja.hpp"
@@ -16,6 +20,11 @@ class CharacterCarousel : public engine::Component {
  public:
   engine::Ref<SnapCarousel> carousel;
   engine::Ref<vuborpersonaja> chooser;
+
+  // Bound to card k's click.
+  void ShowCard(std::int32_t k);
+
+  static void declare_methods(engine::MethodTable& t);
 
  protected:
   void update() override;

@@ -220,7 +220,7 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
   world.build([&] {
     GameObject& panel = screen_panel(world, parent, "CharacterChooser");
     chooser = &panel.add_component<vuborpersonaja>();
-    localised_label(world, panel, "Title", {{0.5f, 0.82f}, {600, 80}, {0, 0}},
+    localised_label(world, panel, "Title", {{0.5f, 0.87f}, {600, 80}, {0, 0}},
                     {"ПЕРСОНАЖ", "CHARACTER", "PERSONAGEM", "ПЕРСОНАЖ"});
     GameObject& models = world.create_object("Characters", &panel);
     models.transform().set_position(settings.position);
@@ -245,10 +245,10 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
     chooser->ButtonSelectCharacter = select.ref();
     chooser->TextSelectCharacter = marker.ref();
 
-    // A card per character in the colour of its model, between the arrows and the select
-    // button. The row is as wide as the cards can travel, so every card stays in sight
-    // (and inside the window) wherever the carousel rests: one outside the scroll area
-    // would be hidden yet still take taps.
+    // A card per character in the colour of its model, in a row under the title. The row
+    // is as wide as the cards can travel, so every card stays in sight and takes taps
+    // wherever the carousel rests: one outside the scroll area would be drawn but refuse
+    // taps.
     CarouselSettings cards;
     cards.name = "CharacterCarousel";
     cards.captions.clear();
@@ -260,11 +260,18 @@ vuborpersonaja& build_character_chooser(World& world, GameObject& parent, const 
     cards.button_size = {150, 100};
     cards.font_size = 44;
     const float travel = cards.spacing_px * static_cast<float>(std::max(settings.characters - 1, 0));
-    cards.at = {{0.5f, 0.32f}, {2 * travel + cards.button_size.x + 20, 120}, {0, 0}};
+    // Above the model (under the title), so the model stands in full view between the
+    // arrows with the select button at its feet.
+    cards.at = {{0.5f, 0.7f}, {2 * travel + cards.button_size.x + 20, 120}, {0, 0}};
+    cards.frame_only = true;
     SnapCarousel& carousel = build_snap_carousel(world, panel, cards);
     auto& link = panel.add_component<CharacterCarousel>();
     link.carousel = carousel.ref<SnapCarousel>();
     link.chooser = chooser->ref<vuborpersonaja>();
+    // A tap on a card shows that character, as the arrows would step to it.
+    for (std::size_t k = 0; k < carousel.bttn.size(); ++k)
+      button_of(*carousel.bttn[k])
+          .on_click.add_call(link, "ShowCard", {engine::CallValue{static_cast<std::int32_t>(k)}});
   });
   return *chooser;
 }
@@ -274,6 +281,16 @@ SnapCarousel& build_snap_carousel(World& world, GameObject& parent, const Carous
   world.build([&] {
     GameObject& area = ui::make_image(world, parent, settings.name, settings.at);
     const Vec2 view = settings.at.size;
+    if (settings.frame_only) {
+      // The area stays a (clear) target so a drag anywhere along the row moves it.
+      area.get_component<ui::Image>()->color.a = 0.0f;
+      GameObject& slot = ui::make_image(
+          world, area, settings.name + " Slot",
+          {{0.5f, 0.5f}, {settings.button_size.x + 16, std::min(settings.button_size.y + 16, view.y)}, {0, 0}});
+      auto& frame = *slot.get_component<ui::Image>();
+      frame.color = {1.0f, 1.0f, 1.0f, 0.35f};
+      frame.raycast_target = false;
+    }
     // Wide enough that a drag can bring any button to the centre and the content still
     // covers the area (the scroll area never shows past its content's edges).
     const float reach =

@@ -77,6 +77,9 @@ struct CarouselSettings {
   engine::Vec2 button_size{240, 240};
   int font_size = 40;               // of the buttons' captions
   std::vector<engine::Vec4> tints;  // button k's colour, where given
+  // No bar behind the buttons, only a frame round the centre slot: a bar as wide as the
+  // buttons travel is mostly empty wherever the carousel rests.
+  bool frame_only = false;
 };
 
 SnapCarousel& build_snap_carousel(engine::World& world, engine::GameObject& parent,

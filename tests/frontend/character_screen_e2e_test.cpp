@@ -1,5 +1,5 @@
 // End to end in the real client: the character screen's carousel and chooser move
-// together on the player's taps, and the chosen character survives a restart, with the
+// together on the player's taps (on a card or an arrow), and the chosen character survives a restart, with the
 // carousel opening on it.
 #include <gtest/gtest.h>
 
@@ -36,26 +36,32 @@ std::string run_client(TempDir& dir, const std::string& name, const std::string&
   return c.out();
 }
 
-TEST(CharacterScreenE2E, ArrowMovesTheCarouselSelectStoresItAndARestartOpensOnIt) {
+TEST(CharacterScreenE2E, CardAndArrowMoveTheCarouselSelectStoresItAndARestartOpensOnIt) {
   TempDir dir;
   std::string out = run_client(dir, "first",
                                "prefs set ChooseLanguage int 1\nframes 10\nclick OpenCharacters\nframes 20\nelements\n"
-                               "click ArrowToRight\nframes 40\nelements\nclick ButtonSelectCharacter\nframes 2\n"
+                               "click \"CharacterCarousel Button3\"\nframes 40\nelements\n"
+                               "click ArrowToLeft\nframes 40\nelements\nclick ButtonSelectCharacter\nframes 2\n"
                                "prefs get CurrentCharacter\nquit\n");
   auto listings = element_listings(out);
-  ASSERT_EQ(listings.size(), 2u) << out;
+  ASSERT_EQ(listings.size(), 3u) << out;
   EXPECT_NEAR(centre_x(listings[0], "CharacterCarousel Button0"), middle(listings[0]), 1.0f)
       << "a first start opens on character 1\n"
       << out;
-  EXPECT_NEAR(centre_x(listings[1], "CharacterCarousel Button1"), middle(listings[1]), 1.0f)
-      << "the arrow brought the next card to the centre\n"
+  // The right arrow is hidden on the last character; the left one stands as far from the middle.
+  EXPECT_NEAR(centre_x(listings[1], "CharacterCarousel Button3"), centre_x(listings[1], "ArrowToLeft") * 0.5f / 0.2f,
+              1.0f)
+      << "a tap on card 4 brought it to the centre\n"
       << out;
-  EXPECT_NE(out.find("> prefs get CurrentCharacter: int 1"), std::string::npos) << out;
+  EXPECT_NEAR(centre_x(listings[2], "CharacterCarousel Button2"), middle(listings[2]), 1.0f)
+      << "the arrow brought the card before it to the centre\n"
+      << out;
+  EXPECT_NE(out.find("> prefs get CurrentCharacter: int 2"), std::string::npos) << out;
 
   out = run_client(dir, "again", "frames 10\nclick OpenCharacters\nframes 20\nelements\nquit\n");
   listings = element_listings(out);
   ASSERT_EQ(listings.size(), 1u) << out;
-  EXPECT_NEAR(centre_x(listings[0], "CharacterCarousel Button1"), middle(listings[0]), 1.0f)
+  EXPECT_NEAR(centre_x(listings[0], "CharacterCarousel Button2"), middle(listings[0]), 1.0f)
       << "the carousel opens on the stored character\n"
       << out;
   EXPECT_EQ(std::count_if(listings[0].begin(), listings[0].end(),

@@ -92,6 +92,7 @@ TEST(ShopInScenes, MenuOpensOneScreenAtATimeAndShowsTheStoredBalance) {
 TEST(ShopInScenes, CharacterCarouselDragsToTheNextCharacterAndSelectStoresIt) {
   Phone p;
   keys::set(p.prefs(), keys::kCurrentCharacter, 1);
+  keys::set_flag(p.prefs(), keys::kChooseLanguage);  // past the first start's language window
   register_scenes(p.world(), settings());
   add_shop_to_scenes(p.world());
   enter(p, scene_index::kMenu);
@@ -149,6 +150,25 @@ TEST(ShopInScenes, CharacterCarouselDragsToTheNextCharacterAndSelectStoresIt) {
   EXPECT_EQ(shown(), 1);
   EXPECT_TRUE(active(p, "ButtonSelectCharacter"));
   EXPECT_EQ(p.prefs().get_int("CurrentCharacter"), 2);
+
+  // A tap on a card shows its character and brings the card to the centre; a tap on the
+  // stored one shows its marker again.
+  struct Case {
+    int card;
+    bool marker;
+  };
+  for (const Case& c : {Case{3, false}, Case{0, false}, Case{2, true}}) {
+    tap(p, "CharacterCarousel Button" + std::to_string(c.card));
+    p.run(0.5);
+    EXPECT_EQ(chooser.i, c.card);
+    EXPECT_EQ(shown(), c.card);
+    EXPECT_EQ(carousel->minButtonNum, c.card);
+    ASSERT_TRUE(ui::element_center(p.world(), "CharacterCarousel Button" + std::to_string(c.card), centred));
+    EXPECT_NEAR(centred.x, one.x, 0.5f) << "card " << c.card << " rests at the centre";
+    EXPECT_EQ(active(p, "TextSelectCharacter"), c.marker) << c.card;
+    EXPECT_EQ(active(p, "ButtonSelectCharacter"), !c.marker) << c.card;
+  }
+  EXPECT_EQ(p.prefs().get_int("CurrentCharacter"), 2) << "a tap on a card stores nothing";
 }
 
 TEST(ShopInScenes, MenuShowsTheStoredSkinBeforeTheShopIsOpened) {
