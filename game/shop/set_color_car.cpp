@@ -4,6 +4,7 @@
 #include "engine/core/world.hpp"
 #include "engine/network/network_system.hpp"
 #include "engine/network/network_view.hpp"
+#include "engine/render/render_settings.hpp"
 
 namespace hw::game {
 
@@ -82,5 +83,26 @@ void SetColorCarNet::on_first_active() {
 // ---- rotateCar ----
 
 void rotateCar::update() { transform().rotate(rot * Speed * world().time().delta_time(), engine::Space::Self); }
+
+// ---- ShowroomLook ----
+
+void ShowroomLook::on_enabled() {
+  auto& look = world().shared<engine::RenderSettings>();
+  if (!holding) {
+    kept_filter = look.grade_filter;
+    kept_saturation = look.grade_saturation;
+    holding = true;
+  }
+  look.grade_filter = {1, 1, 1};
+  look.grade_saturation = 1.0f;
+}
+
+void ShowroomLook::on_disabled() {
+  if (!holding) return;
+  auto& look = world().shared<engine::RenderSettings>();
+  look.grade_filter = kept_filter;
+  look.grade_saturation = kept_saturation;
+  holding = false;
+}
 
 }  // namespace hw::game

@@ -75,4 +75,18 @@ class rotateCar : public engine::Component {
   void update() override;
 };
 
+// While the colour screen is open the scene's grade is left out (no blue filter, colours
+// not greyed): the night grade would show every paint as a brownish grey. The grade in
+// force when the screen opened comes back when it closes.
+class ShowroomLook : public engine::Component {
+ public:
+  engine::Vec3 kept_filter{1, 1, 1};
+  float kept_saturation = 1.0f;
+  bool holding = false;
+
+ protected:
+  void on_enabled() override;
+  void on_disabled() override;
+};
+
 }  // namespace hw::game

@@ -7,6 +7,7 @@
 #include "engine/core/world.hpp"
 #include "engine/network/network_view.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -330,6 +331,7 @@ SetColorCar& build_colour_screen(World& world, GameObject& parent, const ColourS
   world.build([&] {
     GameObject& panel = screen_panel(world, parent, "CarColours");
     painter = &panel.add_component<SetColorCar>();
+    panel.add_component<ShowroomLook>();
     for (std::size_t k = 0; k < kCarColours.size(); ++k) {
       const CarColour& c = kCarColours[k];
       const float x = 0.1f + 0.8f * static_cast<float>(k) / static_cast<float>(kCarColours.size() - 1);
@@ -351,6 +353,14 @@ SetColorCar& build_colour_screen(World& world, GameObject& parent, const ColourS
     roof.transform().set_local_scale({1.6f, 0.5f, 2.0f});
     painter->ColorRed1 = engine::add_primitive(body, engine::PrimitiveType::Cube).ref<engine::MeshRenderer>();
     painter->ColorRed2 = engine::add_primitive(roof, engine::PrimitiveType::Cube).ref<engine::MeshRenderer>();
+    // Beside the car, not on it: the car turns, the lamp stays where the viewer is.
+    GameObject& lamp = world.create_object("ColourCarLamp", &panel);
+    lamp.transform().set_position(settings.car_position + settings.lamp_offset);
+    auto& light = lamp.add_component<engine::Light>();
+    light.type = engine::LightType::Point;
+    light.color = {1.0f, 0.95f, 0.88f};
+    light.intensity = settings.lamp_intensity;
+    light.range = settings.lamp_range;
   });
   return *painter;
 }

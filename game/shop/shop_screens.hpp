@@ -89,6 +89,11 @@ struct ColourScreenSettings {
   engine::Vec3 car_position{0, 0.4f, 0};
   float turn_speed = 1.0f;
   engine::Vec3 turn_rot{0, 30, 0};  // degrees per second
+  // A warm lamp above the car, on the viewer's side: the night's blue moonlight alone turns
+  // every paint grey-brown, and the screen is there to show the paint.
+  engine::Vec3 lamp_offset{0, 2.2f, -2.5f};
+  float lamp_intensity = 1.6f;
+  float lamp_range = 7.0f;
 };
 
 SetColorCar& build_colour_screen(engine::World& world, engine::GameObject& parent,

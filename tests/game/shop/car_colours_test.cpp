@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/network/network_system.hpp"
+#include "engine/render/render_settings.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/shop/shop_screens.hpp"
@@ -84,6 +85,27 @@ TEST(CarColours, TurntableTurnsAboutItsOwnAxes) {
   car->transform().set_local_euler_angles({0, 0, 0});
   s.phone.run(1.0);
   EXPECT_NEAR(car->transform().local_euler_angles().y, 60.0f, 1.5f);
+}
+
+// The night's grade would show every paint greyed and blue; the open screen leaves it out
+// and closing the screen gives the scene its own grade back.
+TEST(CarColours, TheOpenScreenShowsPaintUngradedAndClosingRestoresTheNightGrade) {
+  Phone phone;
+  auto& look = phone.world().shared<engine::RenderSettings>();
+  look.grade_filter = {0.86f, 0.95f, 1.12f};
+  look.grade_saturation = 0.62f;
+  SetColorCar* painter = nullptr;
+  phone->build([&] { painter = &build_colour_screen(phone.world(), ui::make_canvas(phone.world(), "Canvas")); });
+  phone.frame();
+  EXPECT_EQ(look.grade_filter, engine::Vec3(1, 1, 1));
+  EXPECT_FLOAT_EQ(look.grade_saturation, 1.0f);
+  painter->game_object().set_active(false);
+  phone.frame();
+  EXPECT_EQ(look.grade_filter, engine::Vec3(0.86f, 0.95f, 1.12f));
+  EXPECT_FLOAT_EQ(look.grade_saturation, 0.62f);
+  painter->game_object().set_active(true);
+  phone.frame();
+  EXPECT_FLOAT_EQ(look.grade_saturation, 1.0f);
 }
 
 // ---- the networked car ----
