@@ -133,8 +133,9 @@ void HouseVideoProvider::build_panel(World& w) {
       block(w, trees, "Trunk" + std::to_string(i), {0.5f, 0.0f}, {26, h}, {x, h * 0.5f}, bark);
       block(w, trees, "Crown" + std::to_string(i), {0.5f, 0.0f}, {110, 120}, {x, h}, crown);
     }
-    // The Weeper among the trees: it comes closer as the clip runs.
-    GameObject& weeper = ui::make_rect(w, sky, "HouseVideoWeeper", {{0.35f, 0.0f}, {60, 300}, {0, 150}});
+    // The Weeper among the trees: it comes closer as the clip runs, off to the left, where
+    // even at its nearest its head stays clear of the title and the tagline.
+    GameObject& weeper = ui::make_rect(w, sky, "HouseVideoWeeper", {{0.16f, 0.0f}, {60, 300}, {0, 150}});
     block(w, weeper, "Body", {0.5f, 0.0f}, {60, 240}, {0, 120}, Color(0.72f, 0.7f, 0.66f, 1));
     block(w, weeper, "Head", {0.5f, 0.0f}, {46, 56}, {0, 270}, Color(0.8f, 0.78f, 0.74f, 1));
     block(w, weeper, "Eyes", {0.5f, 0.0f}, {30, 8}, {0, 276}, Color(0.05f, 0.02f, 0.02f, 1));

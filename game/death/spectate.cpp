@@ -11,6 +11,7 @@
 #include "game/avatar/avatar_template.hpp"
 #include "game/core/tags.hpp"
 #include "game/match/local_avatar.hpp"
+#include "game/match/match_end.hpp"
 
 namespace hw::game {
 
@@ -48,6 +49,11 @@ std::vector<GameObject*> DeadSpectator::living_others() const {
   return out;
 }
 
+bool DeadSpectator::match_over() const {
+  auto* end = world().find_object_of_type<MatchEnd>();
+  return end && end->ended();
+}
+
 void DeadSpectator::on_first_active() {
   if (GameObject* c = camera.get()) c->set_active(false);
   show_buttons();
@@ -55,7 +61,7 @@ void DeadSpectator::on_first_active() {
 
 void DeadSpectator::show_buttons() {
   const bool dead = local_dead();
-  if (GameObject* b = spectateButton.get()) b->set_active(dead);
+  if (GameObject* b = spectateButton.get()) b->set_active(dead && (spectating() || !living_others().empty()));
   for (auto* r : {&previousButton, &nextButton})
     if (GameObject* b = r->get()) b->set_active(dead && spectating());
   if (engine::ui::Text* t = watching.get()) t->game_object().set_active(dead && spectating());
@@ -98,6 +104,13 @@ void DeadSpectator::stop() {
 }
 
 void DeadSpectator::update() {
+  if (match_over()) {
+    if (spectating()) stop();
+    if (auto* c = game_object().get_component<engine::ui::Canvas>()) c->set_enabled(false);
+    // The death panel's own delayed steps may still switch it on: kept off every frame.
+    if (engine::ui::Canvas* c = deathPanel.get()) c->set_enabled(false);
+    return;
+  }
   if (spectating() && !local_dead()) {
     stop();  // revived: the player's own view again
     return;

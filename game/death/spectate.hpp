@@ -8,12 +8,18 @@
 // or a revival gives the player their own view back. Buttons rather than taps on the
 // world, so no tap meant for watching reaches the rays that pick items up or hide.
 //
+// "Spectate" shows only while there is someone living to watch: with every other player
+// dead too, a button that does nothing would only puzzle. Once the match is over (won, or
+// lost with everyone dead), the end screen is the only thing to press: this HUD and the
+// death panel go away.
+//
 // The spectator camera draws over the avatar's own (a higher depth) and is not tagged as
 // the main camera, so every ray that starts at the player's camera still starts there.
 #include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace hw::engine {
@@ -28,8 +34,9 @@ class DeadSpectator : public engine::Component {
   engine::Ref<engine::GameObject> spectateButton;
   engine::Ref<engine::GameObject> previousButton;
   engine::Ref<engine::GameObject> nextButton;
-  engine::Ref<engine::GameObject> camera;  // the spectator camera, off until watching
-  engine::Ref<engine::ui::Text> watching;  // the watched player's name, shown while watching
+  engine::Ref<engine::GameObject> camera;      // the spectator camera, off until watching
+  engine::Ref<engine::ui::Text> watching;      // the watched player's name, shown while watching
+  engine::Ref<engine::ui::Canvas> deathPanel;  // "CanvasDie", put away with this HUD when the match ends
 
   void Spectate();
   void Previous();
@@ -46,6 +53,7 @@ class DeadSpectator : public engine::Component {
 
  private:
   bool local_dead() const;
+  bool match_over() const;
   std::vector<engine::GameObject*> living_others() const;
   void step(int by);
   void stop();

@@ -79,7 +79,8 @@ void add_death_and_revival(SceneContext& ctx, const MatchLevel& level) {
                                     Place{{0.5f, 1.0f}, {220, 76}, {-260, -140}}, watch, "Previous")
                              .game_object()
                              .ref();
-  watch.watching = make_label(hud, "WatchingName", "", Place{{0.5f, 1.0f}, {300, 36}, {0, -78}}, 26).ref<ui::Text>();
+  // Whose eyes: under the death panel, clear of the buttons along the top.
+  watch.watching = make_label(hud, "WatchingName", "", Place{{0.5f, 0.0f}, {300, 36}, {0, 180}}, 26).ref<ui::Text>();
   watch.watching->alignment = ui::TextAlign::MiddleCenter;
   watch.nextButton = hud_button(hud, names::kNextButton, Texts{"Далее", "Next", "Próximo", "Далі"},
                                 Place{{0.5f, 1.0f}, {220, 76}, {260, -140}}, watch, "Next")
@@ -122,6 +123,7 @@ void add_death_and_revival(SceneContext& ctx, const MatchLevel& level) {
   panel.buttonReward2 = reward2.game_object().ref();
   reward2.game_object().set_active(false);
   die.get_component<ui::Canvas>()->set_enabled(false);
+  watch.deathPanel = die.get_component<ui::Canvas>()->ref<ui::Canvas>();
 
   // Chance zones: a pale slab for the one that counts any contact, a dark one for the
   // one that counts players.

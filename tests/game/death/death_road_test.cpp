@@ -9,6 +9,7 @@
 
 #include "death_fixture.hpp"
 #include "engine/network/network_view.hpp"
+#include "engine/ui/canvas.hpp"
 #include "game/avatar/avatar_template.hpp"
 #include "game/death/chance_zones.hpp"
 #include "game/death/spectate.hpp"
@@ -209,14 +210,26 @@ TEST(DeathRoad, TwoPlayersOverTheRealServerSeeADeathAndEachKindOfRevival) {
   for (test::Phone* p : {&ann, &bob}) (*p)->find_object_of_type<MatchEnd>()->loss_delay_s = 1.5f;
   ann_here.get_component<engine::Health>()->TakeDamage(1000);
   avatar_of(bob, b)->get_component<engine::Health>()->TakeDamage(1000);
+  ASSERT_TRUE(
+      g.run_until([&] { return testing::is_dead(*avatar_of(ann, b)) && testing::is_dead(*avatar_of(bob, a)); }));
+  g.run(0.1);
+  ASSERT_FALSE(ann->find_object_of_type<MatchEnd>()->ended());
+  for (test::Phone* p : {&ann, &bob})
+    EXPECT_EQ((*p)->find(death_names::kSpectateButton), nullptr) << (*p)->name() << ": nobody living to watch";
   ASSERT_TRUE(g.run_until([&] {
     auto* ea = ann->find_object_of_type<MatchEnd>();
     auto* eb = bob->find_object_of_type<MatchEnd>();
     return ea->ended() && eb->ended();
   }));
+  g.run(2.5);  // past the death panel's own delay
   for (test::Phone* p : {&ann, &bob}) {
     EXPECT_FALSE((*p)->find_object_of_type<MatchEnd>()->won()) << (*p)->name();
     EXPECT_NE((*p)->find("LosePanel"), nullptr) << (*p)->name();
+    // Only the end screen takes taps: the death panel and the dead HUD are put away.
+    EXPECT_FALSE(testing::panel_shown(p->world())) << (*p)->name();
+    GameObject* hud = (*p)->find("DeadHud");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->get_component<engine::ui::Canvas>()->enabled()) << (*p)->name();
   }
 }
 

@@ -145,11 +145,13 @@ TEST(DeathSolo, TheClosedPanelLeavesASecondRevivalButtonAndSpectatingNeedsSomeon
   EXPECT_EQ(spectate, nullptr) << "no spectating while alive";
   s.kill();
   s.phone.run(2.2);
-  ASSERT_TRUE(testing::press(s.phone, death_names::kSpectateButton));
-  s.phone.frames(2);
   auto* watch = s.w.find_object_of_type<DeadSpectator>();
   ASSERT_NE(watch, nullptr);
-  EXPECT_FALSE(watch->spectating()) << "alone in the match there is nobody to watch";
+  EXPECT_EQ(s.w.find(death_names::kSpectateButton), nullptr)
+      << "alone in the match there is nobody to watch: no button that would do nothing";
+  watch->Spectate();  // a press that got through anyway (a stale binding) watches nobody
+  s.phone.frames(2);
+  EXPECT_FALSE(watch->spectating());
   EXPECT_EQ(s.w.find(death_names::kSpectatorCamera), nullptr);
 
   EXPECT_EQ(s.w.find(death_names::kButtonReward2), nullptr);
