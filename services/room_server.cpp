@@ -337,7 +337,7 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                             return;
                           }
                           if (ban_on(banned_nicknames_, m.nickname)) {
-                            drop(id, p, code::kBanned, "nickname banned");
+                            drop(id, p, code::kBanned, "Nickname banned");
                             return;
                           }
                           p.nickname = m.nickname;
@@ -1295,7 +1295,7 @@ bool RoomServer::kick(const std::string& room, std::uint32_t actor, const std::s
   Room& r = *it->second;
   const Member* m = member(r, actor);
   if (!m) return false;
-  std::string why = "removed by the server's operator" + (reason.empty() ? "" : ": " + reason);
+  std::string why = "Removed by the server's operator" + (reason.empty() ? "" : ": " + reason);
   if (m->peer == 0) {  // a seat waiting for its player: it goes, and the rejoin with it
     log_line(LogLevel::Warning, "operator removed the waiting seat of actor " + std::to_string(actor) + " in room '" +
                                     printable(room) + "'");
@@ -1317,7 +1317,7 @@ std::size_t RoomServer::ban(BanKind kind, const std::string& who, double seconds
   std::vector<PeerId> matching;
   for (const auto& [id, p] : peers_)
     if (!p.dropping && (kind == BanKind::Address ? p.address == who : p.nickname == who)) matching.push_back(id);
-  std::string why = "banned" + (reason.empty() ? "" : ": " + reason);
+  std::string why = "Banned" + (reason.empty() ? "" : ": " + reason);
   for (PeerId id : matching) drop(id, peers_.at(id), code::kBanned, why);
   return matching.size();
 }
@@ -1342,7 +1342,7 @@ bool RoomServer::close_room(const std::string& room, const std::string& reason) 
   auto it = rooms_.find(room);
   if (it == rooms_.end()) return false;
   log_.warning(logcat::room_server, "operator closed room '" + printable(room) + "'");
-  std::string why = "the room was closed by the server's operator" + (reason.empty() ? "" : ": " + reason);
+  std::string why = "The room was closed by the server's operator" + (reason.empty() ? "" : ": " + reason);
   std::vector<std::uint32_t> waiting;
   std::vector<PeerId> present;
   for (const Member& m : it->second->members) (m.peer ? present.push_back(m.peer) : waiting.push_back(m.actor));
@@ -1392,7 +1392,7 @@ void RoomServer::on_kick(PeerId id, Peer& p, const KickPlayerMsg& m) {
   Peer& victim = peers_.at(peer);
   r.removed_until[victim.address] = now_s_ + settings_.removed_rejoin_block_s;
   log_line(LogLevel::Info, "master " + who(p) + " removed actor " + std::to_string(m.actor));
-  drop(peer, victim, code::kKicked, "removed from the room by its master");
+  drop(peer, victim, code::kKicked, "Removed from the room by its master");
   (void)id;
 }
 

@@ -68,7 +68,7 @@ TEST(AdminE2E, TheMasterKicksByTheButtonAndTheOperatorsBroadcastShowsInTheRoomCh
   EXPECT_EQ(script_result(h, "find PlayerListItem"), "PlayerListItem(Clone)");
   EXPECT_NE(script_result(h, "print ChatContent").find("[Server] Server restarts at midnight"), std::string::npos);
   EXPECT_NE(script_result(g, "print ConnectionMessage").find("You were removed from the game"), std::string::npos);
-  EXPECT_NE(script_result(g, "print ConnectionDetail").find("removed from the room by its master"), std::string::npos);
+  EXPECT_NE(script_result(g, "print ConnectionDetail").find("Removed from the room by its master"), std::string::npos);
   EXPECT_NE(server.err().find("removed actor"), std::string::npos);
 }
 
