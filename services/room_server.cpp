@@ -392,7 +392,7 @@ void RoomServer::on_hello(PeerId id, Peer& p, const HelloMsg& m, std::size_t req
   if (ban) {
     log_line(LogLevel::Info, "refused " + p.address + " '" + printable(m.nickname) + "': banned");
     drop(id, p, code::kBanned,
-         "banned for " + std::to_string(static_cast<int>(ban->until_s - now_s_) / 60 + 1) + " min" +
+         "Banned for " + std::to_string(static_cast<int>(ban->until_s - now_s_) / 60 + 1) + " min" +
              (ban->reason.empty() ? "" : ": " + ban->reason),
          request_bytes);
     return;
