@@ -86,7 +86,7 @@ void rotateCar::update() { transform().rotate(rot * Speed * world().time().delta
 
 // ---- ShowroomLook ----
 
-void ShowroomLook::on_enabled() {
+void ShowroomLook::update() {
   auto& look = world().shared<engine::RenderSettings>();
   if (!holding) {
     kept_filter = look.grade_filter;

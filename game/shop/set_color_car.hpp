@@ -85,7 +85,9 @@ class ShowroomLook : public engine::Component {
   bool holding = false;
 
  protected:
-  void on_enabled() override;
+  // Each frame while open, not on enabling: the screen is enabled once while the menu is
+  // built, before the night's grade is set.
+  void update() override;
   void on_disabled() override;
 };
 

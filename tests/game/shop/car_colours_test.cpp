@@ -91,11 +91,18 @@ TEST(CarColours, TurntableTurnsAboutItsOwnAxes) {
 // and closing the screen gives the scene its own grade back.
 TEST(CarColours, TheOpenScreenShowsPaintUngradedAndClosingRestoresTheNightGrade) {
   Phone phone;
+  // As in the menu: the screen is built closed, and the night is set after it.
+  SetColorCar* painter = nullptr;
+  phone->build([&] {
+    painter = &build_colour_screen(phone.world(), ui::make_canvas(phone.world(), "Canvas"));
+    painter->game_object().set_active(false);
+  });
   auto& look = phone.world().shared<engine::RenderSettings>();
   look.grade_filter = {0.86f, 0.95f, 1.12f};
   look.grade_saturation = 0.62f;
-  SetColorCar* painter = nullptr;
-  phone->build([&] { painter = &build_colour_screen(phone.world(), ui::make_canvas(phone.world(), "Canvas")); });
+  phone.frame();
+  EXPECT_FLOAT_EQ(look.grade_saturation, 0.62f) << "a closed screen leaves the night alone";
+  painter->game_object().set_active(true);
   phone.frame();
   EXPECT_EQ(look.grade_filter, engine::Vec3(1, 1, 1));
   EXPECT_FLOAT_EQ(look.grade_saturation, 1.0f);
@@ -103,9 +110,6 @@ TEST(CarColours, TheOpenScreenShowsPaintUngradedAndClosingRestoresTheNightGrade)
   phone.frame();
   EXPECT_EQ(look.grade_filter, engine::Vec3(0.86f, 0.95f, 1.12f));
   EXPECT_FLOAT_EQ(look.grade_saturation, 0.62f);
-  painter->game_object().set_active(true);
-  phone.frame();
-  EXPECT_FLOAT_EQ(look.grade_saturation, 1.0f);
 }
 
 // ---- the networked car ----
