@@ -22,6 +22,7 @@ TEST(NightLookE2E, MenuForestAndTheFlashlightConeInAMatch) {
          "frames 5\nscreenshot menu.png\nclick SoloButton\nuntil 90 scene 2\nwait 3\n"
          // The flashlight lies on a crate by the road; standing just south of it, it shows
          // low in the middle of the view, where the tap lands.
+         "teleport mine:Player -24 0 -48\nwait 1\nscreenshot dark.png\n"
          "teleport mine:Player -27 0 -59.6\nwait 1\ntap 640 75\nwait 1\n"
          "teleport mine:Player -24 0 -48\nwait 1\nscreenshot lit.png\nquit\n";
   Child client({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script",
@@ -47,9 +48,13 @@ TEST(NightLookE2E, MenuForestAndTheFlashlightConeInAMatch) {
   ASSERT_TRUE(lit.load((dir.path() / "lit.png").string()));
   ASSERT_EQ(lit.width, 1280);
   EXPECT_GT(lit.distinct_colors(), 2000);
-  float cone = lit.mean_luma(540, 420, 740, 520);
-  float beside = lit.mean_luma(1000, 420, 1240, 480);
-  EXPECT_GT(cone, beside + 12) << "the flashlight's cone should light the path ahead";
+  // The view's exposure adapts to the lamp in sight, so the whole picture shifts; what the
+  // beam does is lift the path ahead against its surroundings, compared with the same view
+  // before the flashlight was taken.
+  Picture dark;
+  ASSERT_TRUE(dark.load((dir.path() / "dark.png").string()));
+  auto lift = [](const Picture& p) { return p.mean_luma(540, 420, 740, 520) - p.mean_luma(1000, 420, 1240, 480); };
+  EXPECT_GT(lift(lit), lift(dark) + 5) << "the flashlight's cone should light the path ahead";
   EXPECT_LT(lit.mean_luma(300, 80, 500, 200), 60) << "the sky stays night";
 }
 
