@@ -133,7 +133,8 @@ TEST_F(ClientShot, MatchWithTwoPlayers) {
   write("host.txt",
         "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 6\n"
         "click StartGameButton\nwait 12\nscene\nfind UserName\nscreenshot match.png\nquit\n");
-  write("guest.txt", "frames 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 30\nquit\n");
+  write("guest.txt",
+        "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 30\nquit\n");
   auto host = start("host", "host", "host.txt", false);
   // The guest's script is timed from its start to find the host's room.
   ASSERT_TRUE(host->wait_for_output("> click StartButton: ok", 60)) << host->out() << host->err();
