@@ -170,7 +170,12 @@ TEST(Soak, SixtyFourPlayersOnABadLineForMinutes) {
     EXPECT_TRUE(b.client.in_room()) << "bot " << i;
     EXPECT_EQ(b.seen.disconnects, 0) << "bot " << i << " lost its link";
     EXPECT_EQ(b.seen.out_of_order, 0) << "bot " << i << " saw calls out of order, twice or missing";
-    EXPECT_EQ(b.seen.calls, 3 * b.sent) << "bot " << i;  // everyone sent as many
+    // Every call of each room mate, once: the mates' own counts, since where play stops can
+    // give one of them a call more than the others.
+    int room = i / kPerRoom, expected = 0;
+    for (int k = room * kPerRoom; k < (room + 1) * kPerRoom; ++k)
+      if (k != i) expected += bots[k]->sent;
+    EXPECT_EQ(b.seen.calls, expected) << "bot " << i;
   }
   EXPECT_EQ(server.stats().dropped_peers, 0u);
   EXPECT_LE(held_late, held_early * 3 / 2 + 64 * 1024)
