@@ -125,8 +125,13 @@ TEST(VoiceE2E, TheVoiceButtonIsGreyWhileOffAndGreenWhileOn) {
              "click CreateRoomButton\nwait 2\nclick StartGameButton\nuntil 60 scene Match\n"
              "until 30 object VoiceButton\nframes 3\nscreenshot off.png\nclick VoiceButton\nframes 3\n"
              "screenshot on.png\nclick VoiceButton\nframes 3\nscreenshot off_again.png\nquit\n");
+  // A port of its own, hosted by the client's embedded server: on the default port it could
+  // join another test's server, which goes when that test ends.
+  int port = free_udp_port();
+  ASSERT_NE(port, 0);
+  write_file(dir.path() / "regions.txt", loopback_regions(port));
   Child solo({program_path("hushwood").string(), "--quit-after-script", "--data-dir", dir.file("data"), "--script",
-              "solo.txt", "--voice-wav", dir.file("tone.wav")},
+              "solo.txt", "--voice-wav", dir.file("tone.wav"), "--region-config", "regions.txt"},
              dir.path(), "solo", {{"DISPLAY", display.display()}});
   auto code = solo.wait(120);
   SCOPED_TRACE(solo.out() + solo.err());
