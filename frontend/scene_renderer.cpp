@@ -192,7 +192,7 @@ void main() {
   // Blinn-Phong with the lobe's width from the roughness, roughly energy-kept.
   float a2 = max(rough * rough, 0.002);
   float power = 2.0 / (a2 * a2) - 2.0;
-  float spec_norm = (power + 8.0) / 25.13;
+  float specular_norm = (power + 8.0) / 25.13;
   float f0 = 0.04;
   vec3 light = u_ambient * base.rgb;
   for (int i = 0; i < LIGHT_COUNT; ++i) {
@@ -225,8 +225,8 @@ void main() {
 #else
     vec3 h = normalize(l + v);
     float fres = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
-    float spec = spec_norm * pow(max(dot(n, h), 0.0), power) * fres * (1.0 - rough * 0.7);
-    light += u_light_color[i] * att * sh * ndl * (base.rgb + vec3(spec));
+    float specular = specular_norm * pow(max(dot(n, h), 0.0), power) * fres * (1.0 - rough * 0.7);
+    light += u_light_color[i] * att * sh * ndl * (base.rgb + vec3(specular));
 #endif
   }
   vec3 c = light + to_linear(u_emission);

@@ -60,13 +60,13 @@ void make_spawner(SceneContext& ctx, const SpawnerPlacement& s) {
 void build_level_objects(SceneContext& ctx) {
   for (const ObjectDescription& d : ctx.level.objects) index_objects(ctx, build_object(ctx.world, d));
   if (ctx.level.outdoors) {
-    OutdoorsSpec spec = *ctx.level.outdoors;
+    OutdoorsPlan plan = *ctx.level.outdoors;
     for (const auto& [holder, points] : ctx.level.spawn_points)
-      for (const ObjectDescription& p : points) spec.keep_clear.emplace_back(p.position.x, p.position.z);
+      for (const ObjectDescription& p : points) plan.keep_clear.emplace_back(p.position.x, p.position.z);
     for (const SpawnerPlacement& s : ctx.level.spawners)
-      spec.keep_clear.emplace_back(s.pose.position.x, s.pose.position.z);
+      plan.keep_clear.emplace_back(s.pose.position.x, s.pose.position.z);
     float density = engine::quality_preset(ctx.world.app().graphics.quality_level()).tree_density;
-    OutdoorsBuilt built = build_outdoors(ctx.world, spec, density);
+    OutdoorsBuilt built = build_outdoors(ctx.world, plan, density);
     index_objects(ctx, *built.ground);
     ctx.world.log().info(logcat::scenes, "Outdoors: " + std::to_string(built.trees) + " trees (" +
                                              std::to_string(built.tree_colliders) + " with colliders) in " +

@@ -36,7 +36,7 @@ struct LevelData {
   std::vector<ObjectDescription> objects;
   std::map<std::string, std::vector<ObjectDescription>, std::less<>> spawn_points;
   std::vector<SpawnerPlacement> spawners;
-  std::optional<OutdoorsSpec> outdoors;  // generated ground and forest (game/scenes/outdoors.hpp)
+  std::optional<OutdoorsPlan> outdoors;  // generated ground and forest (game/scenes/outdoors.hpp)
 };
 
 inline constexpr std::string_view kLevelFormat = "hushwood-level";

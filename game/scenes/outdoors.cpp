@@ -54,7 +54,7 @@ float smooth(float a, float b, float x) {
 }
 
 // Distance (metres) from a point to the nearest path's edge; negative inside a path.
-float path_distance(const OutdoorsSpec& s, Vec2 p) {
+float path_distance(const OutdoorsPlan& s, Vec2 p) {
   float best = 1e9f;
   for (const OutdoorsPath& path : s.paths)
     for (std::size_t i = 0; i + 1 < path.points.size(); ++i)
@@ -63,7 +63,7 @@ float path_distance(const OutdoorsSpec& s, Vec2 p) {
 }
 
 // Distance to the nearest flat area's edge (negative inside), and to spawn points.
-float flat_distance(const OutdoorsSpec& s, Vec2 p) {
+float flat_distance(const OutdoorsPlan& s, Vec2 p) {
   float best = 1e9f;
   for (const OutdoorsArea& a : s.flat) {
     if (a.radius > 0) {
@@ -78,7 +78,7 @@ float flat_distance(const OutdoorsSpec& s, Vec2 p) {
   return best;
 }
 
-float height(const OutdoorsSpec& s, const content::Noise& n, float x, float z) {
+float height(const OutdoorsPlan& s, const content::Noise& n, float x, float z) {
   float u = x / s.size_m + 0.5f, v = z / s.size_m + 0.5f;
   Vec2 p(x, z);
   // Bumps fade out towards flat ground and paths over a few metres.
@@ -99,9 +99,9 @@ struct TreeVariant {
 
 }  // namespace
 
-Expected<OutdoorsSpec, std::string> parse_outdoors(const json& node) {
+Expected<OutdoorsPlan, std::string> parse_outdoors(const json& node) {
   if (!node.is_object()) return Err("outdoors must be an object");
-  OutdoorsSpec s;
+  OutdoorsPlan s;
   for (auto it = node.begin(); it != node.end(); ++it) {
     const std::string& k = it.key();
     const json& v = it.value();
@@ -183,34 +183,34 @@ Expected<OutdoorsSpec, std::string> parse_outdoors(const json& node) {
   return s;
 }
 
-float outdoors_height(const OutdoorsSpec& spec, float x, float z) {
-  content::Noise n(spec.seed);
-  return height(spec, n, x, z);
+float outdoors_height(const OutdoorsPlan& plan, float x, float z) {
+  content::Noise n(plan.seed);
+  return height(plan, n, x, z);
 }
 
-OutdoorsBuilt build_outdoors(engine::World& world, const OutdoorsSpec& spec, float tree_density) {
+OutdoorsBuilt build_outdoors(engine::World& world, const OutdoorsPlan& plan, float tree_density) {
   auto t0 = std::chrono::steady_clock::now();
   OutdoorsBuilt out;
-  content::Noise n(spec.seed);
+  content::Noise n(plan.seed);
 
   // ---- ground ----
   content::HeightField field;
-  field.cells = spec.cells;
-  field.size_m = spec.size_m;
-  field.heights.resize(static_cast<std::size_t>((spec.cells + 1) * (spec.cells + 1)));
-  float cell = field.cell_m(), half = spec.size_m * 0.5f;
-  for (int z = 0; z <= spec.cells; ++z)
-    for (int x = 0; x <= spec.cells; ++x)
-      field.heights[static_cast<std::size_t>(z * (spec.cells + 1) + x)] =
-          height(spec, n, -half + static_cast<float>(x) * cell, -half + static_cast<float>(z) * cell);
+  field.cells = plan.cells;
+  field.size_m = plan.size_m;
+  field.heights.resize(static_cast<std::size_t>((plan.cells + 1) * (plan.cells + 1)));
+  float cell = field.cell_m(), half = plan.size_m * 0.5f;
+  for (int z = 0; z <= plan.cells; ++z)
+    for (int x = 0; x <= plan.cells; ++x)
+      field.heights[static_cast<std::size_t>(z * (plan.cells + 1) + x)] =
+          height(plan, n, -half + static_cast<float>(x) * cell, -half + static_cast<float>(z) * cell);
   auto weights = [&](float x, float z, float, const Vec3& normal) {
     Vec2 p(x, z);
-    float u = x / spec.size_m + 0.5f, v = z / spec.size_m + 0.5f;
+    float u = x / plan.size_m + 0.5f, v = z / plan.size_m + 0.5f;
     // Grass in the open and on the flat around buildings, litter under the trees, bare
     // dirt on the paths and where the slope is steep.
     float grass =
-        smooth(0.45f, 0.62f, n.fbm(u, v, 10, 10, 3, 11)) + (1 - smooth(0.0f, 8.0f, flat_distance(spec, p))) * 0.6f;
-    float dirt = 1 - smooth(-0.6f, 0.8f, path_distance(spec, p));
+        smooth(0.45f, 0.62f, n.fbm(u, v, 10, 10, 3, 11)) + (1 - smooth(0.0f, 8.0f, flat_distance(plan, p))) * 0.6f;
+    float dirt = 1 - smooth(-0.6f, 0.8f, path_distance(plan, p));
     dirt = std::max(dirt, smooth(0.75f, 0.55f, normal.y));
     grass *= 1 - dirt;
     return Vec3(std::max(1 - grass - dirt, 0.0f), grass, dirt);
@@ -234,7 +234,7 @@ OutdoorsBuilt build_outdoors(engine::World& world, const OutdoorsSpec& spec, flo
   std::vector<TreeVariant> variants;
   for (std::uint32_t i = 0; i < 6; ++i) {
     content::TreeKind kind = i < 4 ? content::TreeKind::Pine : content::TreeKind::Broadleaf;
-    content::TreeMeshes tm = content::generate_tree(kind, spec.seed * 31u + i);
+    content::TreeMeshes tm = content::generate_tree(kind, plan.seed * 31u + i);
     TreeVariant tv;
     tv.wood = std::make_shared<const engine::Mesh>(std::move(tm.wood));
     tv.crown = std::make_shared<const engine::Mesh>(std::move(tm.crown));
@@ -258,8 +258,8 @@ OutdoorsBuilt build_outdoors(engine::World& world, const OutdoorsSpec& spec, flo
   }
   // Candidates on a jittered grid keep trees apart without a search; each cell holds at
   // most one tree.
-  float spacing = spec.tree_spacing_m;
-  int per_side = static_cast<int>(spec.size_m / spacing);
+  float spacing = plan.tree_spacing_m;
+  int per_side = static_cast<int>(plan.size_m / spacing);
   struct Candidate {
     Vec2 p;
     bool inner;
@@ -271,16 +271,16 @@ OutdoorsBuilt build_outdoors(engine::World& world, const OutdoorsSpec& spec, flo
       auto ux = static_cast<std::uint32_t>(gx), uz = static_cast<std::uint32_t>(gz);
       Vec2 p(-half + (static_cast<float>(gx) + 0.15f + 0.7f * n.hash01(ux * 7919u + uz, 21)) * spacing,
              -half + (static_cast<float>(gz) + 0.15f + 0.7f * n.hash01(ux * 7919u + uz, 22)) * spacing);
-      if (flat_distance(spec, p) < 3.0f || path_distance(spec, p) < 2.0f) continue;
-      bool in = std::max(std::fabs(p.x), std::fabs(p.y)) <= spec.play_half_m;
+      if (flat_distance(plan, p) < 3.0f || path_distance(plan, p) < 2.0f) continue;
+      bool in = std::max(std::fabs(p.x), std::fabs(p.y)) <= plan.play_half_m;
       (in ? inner : outer).push_back({p, in, n.hash01(ux * 7919u + uz, 23)});
     }
   auto by_order = [](const Candidate& a, const Candidate& b) { return a.order < b.order; };
   std::sort(inner.begin(), inner.end(), by_order);
   std::sort(outer.begin(), outer.end(), by_order);
-  inner.resize(std::min(inner.size(), static_cast<std::size_t>(spec.inner_trees)));
+  inner.resize(std::min(inner.size(), static_cast<std::size_t>(plan.inner_trees)));
   std::size_t outer_count =
-      static_cast<std::size_t>(static_cast<float>(spec.outer_trees) * std::clamp(tree_density, 0.0f, 1.0f));
+      static_cast<std::size_t>(static_cast<float>(plan.outer_trees) * std::clamp(tree_density, 0.0f, 1.0f));
   outer.resize(std::min(outer.size(), outer_count));
   std::vector<Candidate> all = inner;
   all.insert(all.end(), outer.begin(), outer.end());
@@ -293,7 +293,7 @@ OutdoorsBuilt build_outdoors(engine::World& world, const OutdoorsSpec& spec, flo
     TreeVariant& tv = variants[v];
     float scale = 0.8f + 0.45f * n.hash01(id, 34);
     float yaw = n.hash01(id, 35) * 360.0f;
-    float y = height(spec, n, c.p.x, c.p.y);
+    float y = height(plan, n, c.p.x, c.p.y);
     engine::Mat4 m = engine::trs_matrix(Vec3(c.p.x, y - 0.05f, c.p.y), engine::quat_from_euler(0, yaw, 0), Vec3(scale));
     tv.wood_copies->instances.push_back(m);
     tv.crown_copies->instances.push_back(m);

@@ -44,7 +44,7 @@ struct OutdoorsPath {
   std::vector<engine::Vec2> points;
 };
 
-struct OutdoorsSpec {
+struct OutdoorsPlan {
   std::uint32_t seed = 1;
   float size_m = 320;
   int cells = 128;
@@ -59,7 +59,7 @@ struct OutdoorsSpec {
   std::vector<engine::Vec2> keep_clear;  // spawn points and the like (filled by the builder)
 };
 
-Expected<OutdoorsSpec, std::string> parse_outdoors(const nlohmann::json& node);
+Expected<OutdoorsPlan, std::string> parse_outdoors(const nlohmann::json& node);
 
 struct OutdoorsBuilt {
   engine::GameObject* ground = nullptr;
@@ -71,9 +71,9 @@ struct OutdoorsBuilt {
 
 // Builds "Ground" (mesh, material, triangle collider) and "Forest" (instanced trees, a
 // collider per inner tree). `tree_density` is the quality level's share of outer trees.
-OutdoorsBuilt build_outdoors(engine::World& world, const OutdoorsSpec& spec, float tree_density);
+OutdoorsBuilt build_outdoors(engine::World& world, const OutdoorsPlan& plan, float tree_density);
 
 // Height of the generated ground at (x, z), for placing things on it.
-float outdoors_height(const OutdoorsSpec& spec, float x, float z);
+float outdoors_height(const OutdoorsPlan& plan, float x, float z);
 
 }  // namespace hw::game::scenes

@@ -42,14 +42,14 @@ TEST(NightForestShot, FlashlightOnATreeLightsItsConeInATexturedNight) {
   w.app().graphics.shadows = ShadowMode::All;
   w.app().graphics.set_quality_level(0);
   game::scenes::add_night(w);
-  game::scenes::OutdoorsSpec spec;
-  spec.size_m = 80;
-  spec.cells = 32;
-  spec.play_half_m = 30;
-  spec.inner_trees = 60;
-  spec.outer_trees = 20;
-  spec.flat.push_back({{0, 0}, {0, 0}, 3});
-  auto built = game::scenes::build_outdoors(w, spec, 1.0f);
+  game::scenes::OutdoorsPlan plan;
+  plan.size_m = 80;
+  plan.cells = 32;
+  plan.play_half_m = 30;
+  plan.inner_trees = 60;
+  plan.outer_trees = 20;
+  plan.flat.push_back({{0, 0}, {0, 0}, 3});
+  auto built = game::scenes::build_outdoors(w, plan, 1.0f);
   ASSERT_GT(built.trees, 20);
   // The nearest tree ahead: stand 5 m before it, looking at its trunk.
   GameObject* tree = nullptr;
@@ -61,7 +61,7 @@ TEST(NightForestShot, FlashlightOnATreeLightsItsConeInATexturedNight) {
   Vec3 trunk = tree->transform().position() + Vec3(0, 1.6f, 0);
   Vec3 flat_dir = glm::normalize(Vec3(trunk.x, 0, trunk.z));
   Vec3 eye = trunk - flat_dir * 5.0f;
-  eye.y = game::scenes::outdoors_height(spec, eye.x, eye.z) + 1.7f;
+  eye.y = game::scenes::outdoors_height(plan, eye.x, eye.z) + 1.7f;
   auto& cam_obj = w.create_object("Camera");
   cam_obj.set_tag(std::string(kMainCameraTag));
   cam_obj.transform().set_position(eye);

@@ -12,7 +12,7 @@
 #include "engine/ui/canvas.hpp"
 #include "game/avatar/avatar_template.hpp"
 #include "game/death/chance_zones.hpp"
-#include "game/death/spectate.hpp"
+#include "game/death/dead_watch.hpp"
 #include "game/match/match_end.hpp"
 #include "game/match/match_names.hpp"
 #include "game/shop/board_mission.hpp"

@@ -8,7 +8,7 @@
 #include "death_fixture.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/game_object.hpp"
-#include "game/death/spectate.hpp"
+#include "game/death/dead_watch.hpp"
 #include "game/match/match_end.hpp"
 #include "game/match/match_names.hpp"
 

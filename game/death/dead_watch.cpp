@@ -1,4 +1,4 @@
-#include "game/death/spectate.hpp"
+#include "game/death/dead_watch.hpp"
 
 #include <algorithm>
 
