@@ -12,8 +12,8 @@
 #include "game/death/canvasdie.hpp"
 #include "game/death/chance_zones.hpp"
 #include "game/death/dead_body.hpp"
-#include "game/death/death_names.hpp"
 #include "game/death/dead_watch.hpp"
+#include "game/death/death_names.hpp"
 #include "game/scenes/ui_builders.hpp"
 
 namespace hw::game::scenes {
