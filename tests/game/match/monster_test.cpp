@@ -200,7 +200,8 @@ TEST(monster, NoSurfaceWithinTwentyKeepsItIdleWithoutACrash) {
   EXPECT_EQ(level.m->state, "idle");
   level.m->transform().set_position({0, 0, 0});
   level.m->alertness = 20;
-  level.phone.frame();
+  // A wander point drawn at random within 20 m may miss the floor; it draws again each frame.
+  for (int i = 0; i < 30 && level.m->state == "idle"; ++i) level.phone.frame();
   EXPECT_EQ(level.m->state, "walk") << "on the surface again, it wanders";
 }
 
