@@ -54,17 +54,20 @@ ControllerRef modal_window() {
                     .group_alpha({{0, 0}})
                     .blocks_raycasts({{0, false}})
                     .interactable({{0, false}})
+                    .active({{0, false}}, kModalWindowBack)
                     .build();
   auto in = ClipBuilder(chooselanguage::kWindowIn, 0.4f)
                 .group_alpha({{0, 0}, {0.4f, 1}})
                 .blocks_raycasts({{0, true}})
                 .interactable({{0, true}})
+                .active({{0, true}}, kModalWindowBack)
                 .scale({{0, Vec3(0.85f, 0.85f, 1)}, {0.4f, Vec3(1)}})
                 .build();
   auto out = ClipBuilder(chooselanguage::kWindowOut, 0.3f)
                  .group_alpha({{0, 1}, {0.3f, 0}})
                  .blocks_raycasts({{0, false}})
                  .interactable({{0, false}})
+                 .active({{0, false}}, kModalWindowBack)
                  .scale({{0, Vec3(1)}, {0.3f, Vec3(0.92f, 0.92f, 1)}})
                  .build();
   return controller("Modal Window", {hidden, in, out}, "Hidden");

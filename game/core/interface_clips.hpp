@@ -8,7 +8,9 @@
 //   menu_loader     "zatuhanie": the menu's buttons shrink a little and fade with it
 //   modal_window    "Hidden" (start), "Modal Window In" (fades and grows in, takes taps),
 //                   "Modal Window Out" (lets taps through at once, fades out); the window
-//                   stays active so it can open again
+//                   stays active so it can open again, so its child kModalWindowBack is
+//                   what is switched: active exactly while the window is open (it carries
+//                   what Escape does there, which a hidden window must not answer)
 //   splash_brush    "Clear" (start), "Transition Out" (a dark veil comes over the screen
 //                   behind the window), "Transition In" (it clears)
 //   death_panel     "Hidden" (start); bool isDie moves it to "Die": fades in over 1 s
@@ -23,6 +25,9 @@ class CanvasGroup;
 }  // namespace hw::engine
 
 namespace hw::game::clips {
+
+// The child of a modal window that the window's clips switch on and off with it.
+inline constexpr const char* kModalWindowBack = "WindowBack";
 
 engine::anim::ControllerRef menu_canvas();
 engine::anim::ControllerRef menu_loader();

@@ -3,6 +3,7 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "game/core/back_key.hpp"
 #include "game/core/chooselanguage.hpp"
 #include "game/core/interface_clips.hpp"
 #include "game/core/localised_label.hpp"
@@ -24,7 +25,7 @@ engine::anim::Animator& build_splash_brush(engine::World& world, engine::GameObj
 
 LanguageWindow build_language_window(engine::World& world, engine::GameObject& canvas, engine::anim::Animator* brush) {
   LanguageWindow out;
-  engine::GameObject& w = engine::ui::make_image(world, canvas, "LanguageWindow", {{0.5f, 0.5f}, {700, 500}, {0, 0}});
+  engine::GameObject& w = engine::ui::make_image(world, canvas, "LanguageWindow", {{0.5f, 0.5f}, {700, 620}, {0, 0}});
   out.window = &w;
   // Hidden (and letting taps through) until "Modal Window In" plays; it stays active so
   // chooselanguage can open it a second after the first start.
@@ -39,6 +40,16 @@ LanguageWindow build_language_window(engine::World& world, engine::GameObject& c
   out.chooser = &w.add_component<chooselanguage>();
   if (brush) out.chooser->brushAnimator = brush->ref<engine::anim::Animator>();
   else out.chooser->enableSplash = false;
+  // Escape closes the window as its close button does. The clips switch this child on
+  // with the window, so a hidden window leaves Escape to the screen under it.
+  engine::GameObject& back = world.create_object(clips::kModalWindowBack, &w);
+  back.add_component<BackKey>().on_back.add_call(*out.chooser, "ModalWindowOut");
+  back.set_active(false);
+
+  engine::GameObject& title = engine::ui::make_text(world, w, "LanguageTitle", {{0.5f, 0.5f}, {660, 90}, {0, 240}}, "",
+                                                    engine::ui::TextKind::Rich);
+  title.get_component<engine::ui::Text>()->alignment = engine::ui::TextAlign::MiddleCenter;
+  localise<TextLanguage2>(title, {"Выберите язык", "Choose a language", "Escolha o idioma", "Оберіть мову"});
 
   struct Entry {
     const char* name;
@@ -50,14 +61,14 @@ LanguageWindow build_language_window(engine::World& world, engine::GameObject& c
                            {"LanguageEng", "English", "Eng"},
                            {"LanguagePor", "Português", "Por"},
                            {"LanguageUkr", "Українська", "Ukr"}};
-  float y = 150;
+  float y = 130;
   for (const Entry& e : entries) {
     engine::GameObject& b = engine::ui::make_button(world, w, e.name, {{0.5f, 0.5f}, {400, 70}, {0, y}}, e.caption);
     b.get_component<engine::ui::Button>()->on_click.add_call(*out.buttons, e.method);
     if (auto* t = b.transform().child(0)->game_object().get_component<engine::ui::Text>()) t->font_size = 36;
-    y -= 85;
+    y -= 82;
   }
-  engine::GameObject& close = engine::ui::make_button(world, w, "LanguageClose", {{0.5f, 0.5f}, {300, 70}, {0, -200}});
+  engine::GameObject& close = engine::ui::make_button(world, w, "LanguageClose", {{0.5f, 0.5f}, {300, 70}, {0, -235}});
   close.get_component<engine::ui::Button>()->on_click.add_call(*out.chooser, "ModalWindowOut");
   localise<TextLanguage>(close.transform().child(0)->game_object(), {"Закрыть", "Close", "Fechar", "Закрити"});
   return out;

@@ -25,8 +25,9 @@ struct LanguageWindow {
 // "Transition Out".
 engine::anim::Animator& build_splash_brush(engine::World& world, engine::GameObject& canvas);
 
-// Buttons "LanguageRu", "LanguageEng", "LanguagePor", "LanguageUkr" and the close button
-// "LanguageClose". With no brush, enableSplash is off.
+// The title "LanguageTitle", buttons "LanguageRu", "LanguageEng", "LanguagePor",
+// "LanguageUkr" and the close button "LanguageClose"; Escape closes the open window too.
+// With no brush, enableSplash is off.
 LanguageWindow build_language_window(engine::World& world, engine::GameObject& canvas, engine::anim::Animator* brush);
 
 }  // namespace hw::game

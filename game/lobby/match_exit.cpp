@@ -157,6 +157,11 @@ ConnectionLostPanel& build_connection_lost_panel(engine::World& w) {
     button(w, panel, "ConnectionBackButton", {{0.5f, 0.5f}, {420, 80}, {0, -100}},
            {"Главное меню", "Main menu", "Menu principal", "Головне меню"})
         .on_click.add_call(back, "DisconnectPlayer");
+    // With the network gone a player may rather stop playing than go back to the menu.
+    auto& quit = panel.add_component<ExitGame>();
+    button(w, panel, "ConnectionQuitButton", {{0.5f, 0.5f}, {420, 80}, {0, -200}},
+           {"Выйти из игры", "Quit game", "Sair do jogo", "Вийти з гри"})
+        .on_click.add_call(quit, "ExitGame1");
     panel.add_component<BackKey>().on_back.add_call(back, "DisconnectPlayer");
     panel.set_active(false);
   });

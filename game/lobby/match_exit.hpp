@@ -53,8 +53,9 @@ class RoomEventsLog : public engine::NetworkBehaviour {
 // ---- scene builders ----
 
 // The canvas "ConnectionCanvas" with the closed panel "ConnectionLost": "ConnectionMessage",
-// "ConnectionDetail" and "ConnectionBackButton" (back to the main menu through the return
-// loading screen). Drawn over everything else of the scene.
+// "ConnectionDetail", "ConnectionBackButton" (back to the main menu through the return
+// loading screen) and "ConnectionQuitButton" (ExitGame). Drawn over everything else of the
+// scene.
 ConnectionLostPanel& build_connection_lost_panel(engine::World& world);
 
 }  // namespace hw::game

@@ -32,6 +32,7 @@ const Texts kAddBot{"Добавить бота", "Add bot", "Adicionar bot", "Д
 const Texts kLeave{"Выйти", "Leave", "Sair", "Вийти"};
 const Texts kOk{"ОК", "OK", "OK", "ОК"};
 const Texts kLeaving{"Выход...", "Leaving...", "Saindo...", "Вихід..."};
+const Texts kMultiplayer{"Сетевая игра", "Multiplayer", "Multijogador", "Мережева гра"};
 const Texts kPing{"Пинг", "Ping", "Ping", "Пінг"};
 
 Menu& add_panel(MenuManager& mm, GameObject& canvas, const char* name, bool shown) {
@@ -74,10 +75,11 @@ void build_lobby_scene(SceneContext& ctx) {
 
   // The scene opens on "loading": the connection comes first.
   Menu& loading = add_panel(mm, canvas, panels::kLoading, true);
-  make_localised_label(loading.game_object(), "Text", kLoading, at(0, 0, 800, 100));
+  make_localised_label<TextLanguageMultiplayerTEXT>(loading.game_object(), "Text", kLoading, at(0, 0, 800, 100));
 
   Menu& find = add_panel(mm, canvas, panels::kFindRoom, false);
   GameObject& fo = find.game_object();
+  make_localised_label<TextLanguageMultiplayer>(fo, "MultiplayerTitle", kMultiplayer, at(-380, 265, 420, 80));
   bind_click(make_button(fo, "CreateRoomButton", kCreate, at(-380, 160)), launcher, "CreateRoom");
   bind_click(make_button(fo, "GameWithFrButton", kFriends, at(-380, 50)), launcher, "GameWithFr");
   bind_click(make_button(fo, "RandomButton", kRandom, at(-380, -60)), launcher, "JoinRandomRoomS");
@@ -100,7 +102,7 @@ void build_lobby_scene(SceneContext& ctx) {
   ping.textn = ping_label.ref<ui::Text>();
 
   Menu& search = add_panel(mm, canvas, panels::kFindsRoom, false);
-  make_localised_label(search.game_object(), "Text", kSearching, at(0, 60, 800, 100));
+  make_localised_label<TextLanguageMultiplayerTEXT>(search.game_object(), "Text", kSearching, at(0, 60, 900, 100));
   bind_click(make_button(search.game_object(), "CancelSearchButton", kCancel, at(0, -80)), launcher, "CancelSearch");
 
   Menu& friends = add_panel(mm, canvas, panels::kCreateRoom, false);
@@ -139,7 +141,7 @@ void build_lobby_scene(SceneContext& ctx) {
              {engine::CallValue(std::string(panels::kFindRoom))});
 
   Menu& exit = add_panel(mm, canvas, panels::kExit, false);
-  make_localised_label(exit.game_object(), "Text", kLeaving, at(0, 0, 800, 100));
+  make_localised_label<TextLanguageMultiplayerTEXT>(exit.game_object(), "Text", kLeaving, at(0, 0, 800, 100));
 }
 
 }  // namespace hw::game::scenes

@@ -3,10 +3,12 @@
 #include "engine/core/log_categories.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/post_effects.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "game/comms/nickname_widgets.hpp"
 #include "game/core/back_key.hpp"
 #include "game/core/chooselanguage.hpp"
+#include "game/core/filtringbutton.hpp"
 #include "game/core/language_window.hpp"
 #include "game/core/localised_label.hpp"
 #include "game/lobby/launcher.hpp"
@@ -32,6 +34,52 @@ namespace {
 // Canvases over the menu's own: the settings panel, then the language window on top.
 constexpr int kMenuSettingsSortOrder = 4;
 constexpr int kLanguageSortOrder = 5;
+
+// A band of a flag: the part (x0, y0)..(x1, y1) of it, in fractions from its bottom-left.
+void band(engine::World& w, GameObject& flag, const char* name, engine::Vec4 box, engine::Color colour) {
+  GameObject& o = w.create_object(name, &flag);
+  auto& rt = o.add_component<ui::RectTransform>();
+  rt.anchor_min = {box.x, box.y};
+  rt.anchor_max = {box.z, box.w};
+  rt.size_delta = {0, 0};
+  auto& img = o.add_component<ui::Image>();
+  img.color = colour;
+  img.raycast_target = false;
+}
+
+// The flag of each language on the language button, one shown at a time by Filtringbutton,
+// so the button says which language is on before it is opened.
+void add_language_flags(engine::World& w, GameObject& button) {
+  auto flag = [&](const char* name) -> GameObject& {
+    GameObject& f = ui::make_image(w, button, name, {{0, 0.5f}, {48, 32}, {34, 0}});
+    f.get_component<ui::Image>()->raycast_target = false;
+    f.get_component<ui::Image>()->color = engine::Color(1, 1, 1, 1);
+    return f;
+  };
+  GameObject& ru = flag("FlagRu");
+  band(w, ru, "Blue", {0, 1 / 3.0f, 1, 2 / 3.0f}, engine::Color(0.0f, 0.22f, 0.65f, 1));
+  band(w, ru, "Red", {0, 0, 1, 1 / 3.0f}, engine::Color(0.84f, 0.17f, 0.12f, 1));
+  GameObject& eng = flag("FlagEng");
+  eng.get_component<ui::Image>()->color = engine::Color(0.0f, 0.14f, 0.49f, 1);
+  band(w, eng, "WhiteAcross", {0, 0.34f, 1, 0.66f}, engine::Color(1, 1, 1, 1));
+  band(w, eng, "WhiteDown", {0.40f, 0, 0.60f, 1}, engine::Color(1, 1, 1, 1));
+  band(w, eng, "RedAcross", {0, 0.42f, 1, 0.58f}, engine::Color(0.78f, 0.06f, 0.18f, 1));
+  band(w, eng, "RedDown", {0.45f, 0, 0.55f, 1}, engine::Color(0.78f, 0.06f, 0.18f, 1));
+  GameObject& por = flag("FlagPor");
+  por.get_component<ui::Image>()->color = engine::Color(1.0f, 0.0f, 0.0f, 1);
+  band(w, por, "Green", {0, 0, 0.4f, 1}, engine::Color(0.0f, 0.4f, 0.0f, 1));
+  GameObject& ukr = flag("FlagUkr");
+  ukr.get_component<ui::Image>()->color = engine::Color(1.0f, 0.84f, 0.0f, 1);
+  band(w, ukr, "Blue", {0, 0.5f, 1, 1}, engine::Color(0.0f, 0.36f, 0.73f, 1));
+
+  auto& shown = button.add_component<Filtringbutton>();
+  shown.dropRu = ru.ref();
+  shown.dropEu = eng.ref();
+  shown.dropPor = por.ref();
+  shown.dropUkr = ukr.ref();
+  // Until the first frame picks one, only the default language's flag.
+  for (GameObject* f : {&eng, &por, &ukr}) f->set_active(false);
+}
 }  // namespace
 
 void add_menu_screens(SceneContext& ctx) {
@@ -47,8 +95,12 @@ void add_menu_screens(SceneContext& ctx) {
     GameObject& language_canvas = ui::make_canvas(w, "LanguageCanvas", kLanguageSortOrder);
     engine::anim::Animator& brush = build_splash_brush(w, language_canvas);
     LanguageWindow window = build_language_window(w, language_canvas, &brush);
-    GameObject& language = ui::make_button(w, *menu, "LanguageButton", {{0, 1}, {200, 64}, {120, -50}});
-    localise<TextLanguagePing>(language.transform().child(0)->game_object(), {"Язык", "Language", "Idioma", "Мова"});
+    GameObject& language = ui::make_button(w, *menu, "LanguageButton", {{0, 1}, {240, 64}, {140, -50}});
+    GameObject& caption = language.transform().child(0)->game_object();
+    // The caption right of the flag.
+    caption.get_component<ui::RectTransform>()->set_fixed({0.5f, 0.5f}, {170, 64}, {32, 0});
+    localise<TextLanguagePing>(caption, {"Язык", "Language", "Idioma", "Мова"});
+    add_language_flags(w, language);
     language.get_component<ui::Button>()->on_click.add_call(*window.chooser, "ModalWindowIn");
 
     build_nickname_field(w, *menu, {{0, 1}, {340, 64}, {620, -50}});

@@ -8,7 +8,9 @@
 //                               singleton, the bundle loader
 //   build_lobby_scene           1 "Lobby": the Launcher and its seven panels
 //   build_match_scene           2 "Match": level, spawn-point holders, spawners
-//   build_match_loading_scene   3 "MatchLoading": the room's level load with its bar
+//   build_match_loading         3 "MatchLoading": alone offline, the engine's own load with
+//                               bar and percentage (loadme); in a room,
+//   build_match_loading_scene     the room's level load with its bar
 //   build_return_loading_scene  4 "ReturnLoading": back to the main menu
 //   build_workshop_scene        5 "Workshop": the garage from its content file
 #include "engine/core/game_object.hpp"
@@ -39,6 +41,7 @@ engine::ui::Image& add_loading_screen(SceneContext& ctx);
 void build_menu_scene(SceneContext& ctx);
 void build_lobby_scene(SceneContext& ctx);
 void build_match_scene(SceneContext& ctx);
+void build_match_loading(SceneContext& ctx);
 void build_match_loading_scene(SceneContext& ctx);
 void build_return_loading_scene(SceneContext& ctx);
 void build_workshop_scene(SceneContext& ctx);

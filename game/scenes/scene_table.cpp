@@ -16,7 +16,7 @@ constexpr SceneRow kTable[] = {
     {scene_index::kLobby, "Lobby", "levels/lobby.json", SceneContent::Level, &build_lobby_scene},
     {scene_index::kMatch, "Match", "levels/match.json", SceneContent::Level, &build_match_scene},
     {scene_index::kMatchLoading, "MatchLoading", "levels/match_loading.json", SceneContent::Level,
-     &build_match_loading_scene},
+     &build_match_loading},
     {scene_index::kReturnLoading, "ReturnLoading", "levels/return_loading.json", SceneContent::Level,
      &build_return_loading_scene},
     {scene_index::kWorkshop, "Workshop", "workshop/garage.json", SceneContent::Own, &build_workshop_scene},

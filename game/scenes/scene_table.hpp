@@ -7,7 +7,7 @@
 //   0      "Menu"          levels/menu.json           build_menu_scene
 //   1      "Lobby"         levels/lobby.json          build_lobby_scene
 //   2      "Match"         levels/match.json          build_match_scene
-//   3      "MatchLoading"  levels/match_loading.json  build_match_loading_scene
+//   3      "MatchLoading"  levels/match_loading.json  build_match_loading
 //   4      "ReturnLoading" levels/return_loading.json build_return_loading_scene
 //   5      "Workshop"      workshop/garage.json       build_workshop_scene
 #include <span>

@@ -145,6 +145,11 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
     shop->MoneyManager = money.ref<MoneyManager>();
     GameObject& shop_coins = ui::make_text(world, panel, "ShopCoins", {{0.5f, 0.92f}, {240, 60}, {0, 0}}, "0");
     shop->coinsText = text_of(shop_coins).ref<ui::Text>();
+    // What the number is, in the store's small print, ending just left of it.
+    GameObject& coins_caption =
+        ui::make_text(world, panel, "ShopCoinsCaption", {{0.5f, 0.92f}, {240, 60}, {-170, 0}}, "", ui::TextKind::Rich);
+    text_of(coins_caption).alignment = ui::TextAlign::MiddleRight;
+    localise<texttmpstore2>(coins_caption, {"Монеты:", "Coins:", "Moedas:", "Монети:"});
 
     GameObject& right =
         bound_button(world, panel, "ArrowRight", {{0.8f, 0.5f}, {120, 120}, {0, 0}}, ">", *shop, "ScrollRight");

@@ -106,9 +106,12 @@ void SkinChanger::ScrollLeft() {
 void SkinChanger::show_browsed() {
   const Skin& s = info[static_cast<std::size_t>(index)];
   if (s.inStock) {
-    set_caption(priceText, s.isChosen ? Caption::Selected : Caption::Select);
+    // The skin being worn reads as selected, as it does when the shop opens on it: offering
+    // to select it again would say it is not worn.
+    const bool worn = s.isChosen || index == keys::get(world().prefs(), keys::kChosenSkin1);
+    set_caption(priceText, worn ? Caption::Selected : Caption::Select);
     set_shown(priceText2, false);
-    set_interactable(!s.isChosen);
+    set_interactable(!worn);
   } else {
     if (auto* label = priceText.get()) label->set_text(std::to_string(s.cost));
     price_caption_.reset();

@@ -8,6 +8,7 @@
 // The tip's time runs once per pass, so a tip lasts a fraction of its seconds in real time.
 // The shop list finds the hovered row from the pointer's place in the list (rather than by
 // a tooltip per row, which the interface would show beside the pointer).
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -111,9 +112,9 @@ void CarConstructorCore::on_gui() {
 void CarConstructorCore::car_choice_screen(float W, float) {
   gui::Gui& g = gui::of(world());
   g.box(Rect(half(W) - 100, 50, 200, 200), "Choose car");
-  if (!CarsContainer) return;
   // The container's children may change when a car is chosen; walk a copy.
-  std::vector<eng::Transform*> cars = CarsContainer->transform().children();
+  std::vector<eng::Transform*> cars;
+  if (CarsContainer) cars = CarsContainer->transform().children();
   int i = 0;
   for (eng::Transform* t : cars) {
     auto* k = t->game_object().get_component<ParametersKeeper>();
@@ -123,6 +124,15 @@ void CarConstructorCore::car_choice_screen(float W, float) {
       return;
     }
     ++i;
+  }
+  // A way out of the box without choosing: back to the car in the garage, or, with none
+  // yet, to the main menu. At the box's foot, or under the last car when they fill it.
+  const float y = std::max(215.0f, 90 + 30 * static_cast<float>(i) + 5);
+  if (Car) {
+    if (g.button(Rect(half(W) - 90, y, 180, 25), "Back to garage")) ChooseCar = false;
+  } else if (g.button(Rect(half(W) - 90, y, 180, 25), "Main menu")) {
+    if (auto* door = game_object().get_component<WorkshopDoor>()) door->BackToMenu();
+    else world().scenes().load(scene_index::kMenu);
   }
 }
 

@@ -160,18 +160,31 @@ TEST_F(ShopFixture, ScrollingPastEitherEndChangesNothing) {
   }
 }
 
-TEST_F(ShopFixture, BrowsingBackToTheChosenSkinOffersToSelectItAgain) {
+TEST_F(ShopFixture, BrowsingBackToTheWornSkinShowsItSelectedAndTheOthersSelectable) {
   keys::set(phone.prefs(), keys::kLanguage, "Eng");
   open();
   scroll_to(3);
   EXPECT_EQ(price(), "SELECT");
   buy().press();
   EXPECT_EQ(phone.prefs().get_int("chosenSkin1", -1), 3);
+  // Away and back: the worn skin still says so and cannot be taken twice.
+  scroll_to(4);
+  EXPECT_EQ(price(), "SELECT");
+  scroll_to(3);
+  EXPECT_EQ(price(), "SELECTED");
+  EXPECT_FALSE(buy().interactable);
+  // The skin worn before is on offer again.
   scroll_to(0);
   EXPECT_EQ(price(), "SELECT");
   EXPECT_TRUE(buy().interactable);
   buy().press();
   EXPECT_EQ(phone.prefs().get_int("chosenSkin1", -1), 0);
+  scroll_to(1);
+  scroll_to(0);
+  EXPECT_EQ(price(), "SELECTED");
+  scroll_to(3);
+  EXPECT_EQ(price(), "SELECT");
+  EXPECT_TRUE(buy().interactable);
 
   // A skin marked chosen in the scene shows the selected caption and cannot be taken.
   shop->info[4].isChosen = true;
