@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/methods.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/ui_factory.hpp"
+#include "game/core/back_key.hpp"
 #include "game/core/chooselanguage.hpp"
 #include "game/core/filtringbutton.hpp"
 #include "game/core/language_window.hpp"
@@ -239,6 +241,42 @@ TEST(LanguageWindow, MissingBrushWithSplashEnabledIsLoggedAndTheWindowStillWorks
   menu.window.chooser->ModalWindowOut();
   EXPECT_FALSE(phone.log().contains("chooselanguage on LanguageWindow: brushAnimator is not set"));
   EXPECT_TRUE(keys::has(phone.prefs(), keys::kChooseLanguage));
+}
+
+struct BackCounter : engine::Component {
+  int backs = 0;
+  void Back() { ++backs; }
+  static void declare_methods(engine::MethodTable& t) { t.add("Back", &BackCounter::Back); }
+};
+
+// Escape closes the open window as its close button does; while it is hidden, Escape is
+// the screen's under it.
+TEST(LanguageWindow, EscapeClosesTheOpenWindowAndAHiddenOneLeavesItToTheScreenUnder) {
+  test::Phone phone;
+  BackCounter* under = nullptr;
+  phone->build([&] {
+    GameObject& screen = phone->create_object("Screen");
+    under = &screen.add_component<BackCounter>();
+    screen.add_component<BackKey>().on_back.add_call(*under, "Back");
+  });
+  Menu menu(phone);
+  phone.frames(2);
+  phone.press_key("escape");
+  EXPECT_EQ(under->backs, 1);
+  EXPECT_EQ(menu.window.window_animator->current_state(), "Hidden");
+
+  phone.run(1.1);
+  ASSERT_EQ(menu.window.window_animator->current_state(), "Modal Window In");
+  phone.press_key("escape");
+  EXPECT_EQ(menu.window.window_animator->current_state(), "Modal Window Out");
+  EXPECT_EQ(menu.brush->current_state(), "Transition In");
+  EXPECT_TRUE(keys::has(phone.prefs(), keys::kChooseLanguage));
+  EXPECT_EQ(under->backs, 1);
+
+  phone.frames(2);
+  phone.press_key("escape");
+  EXPECT_EQ(under->backs, 2);
+  EXPECT_EQ(menu.window.window_animator->played_states().back(), "Modal Window Out");
 }
 
 }  // namespace

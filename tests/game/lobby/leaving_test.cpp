@@ -132,7 +132,7 @@ class FailingLink : public net::ClientTransport {
   bool told_ = false;
 };
 
-TEST(Leaving, AnUnreachableRegionShowsAnErrorWithAWayBack) {
+TEST(Leaving, AnUnreachableRegionShowsAnErrorWithAWayBackAndAWayOut) {
   GamePhones g;
   bool cut = true;
   test::Phone& p = g.phone("ann", [&](engine::World& w) {
@@ -144,6 +144,11 @@ TEST(Leaving, AnUnreachableRegionShowsAnErrorWithAWayBack) {
   p->scenes().load(scene_index::kLobby);
   ASSERT_TRUE(g.run_until([&] { return shown(p, "ConnectionLost"); }));
   EXPECT_EQ(testing::label(p, "ConnectionMessage"), "Cannot reach the server");
+  // The way out quits the game (the headless phone only notes the request and carries on).
+  EXPECT_FALSE(p->app().quit_requested());
+  ASSERT_TRUE(press(p, "ConnectionQuitButton"));
+  EXPECT_TRUE(p->app().quit_requested());
+  EXPECT_TRUE(p.log().contains("exit"));
   ASSERT_TRUE(press(p, "ConnectionBackButton"));
   ASSERT_TRUE(g.run_until([&] { return scene(p) == scene_index::kMenu; }));
 }

@@ -76,6 +76,16 @@ TEST(SceneFlow, ExitButtonsQuit) {
   EXPECT_TRUE(p.log().contains("exit"));
 }
 
+TEST(SceneFlow, TheFirstSceneFixesTheFrameRate) {
+  test::Phone p;
+  p->app().graphics.vsync_count = 1;
+  register_scenes(p.world(), testing::test_scene_settings());
+  p->scenes().load(scene_index::kMenu);
+  p.frame();
+  EXPECT_EQ(p->app().graphics.vsync_count, 0);
+  EXPECT_EQ(p->app().graphics.target_frame_rate, 60);
+}
+
 TEST(SceneFlow, LoadmePercentageReadsHundredAtNinetyPercentProgress) {
   struct Case {
     float progress;
@@ -105,6 +115,33 @@ TEST(SceneFlow, LoadmePercentageReadsHundredAtNinetyPercentProgress) {
   EXPECT_EQ(shown_values.front().first, "") << "nothing is shown during the first 0.1 s";
 }
 
+// Alone, the loading screen loads the match itself and says how far it is.
+TEST(SceneFlow, SoloLoadsTheMatchWithTheEnginesOwnLoadAndShowsItsPercentage) {
+  MenuPhone m;
+  test::Phone& p = m.phone;
+  ASSERT_TRUE(press(p, "SoloButton"));
+  for (int i = 0; i < 120 && scene(p) != scene_index::kMatchLoading; ++i) p.frame();
+  ASSERT_EQ(scene(p), scene_index::kMatchLoading);
+  EXPECT_NE(p->find("loadme"), nullptr);
+  EXPECT_EQ(p->find("LoadScene"), nullptr) << "one load, not two";
+  std::vector<std::string> shown_texts;
+  for (int i = 0; i < 120 && scene(p) == scene_index::kMatchLoading; ++i) {
+    if (GameObject* t = p->find("LoadPercent")) shown_texts.push_back(t->get_component<engine::ui::Text>()->text());
+    p.frame();
+  }
+  ASSERT_EQ(scene(p), scene_index::kMatch);
+  // Read between frames: the last one, which reads 100%, switches the scene at its end.
+  std::vector<int> percents;
+  for (const std::string& t : shown_texts)
+    if (!t.empty()) {
+      ASSERT_EQ(t.back(), '%') << t;
+      percents.push_back(std::stoi(t));
+    }
+  ASSERT_FALSE(percents.empty());
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_GT(percents.back(), 0);
+}
+
 TEST(SceneFlow, LeavingAMatchGoesThroughTheReturnScreenAndTheMenuDisconnects) {
   GamePhones g;
   test::Phone& p = g.browsing("ann");
@@ -112,11 +149,16 @@ TEST(SceneFlow, LeavingAMatchGoesThroughTheReturnScreenAndTheMenuDisconnects) {
   ASSERT_TRUE(g.run_until([&] { return shown(p, "room"); }));
   ASSERT_TRUE(press(p, "StartGameButton"));
   std::vector<float> fills;
+  bool room_load = false, own_load = false;
   ASSERT_TRUE(g.run_until([&] {
     if (GameObject* bar = p->find("LoadBar")) fills.push_back(bar->get_component<engine::ui::Image>()->fill_amount);
+    room_load = room_load || p->find("LoadScene");
+    own_load = own_load || p->find("loadme");
     return scene(p) == scene_index::kMatch;
   }));
   EXPECT_FALSE(fills.empty()) << "the match loading screen showed its bar";
+  EXPECT_TRUE(room_load) << "in a room the room's level load moves everybody";
+  EXPECT_FALSE(own_load);
   EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
   g.room.frames(3);
   ASSERT_NE(RoomManager::Instance(p.world()), nullptr);

@@ -137,6 +137,32 @@ TEST_F(Screens, StatusBoxSaysWhatIsReady) {
   EXPECT_NE(drawn("RACE!"), nullptr);
 }
 
+// The car choice can be left without choosing: back to the car in the garage, or with no
+// car yet to the main menu.
+TEST_F(Screens, TheCarChoiceBoxCanBeLeftWithoutChoosing) {
+  screen(1280, 720);
+  complete_car();
+  start();
+  phone.frames(2);
+  click("Choose another car");
+  ASSERT_NE(drawn("Choose car"), nullptr);
+  EXPECT_EQ(drawn("Main menu"), nullptr);
+  click("Back to garage");
+  EXPECT_FALSE(core->ChooseCar);
+  EXPECT_EQ(core->Car.get(), car);
+  EXPECT_EQ(drawn("Choose car"), nullptr);
+  EXPECT_NE(drawn("RACE!"), nullptr);
+
+  core->Car.reset();
+  phone.frames(2);
+  ASSERT_NE(drawn("Choose car"), nullptr);
+  EXPECT_EQ(drawn("Back to garage"), nullptr);
+  phone->scenes().add(0, "Menu", [](eng::World& world) { world.create_object("menu"); });
+  click("Main menu");
+  phone.frames(2);
+  EXPECT_EQ(phone->scenes().active_index(), 0);
+}
+
 // ---- pointer work on the car ----
 
 struct Pointer : Screens {
