@@ -87,7 +87,7 @@ hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view te
       {"print", {1, 1, 0}},      {"find", {1, 1, 0}},   {"call", {2, 64, 0}},    {"scene", {0, 1, 0}},
       {"until", {3, 3, 0}},      {"scenes", {0, 0, 0}}, {"log", {0, 0, 0}},      {"elements", {0, 0, 0}},
       {"screenshot", {1, 1, 0}}, {"quit", {0, 0, 0}},   {"teleport", {2, 4, 0}}, {"texts", {0, 0, 0}},
-      {"tapon", {1, 1, 0}},      {"sounds", {0, 0, 0}},
+      {"tapon", {1, 1, 0}},      {"sounds", {0, 0, 0}}, {"drag", {5, 5, 0}},
   };
   std::vector<Command> out;
   std::istringstream in{std::string(text)};
@@ -132,6 +132,9 @@ hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view te
     }
     if (c.name == "tap" && (!is_number(c.args[0]) || !is_number(c.args[1])))
       return fail("\"tap\" needs X and Y numbers");
+    if (c.name == "drag" && (!is_number(c.args[0]) || !is_number(c.args[1]) || !is_number(c.args[2]) ||
+                             !is_number(c.args[3]) || !is_int(c.args[4]) || std::atoi(c.args[4].c_str()) < 1))
+      return fail("\"drag\" needs X1 Y1 X2 Y2 numbers and a whole number of frames, 1 or more");
     if (c.name == "key" && c.args[1] != "down" && c.args[1] != "up" && c.args[1] != "press")
       return fail("\"key\" needs down, up or press");
     if (c.name == "axis" && !is_number(c.args[1])) return fail("\"axis\" needs a number");

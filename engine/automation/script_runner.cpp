@@ -1,5 +1,6 @@
 #include "engine/automation/script_runner.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -149,6 +150,19 @@ void ScriptRunner::run(World& world, const Command& c) {
     say(c, "ok");
   } else if (c.name == "tap") {
     tap_at(world, std::strtof(a[0].c_str(), nullptr), std::strtof(a[1].c_str(), nullptr));
+    say(c, "ok");
+  } else if (c.name == "drag") {
+    // A finger lands at X1, Y1, moves in even steps to X2, Y2 over FRAMES frames, lifts.
+    Vec2 from{std::strtof(a[0].c_str(), nullptr), std::strtof(a[1].c_str(), nullptr)};
+    Vec2 to{std::strtof(a[2].c_str(), nullptr), std::strtof(a[3].c_str(), nullptr)};
+    int n = std::max(1, std::atoi(a[4].c_str()));
+    world.input().feed_touch(0, TouchPhase::Began, from);
+    for (int i = 1; i <= n; ++i) {
+      Vec2 p = from + (to - from) * (static_cast<float>(i) / static_cast<float>(n));
+      pending_.push_back({i, [p](World& w) { w.input().feed_touch(0, TouchPhase::Moved, p); }});
+    }
+    pending_.push_back({n + 1, [to](World& w) { w.input().feed_touch(0, TouchPhase::Ended, to); }});
+    wait_frames_ = n + 2;
     say(c, "ok");
   } else if (c.name == "tapon") {
     // A tap where a world object shows: the finger goes through the interface and the
