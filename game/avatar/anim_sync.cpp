@@ -30,8 +30,15 @@ void animationPV::on_serialize_view(NetStream& s) {
 
 // ---- turn buttons ----------------------------------------------------------------------
 
-void TurnButtonBase::on_pointer_down(const PointerEvent&) { press = true; }
-void TurnButtonBase::on_pointer_up(const PointerEvent&) { press = false; }
+void TurnButtonBase::on_pointer_down(const PointerEvent&) {
+  press = true;
+  returning_ = false;
+}
+
+void TurnButtonBase::on_pointer_up(const PointerEvent&) {
+  if (press) returning_ = true;
+  press = false;
+}
 
 void TurnButtonBase::fixed_update() {
   if (charAnim) return;
@@ -39,13 +46,37 @@ void TurnButtonBase::fixed_update() {
     if (auto* a = o->get_component<anim::Animator>()) charAnim = a->ref<anim::Animator>();
 }
 
+bool TurnButtonBase::twin_held() const {
+  const Transform* parent = transform().parent();
+  if (!parent) return false;
+  for (std::size_t i = 0; i < parent->child_count(); ++i) {
+    auto* other = parent->child(i)->game_object().get_component<TurnButtonBase>();
+    if (other && other != this && other->press && other->charAnim.get() == charAnim.get()) return true;
+  }
+  return false;
+}
+
 void TurnButtonBase::update() {
   anim::Animator* a = charAnim.get();
   if (!a) return;
-  float target;
-  if (press) target = animatorTurnAngle = held_target_;
-  else target = animatorTurnAngle2 = 0.0f;
-  a->set_float(p::kTurnAngle, target, kDampTime_s, world().time().delta_time());
+  if (press) {
+    animatorTurnAngle = held_target_;
+    a->set_float(p::kTurnAngle, held_target_, kDampTime_s, world().time().delta_time());
+    return;
+  }
+  animatorTurnAngle2 = 0.0f;
+  // Released, a button eases the value back to 0 and then lets it be: a twin held on the
+  // same animator (or the stream) owns it then.
+  if (!returning_) return;
+  if (twin_held()) {
+    returning_ = false;
+    return;
+  }
+  a->set_float(p::kTurnAngle, 0.0f, kDampTime_s, world().time().delta_time());
+  if (std::fabs(a->get_float(p::kTurnAngle)) < kSettled) {
+    a->set_float(p::kTurnAngle, 0.0f);
+    returning_ = false;
+  }
 }
 
 // ---- weepersyncanimation ---------------------------------------------------------------

@@ -34,7 +34,9 @@ class animationPV : public engine::NetworkBehaviour {
 };
 
 // The two turn buttons differ only in their target while held (see animturnleft and
-// carPlayer).
+// carPlayer). A released button eases "turnAngle" back to 0 and then stops writing it, so
+// the twin beside it (same parent, same animator) can turn the other way while held
+// instead of being pulled back to 0 every frame by the released one.
 class TurnButtonBase : public engine::Component {
  public:
   engine::Ref<engine::anim::Animator> charAnim;
@@ -43,6 +45,7 @@ class TurnButtonBase : public engine::Component {
   bool press = false;
 
   static constexpr float kDampTime_s = 0.25f;
+  static constexpr float kSettled = 0.01f;  // back at rest below this
 
   void on_pointer_down(const engine::PointerEvent& e) override;
   void on_pointer_up(const engine::PointerEvent& e) override;
@@ -53,7 +56,9 @@ class TurnButtonBase : public engine::Component {
   void update() override;
 
  private:
+  bool twin_held() const;
   float held_target_;
+  bool returning_ = false;
 };
 
 class animturnleft : public TurnButtonBase {

@@ -22,10 +22,12 @@
 #include "engine/scene/camera.hpp"
 #include "engine/touch/fixed_joystick.hpp"
 #include "engine/touch/touch_button.hpp"
+#include "engine/touch/touch_field.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "game/avatar/anim_sync.hpp"
 #include "game/avatar/avatar_names.hpp"
 #include "game/avatar/avatar_root_sync.hpp"
+#include "game/avatar/camera_targets.hpp"
 #include "game/avatar/custom_character_controller.hpp"
 #include "game/avatar/desktop_look.hpp"
 #include "game/avatar/humanoid.hpp"
@@ -36,6 +38,7 @@
 #include "game/core/tags.hpp"
 #include "game/death/avatar_death.hpp"
 #include "game/equipment/equipment_items.hpp"
+#include "game/equipment/light_follow.hpp"
 #include "game/settings/misc_settings.hpp"
 #include "game/shop/avatar_dress.hpp"
 
@@ -108,6 +111,11 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
   GameObject& upper = point(w, body_root, "RightUpperArm", {0.33f, 1.4f, 0});
   GameObject& fore = point(w, upper, "RightForeArm", {0, -0.28f, 0});
   GameObject& hand = point(w, fore, "RightHand", {0, -0.26f, 0});
+  // Where the left hand takes hold beside the right; the owner names it "rightHand".
+  GameObject& grip = point(w, hand, parts::kRightHandGrip, {-0.06f, -0.04f, 0.05f});
+  GameObject& lupper = point(w, body_root, "LeftUpperArm", {-0.33f, 1.4f, 0});
+  GameObject& lfore = point(w, lupper, "LeftForeArm", {0, -0.28f, 0});
+  GameObject& lhand = point(w, lfore, "LeftHand", {0, -0.26f, 0});
 
   GameObject& label = w.create_object(parts::kPlayerText, &root);
   label.transform().set_local_position(Vec3(0, 2.1f, 0));
@@ -125,6 +133,13 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
   GameObject& aim = point(w, root, parts::kAimTarget, {0, 1.6f, 0.7f});
   // The items' hand points hang under head, which copies keep (they lose the camera).
   HandPoints hands = add_avatar_hand_points(w, root, head);
+  // The look camera's follow point: it hangs at the eye and takes the head's turn eased
+  // (cameratarget); the owner tags it "CameraTarget", which the camera's findcvc follows.
+  GameObject& cam_target = point(w, root, parts::kCameraTarget, {0, 1.6f, 0});
+  auto& eye = root.add_component<cameratarget>();
+  eye.lightT = cam_target.ref();
+  eye.camT = head.ref();
+  eye.t = 0.5f;
 
   // The look camera.
   GameObject& player = w.create_object(parts::kPlayer, &root);
@@ -145,6 +160,13 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
   auto& effects_layer = cam_obj.add_component<PostProcessLayer>();
   cam_obj.add_component<enbturnplayer>().volume = effects_layer.ref<Component>();
   auto& listener = cam_obj.add_component<audio::AudioListener>();
+  // On the camera, so only the owner's copy runs them (copies lose the camera object):
+  // the follow point by tag, the scene's target group, the scene's fill light.
+  cam_obj.add_component<findcvc>();
+  cam_obj.add_component<FindTargetCamera>();
+  auto& fill = cam_obj.add_component<lighttransform>();
+  fill.camT = Ref<Transform>(&cam_obj.transform(), cam_obj.ref().alive_token());
+  fill.t = parts::kFillLightEasing;
 
   // Arm rigs for held items (raised by the equipment holders).
   auto& builder = root.add_component<RigBuilder>();
@@ -152,8 +174,24 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
   Rig& rig_light = arm_rig(w, root, parts::kRigLight, upper, fore, hand, *hands.hold_light);
   builder.layers.push_back({rig_camera.ref<Rig>(), true});
   builder.layers.push_back({rig_light.ref<Rig>(), true});
+  // The left arm reaches for the right hand's grip, after the item rigs have placed it.
+  Rig& rig_left = arm_rig(w, root, parts::kRigLeftHand, lupper, lfore, lhand, grip);
+  rig_left.weight = 1.0f;
+  builder.layers.push_back({rig_left.ref<Rig>(), true});
+  auto& left_search = cam_obj.add_component<rigsearch>();
+  left_search.leftHandIk = rig_left.game_object()
+                               .transform()
+                               .child(0)
+                               ->game_object()
+                               .get_component<TwoBoneIKConstraint>()
+                               ->ref<TwoBoneIKConstraint>();
+  left_search.rigBuilder = builder.ref<RigBuilder>();
 
-  // Behaviour. The HUD goes first: the controller looks for its joystick when it starts.
+  // Behaviour. The owner's marks first (the camera's lookups find them), then the HUD:
+  // the controller looks for its joystick when it starts.
+  auto& marks = root.add_component<LocalAvatarMarks>();
+  marks.camera_target = cam_target.ref();
+  marks.right_hand = grip.ref();
   root.add_component<AvatarHud>();
   auto& ctl = root.add_component<CustomCharacterController>();
   ctl.anim = animator.ref<anim::Animator>();
@@ -279,12 +317,23 @@ void AvatarHud::on_created() {
     auto& look = panel.add_component<CameraControllerPanel>();
     look.sensitivity = parts::kLookSensitivity;
     if (vcam) look.CVC = vcam->ref<VirtualCamera>();
+    // The same finger's drag as a touch field: it feeds "Mouse X"/"Mouse Y" (the turn
+    // animation reads them) and speeds the look up while the drag goes on.
+    auto& field = panel.add_component<touch::TouchField>();
+    auto& pad = panel.add_component<touchpadss228>();
+    if (vcam) pad.CVC = vcam->ref<VirtualCamera>();
+    pad.touchField = field.ref<touch::TouchField>();
     GameObject& stick = ui::make_image(w, canvas, std::string(avatar_names::kFixedJoystick),
                                        {Vec2(0, 0), Vec2(220, 220), Vec2(160, 160)});
     GameObject& knob = ui::make_image(w, stick, "Handle", {Vec2(0.5f, 0.5f), Vec2(90, 90), Vec2(0, 0)});
     knob.get_component<ui::Image>()->raycast_target = false;
-    stick.add_component<touch::FixedJoystick>().handle = knob.ref();
+    auto& joystick = stick.add_component<touch::FixedJoystick>();
+    joystick.handle = knob.ref();
+    auto& feed = canvas.add_component<FPSControllerCustom>();
+    feed.MoveJoystick = joystick.ref<touch::FixedJoystick>();
+    feed.TouchField = field.ref<touch::TouchField>();
     add_jump_button(w, canvas);
+    add_turn_buttons(w, canvas, game_object().get_component<anim::Animator>());
     hud = canvas.ref();
   });
 }
@@ -298,6 +347,30 @@ GameObject& add_jump_button(World& w, GameObject& hud_canvas) {
   jump.add_component<touch::TouchButton>().button_name = std::string(avatar_names::kJumpButton);
   localise<TextLanguage>(jump.transform().child(0)->game_object(), {"Прыжок", "Jump", "Saltar", "Стрибок"});
   return jump;
+}
+
+void add_turn_buttons(World& w, GameObject& hud_canvas, anim::Animator* animator) {
+  // Bottom right, under the look panel's thumb: held, the body steps round on the spot
+  // (the "Turn" state), which the other players see.
+  GameObject& left =
+      ui::make_button(w, hud_canvas, std::string(parts::kTurnLeftButton), {Vec2(1, 0), Vec2(170, 70), Vec2(-290, 70)});
+  GameObject& right =
+      ui::make_button(w, hud_canvas, std::string(parts::kTurnRightButton), {Vec2(1, 0), Vec2(170, 70), Vec2(-105, 70)});
+  auto& l = left.add_component<animturnleft>();
+  auto& r = right.add_component<carPlayer>();
+  if (animator) {
+    l.charAnim = animator->ref<anim::Animator>();
+    r.charAnim = animator->ref<anim::Animator>();
+  }
+  localise<TextLanguage>(left.transform().child(0)->game_object(), {"< Повернуть", "< Turn", "< Virar", "< Поворот"});
+  localise<TextLanguage>(right.transform().child(0)->game_object(), {"Повернуть >", "Turn >", "Virar >", "Поворот >"});
+}
+
+void LocalAvatarMarks::on_created() {
+  auto* view = game_object().get_component<NetworkView>();
+  if (view && !view->is_mine()) return;
+  if (GameObject* t = camera_target.get()) t->set_tag(std::string(avatar_names::kCameraTargetTag));
+  if (GameObject* h = right_hand.get()) h->set_name(std::string(avatar_names::kRightHand));
 }
 
 void AvatarHud::on_destroyed() {

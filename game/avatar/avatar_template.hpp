@@ -18,6 +18,14 @@
 //                             kept by copies (game/equipment/equipment_items.hpp)
 //     RigCamera, RigLight     arm rig layers (weight 0), two-bone constraints of the
 //                             right arm reaching for the hand points
+//     RigLeftHand             the left arm reaching for the right hand's grip
+//                             (Body/.../RightHand/RightHandGrip, "rightHand" on the
+//                             owner), aimed there by the camera's rigsearch
+//     CameraTarget            the camera's follow point, eased after head (cameratarget)
+// The look camera also carries findcvc (follows the tagged "CameraTarget"),
+// FindTargetCamera (adds it to the scene's "GroupCameraTarget") and lighttransform (the
+// scene's fill light "Spot(player2)" eases after the view); copies lose all of them
+// with the camera.
 //
 // Equipment (the holder / drop pair), by template:
 //   "PlayerController"   GunManager + drop      (the one the player manager spawns)
@@ -25,8 +33,9 @@
 //   "PlayerController2"  gunmanager2 + drop2
 //
 // The owner's copy also gets the touch controls (AvatarHud): a canvas with the
-// "FixedJoystick" and a look panel driving the avatar's virtual camera, unless the
-// scene already has a "FixedJoystick".
+// "FixedJoystick", a look panel driving the avatar's virtual camera (CameraControllerPanel,
+// with a TouchField that touchpadss228 and FPSControllerCustom read), the jump button and
+// the turn buttons, unless the scene already has a "FixedJoystick".
 #include <string>
 
 #include "engine/core/ref.hpp"
@@ -60,6 +69,12 @@ inline constexpr const char* kRigLight = "RigLight";
 inline constexpr const char* kHud = "PlayerHUD";
 inline constexpr const char* kLookPanel = "LookPanel";
 inline constexpr float kLookSensitivity = 5.0f;  // the look panel's scene value
+inline constexpr const char* kCameraTarget = "CameraTarget";
+inline constexpr const char* kRightHandGrip = "RightHandGrip";
+inline constexpr const char* kRigLeftHand = "RigLeftHand";
+inline constexpr const char* kTurnLeftButton = "TurnLeftButton";
+inline constexpr const char* kTurnRightButton = "TurnRightButton";
+inline constexpr float kFillLightEasing = 0.25f;  // lighttransform's t on the look camera
 }  // namespace avatar_parts
 
 // Plays the avatar's animator states from its parameters: "Jump" when the trigger is
@@ -82,6 +97,22 @@ class AvatarAnimationDriver : public engine::Component {
 // The touch HUD's jump button ("JumpButton"): while pressed it holds the virtual button
 // "Jump", which the owner's controller answers like Space. For HUD builders.
 engine::GameObject& add_jump_button(engine::World& world, engine::GameObject& hud_canvas);
+// The touch HUD's two turn buttons (animturnleft, carPlayer) driving `animator`'s
+// "turnAngle".
+void add_turn_buttons(engine::World& world, engine::GameObject& hud_canvas, engine::anim::Animator* animator);
+
+// On the owner's copy only, at creation: tags the look camera's follow point
+// "CameraTarget" and names the right hand's grip "rightHand", the scene-wide names the
+// camera's findcvc / FindTargetCamera and rigsearch look up. Copies keep neither, so a
+// lookup never lands on another player's avatar.
+class LocalAvatarMarks : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> camera_target;
+  engine::Ref<engine::GameObject> right_hand;
+
+ protected:
+  void on_created() override;
+};
 
 class AvatarHud : public engine::Component {
  public:

@@ -1,5 +1,7 @@
 #include "game/avatar/look_controls.hpp"
 
+#include <algorithm>
+
 #include "engine/anim/animator.hpp"
 #include "engine/core/pointer_event.hpp"
 #include "engine/core/world.hpp"
@@ -78,23 +80,73 @@ void touchpadss228::update() {
   VirtualCamera* cam = CVC.get();
   touch::TouchField* field = touchField.get();
   if (!cam || !field) return;
+  if (!field->Pressed()) {
+    restore();
+    return;
+  }
+  if (!dragging_) {
+    dragging_ = true;
+    base_h_ = cam->pov.horizontal.max_speed;
+    base_v_ = cam->pov.vertical.max_speed;
+  }
   const float dt = world().time().delta_time();
-  cam->pov.horizontal.max_speed += field->TouchDist.x * 200.0f * SenstivityX * dt;
-  cam->pov.vertical.max_speed += field->TouchDist.y * SenstivityY * dt;
+  auto raise = [](float speed, float by, float base) {
+    float lo = base * kMinGain, hi = base * kMaxGain;
+    return std::clamp(speed + by, std::min(lo, hi), std::max(lo, hi));
+  };
+  cam->pov.horizontal.max_speed =
+      raise(cam->pov.horizontal.max_speed, field->TouchDist.x * 200.0f * SenstivityX * dt, base_h_);
+  cam->pov.vertical.max_speed = raise(cam->pov.vertical.max_speed, field->TouchDist.y * SenstivityY * dt, base_v_);
 }
+
+void touchpadss228::restore() {
+  if (!dragging_) return;
+  dragging_ = false;
+  if (VirtualCamera* cam = CVC.get()) {
+    cam->pov.horizontal.max_speed = base_h_;
+    cam->pov.vertical.max_speed = base_v_;
+  }
+}
+
+void touchpadss228::on_disabled() { restore(); }
 
 // ---- FPSControllerCustom ---------------------------------------------------------------
 
 void FPSControllerCustom::update() {
   auto& vi = touch::VirtualInput::of(world());
-  if (touch::FixedJoystick* j = MoveJoystick.get()) {
+  touch::FixedJoystick* j = MoveJoystick.get();
+  if (j && j->pressed()) {
     vi.set_axis(names::kHorizontalAxis, j->Horizontal());
     vi.set_axis(names::kVerticalAxis, j->Vertical());
+    stick_set_ = true;
+  } else if (stick_set_) {
+    vi.release_axis(names::kHorizontalAxis);
+    vi.release_axis(names::kVerticalAxis);
+    stick_set_ = false;
   }
-  if (touch::TouchField* f = TouchField.get()) {
+  touch::TouchField* f = TouchField.get();
+  if (f && f->Pressed()) {
     vi.set_axis(names::kMouseXAxis, f->TouchDist.x);
     vi.set_axis(names::kMouseYAxis, f->TouchDist.y);
+    field_set_ = true;
+  } else if (field_set_) {
+    vi.release_axis(names::kMouseXAxis);
+    vi.release_axis(names::kMouseYAxis);
+    field_set_ = false;
   }
+}
+
+void FPSControllerCustom::on_disabled() {
+  auto& vi = touch::VirtualInput::of(world());
+  if (stick_set_) {
+    vi.release_axis(names::kHorizontalAxis);
+    vi.release_axis(names::kVerticalAxis);
+  }
+  if (field_set_) {
+    vi.release_axis(names::kMouseXAxis);
+    vi.release_axis(names::kMouseYAxis);
+  }
+  stick_set_ = field_set_ = false;
 }
 
 // ---- TurnController --------------------------------------------------------------------

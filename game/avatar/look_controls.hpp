@@ -3,8 +3,10 @@
 //
 //   CameraControllerPanel  a finger that went down on the panel drives the virtual
 //                          camera's aim axes (touch mode) or the axes read the mouse
-//   touchpadss228          a touch field's drag raises the aim axes' maximum speeds
-//   FPSControllerCustom    joystick and touch field feed the virtual input axes
+//   touchpadss228          a touch field's drag raises the aim axes' maximum speeds, for
+//                          as long as the finger stays down
+//   FPSControllerCustom    joystick and touch field feed the virtual input axes while a
+//                          finger holds them
 //   TurnController         smooths "Mouse X" into the animator float "MouseX"
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
@@ -38,6 +40,10 @@ class CameraControllerPanel : public engine::Component {
   void update() override;
 };
 
+// The raised speeds are the drag's look acceleration: they start from the speeds the axes
+// had when the finger went down, stay within kMinGain..kMaxGain of them, and go back to
+// them when it lifts. Left to grow (and shrink) without end, a few drags would spin the
+// view or turn it backwards.
 class touchpadss228 : public engine::Component {
  public:
   engine::Ref<engine::VirtualCamera> CVC;
@@ -45,10 +51,22 @@ class touchpadss228 : public engine::Component {
   float SenstivityX = 2.0f;
   float SenstivityY = 2.0f;
 
+  static constexpr float kMinGain = 0.25f;
+  static constexpr float kMaxGain = 3.0f;
+
  protected:
   void update() override;
+  void on_disabled() override;
+
+ private:
+  void restore();
+  bool dragging_ = false;
+  float base_h_ = 0.0f, base_v_ = 0.0f;
 };
 
+// The axes are written while the stick or the field is held and handed back to the
+// devices when let go (and when the component goes), so keys and mouse still reach
+// "Horizontal", "Mouse X" ... and a later scene reading them is not left with a stale 0.
 class FPSControllerCustom : public engine::Component {
  public:
   engine::Ref<engine::touch::FixedJoystick> MoveJoystick;
@@ -56,6 +74,10 @@ class FPSControllerCustom : public engine::Component {
 
  protected:
   void update() override;
+  void on_disabled() override;
+
+ private:
+  bool stick_set_ = false, field_set_ = false;
 };
 
 class TurnController : public engine::Component {

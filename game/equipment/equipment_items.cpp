@@ -100,6 +100,8 @@ GameObject& make_camera_device(engine::World& w, const Vec3& position) {
   item.add_component<engine::NetworkView>();
   physical(item, kDeviceSize, false);
   device_look(w, item);
+  // The held-item behaviour of the camera device (its hooks are empty).
+  item.add_component<Weaponcamera1>();
   return item;
 }
 
