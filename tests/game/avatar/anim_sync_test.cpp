@@ -72,6 +72,38 @@ TEST(TurnButtons, DampTowardTheirTargetAndBackToZero) {
   check_turn_button<carPlayer>(10.0f);
 }
 
+// The twins side by side on one animator, as on the touch HUD: the released one does not
+// pull the held one's turn back to 0, and neither writes over a value from elsewhere
+// (the stream) while at rest.
+TEST(TurnButtons, TwinsOnOneAnimatorDoNotFight) {
+  Phone phone;
+  GameObject& body = phone->create_object("body");
+  auto& anim = body.add_component<anim::Animator>();
+  GameObject& hud = phone->create_object("hud");
+  auto& left = phone->create_object("left", &hud).add_component<animturnleft>();
+  auto& right = phone->create_object("right", &hud).add_component<carPlayer>();
+  left.charAnim = anim.ref<anim::Animator>();
+  right.charAnim = anim.ref<anim::Animator>();
+  anim.set_float("turnAngle", 4.0f);
+  phone.run(0.5);
+  EXPECT_FLOAT_EQ(anim.get_float("turnAngle"), 4.0f) << "untouched buttons leave the value be";
+
+  left.on_pointer_down(PointerEvent{});
+  phone.run(1.5);
+  EXPECT_NEAR(anim.get_float("turnAngle"), -10.0f, 0.05f) << "the released twin does not hold it at 0";
+  left.on_pointer_up(PointerEvent{});
+  phone.frames(3);
+  right.on_pointer_down(PointerEvent{});
+  phone.run(1.5);
+  EXPECT_NEAR(anim.get_float("turnAngle"), 10.0f, 0.05f);
+  right.on_pointer_up(PointerEvent{});
+  phone.run(3.0);
+  EXPECT_FLOAT_EQ(anim.get_float("turnAngle"), 0.0f) << "back at rest";
+  anim.set_float("turnAngle", -2.0f);
+  phone.frame();
+  EXPECT_FLOAT_EQ(anim.get_float("turnAngle"), -2.0f);
+}
+
 TEST(weepersyncanimation, StreamFillsRealPoseAndAnimatorOfTheCopy) {
   MonsterRoom m;
   GameObject* own = m.room.net(m.a).instantiate("Weeper", Vec3(0), quat_identity());

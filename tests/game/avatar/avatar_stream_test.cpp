@@ -122,6 +122,11 @@ TEST(AvatarStream, EightValuesAppliedOnTheCopyInOrderOverTheRealServer) {
   EXPECT_NEAR(copy.param(anim_params::kMagnitude), std::sqrt(0.2f), 1e-5f);
   EXPECT_FLOAT_EQ(copy.param(anim_params::kTurnAngle), -3.25f) << "animationPV's value follows the eight";
   EXPECT_LT(glm::length(copy.root->transform().position() - Vec3(2, 0, 3)), 1e-4f);
+  // Only the owner marks its eye point and hand: a scene-wide lookup on the other client
+  // must never land on this copy.
+  EXPECT_EQ(b.world().find_with_tag(avatar_names::kCameraTargetTag), nullptr);
+  EXPECT_EQ(b.world().find(avatar_names::kRightHand), nullptr);
+  EXPECT_EQ(a.world().find_with_tag(avatar_names::kCameraTargetTag), part(*own.root, avatar_parts::kCameraTarget));
 }
 
 TEST(AvatarRootSync, CopyGlidesToEachDeliveredPoseAndSnapsOnTeleport) {

@@ -5,6 +5,7 @@
 #include "engine/physics/character_controller.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/render/light.hpp"
 #include "engine/rig/camera_brain.hpp"
 #include "engine/rig/rig_builder.hpp"
 #include "engine/rig/rig_layer.hpp"
@@ -18,6 +19,7 @@
 #include "game/avatar/player_move.hpp"
 #include "game/avatar/rotation_object.hpp"
 #include "game/core/pref_keys.hpp"
+#include "game/equipment/equipment_names.hpp"
 
 using namespace hw::engine;
 using namespace hw::game;
@@ -274,4 +276,99 @@ TEST(PlayerMove, DiagonalIsNotClampedAndPickupAttaches) {
   EXPECT_FALSE(body.use_gravity());
   EXPECT_EQ(item.transform().position(), Vec3(3, 1, 2));
   EXPECT_EQ(item.transform().parent(), &dest.transform());
+}
+
+// The touch pad's speed-up lives as long as the drag: bounded by the speeds the drag
+// started from, back to them when the finger lifts; the feeder hands the axes back to
+// the devices when let go and when it goes.
+TEST(LookFeeders, TouchpadGainIsBoundedAndEndsWithTheDragFeederReleasesTheAxes) {
+  Phone phone;
+  World& w = phone.world();
+  touch::TouchField* field = nullptr;
+  VirtualCamera* vc = nullptr;
+  GameObject* feeder = nullptr;
+  w.build([&] {
+    GameObject& canvas = ui::make_canvas(w, "HUD");
+    field = &ui::make_image(w, canvas, "Field", {Vec2(0.5f, 0.5f), Vec2(1280, 720), Vec2(0, 0)})
+                 .add_component<touch::TouchField>();
+    vc = &w.create_object("vcam").add_component<VirtualCamera>();
+    auto& pad = w.create_object("pad").add_component<touchpadss228>();
+    pad.CVC = vc->ref<VirtualCamera>();
+    pad.touchField = field->ref<touch::TouchField>();
+    feeder = &w.create_object("fps");
+    feeder->add_component<FPSControllerCustom>().TouchField = field->ref<touch::TouchField>();
+  });
+  vc->pov.horizontal.max_speed = 5.0f;
+  vc->pov.vertical.max_speed = 5.0f;
+  phone.frame();
+  phone.input().feed_axis("Mouse X", 0.25f);  // the mouse's own value
+  phone.touch_down(Vec2(100, 300), 1);
+  phone.frame();
+  for (int i = 1; i <= 30; ++i) {  // a long, fast swipe to the right
+    phone.touch_move(Vec2(100 + 35.0f * i, 300), 1);
+    phone.frame();
+  }
+  EXPECT_FLOAT_EQ(vc->pov.horizontal.max_speed, 5.0f * touchpadss228::kMaxGain) << "no faster than the bound";
+  EXPECT_FLOAT_EQ(phone.input().axis("Mouse X"), 35.0f) << "the drag, not the mouse, while held";
+  for (int i = 1; i <= 60; ++i) {  // and far back to the left
+    phone.touch_move(Vec2(1150 - 35.0f * i / 2, 300), 1);
+    phone.frame();
+  }
+  EXPECT_FLOAT_EQ(vc->pov.horizontal.max_speed, 5.0f * touchpadss228::kMinGain) << "never stalls or turns backwards";
+  phone.touch_up(Vec2(100, 300), 1);
+  phone.frame();
+  EXPECT_FLOAT_EQ(vc->pov.horizontal.max_speed, 5.0f) << "the drag's speed-up ends with it";
+  EXPECT_FLOAT_EQ(vc->pov.vertical.max_speed, 5.0f);
+  EXPECT_FLOAT_EQ(phone.input().axis("Mouse X"), 0.25f) << "the mouse shows through again";
+
+  phone.touch_down(Vec2(100, 300), 1);
+  phone.frame();
+  phone.touch_move(Vec2(140, 300), 1);
+  phone.frame();
+  EXPECT_FLOAT_EQ(phone.input().axis("Mouse X"), 40.0f);
+  w.destroy(*feeder);  // the HUD goes (the match ends) mid-drag
+  phone.frame();
+  EXPECT_FLOAT_EQ(phone.input().axis("Mouse X"), 0.25f) << "no stale axis for the next scene";
+}
+
+// The owner's avatar in a scene with the fill light and the target group: the camera
+// follows the tagged eye point, the group holds it, the fill light eases after the
+// view, and the left arm's constraint reaches for the grip named "rightHand".
+TEST(AvatarTemplate, CameraWiringFindsTheOwnersMarksAndTheScenesLightAndGroup) {
+  Phone phone;
+  World& w = phone.world();
+  register_avatar_templates(w);
+  GameObject& spot = w.create_object(std::string(equipment_names::kSpotPlayer2));
+  spot.add_component<Light>().type = LightType::Spot;
+  spot.transform().set_position(Vec3(20, 5, -30));
+  GameObject& group_obj = w.create_object("Group");
+  group_obj.set_tag(std::string(avatar_names::kGroupCameraTargetTag));
+  auto& group = group_obj.add_component<CameraTargetGroup>();
+  GameObject* root =
+      NetworkSystem::of(w).instantiate(std::string(avatar_names::kAvatarTemplate), Vec3(1, 0, 2), quat_identity());
+  ASSERT_NE(root, nullptr);
+  root->get_component<Rigidbody>()->set_kinematic(true);
+  phone.frames(2);
+  GameObject* eye = hw::test::part(*root, avatar_parts::kCameraTarget);
+  GameObject* cam = hw::test::part(*root, avatar_parts::kCamera);
+  ASSERT_TRUE(eye && cam);
+  EXPECT_EQ(w.find_with_tag(avatar_names::kCameraTargetTag), eye);
+  EXPECT_EQ(cam->get_component<VirtualCamera>()->follow.get(), eye);
+  ASSERT_EQ(group.targets.size(), 1u);
+  EXPECT_EQ(group.targets[0].object.get(), eye);
+  EXPECT_LT(glm::length(eye->transform().position() - Vec3(1, 1.6f, 2)), 1e-3f);
+  const float before = glm::length(spot.transform().position() - cam->transform().position());
+  phone.frame();
+  const float after = glm::length(spot.transform().position() - cam->transform().position());
+  EXPECT_LT(after, before * (1.0f - 0.5f * avatar_parts::kFillLightEasing)) << "the fill light eases after the view";
+  phone.frames(120);
+  EXPECT_LT(glm::length(spot.transform().position() - cam->transform().position()), 0.01f);
+  GameObject* rig = hw::test::part(*root, avatar_parts::kRigLeftHand);
+  ASSERT_NE(rig, nullptr);
+  auto* ik = rig->get_component_in_children<TwoBoneIKConstraint>();
+  ASSERT_NE(ik, nullptr);
+  GameObject* grip = w.find(avatar_names::kRightHand);
+  ASSERT_NE(grip, nullptr);
+  EXPECT_TRUE(grip->transform().is_child_of(hw::test::part(*root, "Body")->transform()));
+  EXPECT_EQ(ik->bound_target(), grip) << "rebuilt with the new target";
 }
