@@ -48,28 +48,28 @@ void band(engine::World& w, GameObject& flag, const char* name, engine::Vec4 box
 }
 
 // The flag of each language on the language button, one shown at a time by Filtringbutton,
-// so the button says which language is on before it is opened.
+// so the button says which language is on before it is opened. English shows St George's
+// cross, which bands of colour can draw. Each flag is a full band with the others over it,
+// so the bands' rounded corners show the flag, not the button. White is a shade off pure
+// white, which the interface draws as an unstyled panel.
 void add_language_flags(engine::World& w, GameObject& button) {
   auto flag = [&](const char* name) -> GameObject& {
-    GameObject& f = ui::make_image(w, button, name, {{0, 0.5f}, {48, 32}, {34, 0}});
-    f.get_component<ui::Image>()->raycast_target = false;
-    f.get_component<ui::Image>()->color = engine::Color(1, 1, 1, 1);
-    return f;
+    return ui::make_rect(w, button, name, {{0, 0.5f}, {48, 32}, {34, 0}});
   };
+  const engine::Color white(0.96f, 0.96f, 0.96f, 1);
   GameObject& ru = flag("FlagRu");
+  band(w, ru, "White", {0, 0, 1, 1}, white);
   band(w, ru, "Blue", {0, 1 / 3.0f, 1, 2 / 3.0f}, engine::Color(0.0f, 0.22f, 0.65f, 1));
   band(w, ru, "Red", {0, 0, 1, 1 / 3.0f}, engine::Color(0.84f, 0.17f, 0.12f, 1));
   GameObject& eng = flag("FlagEng");
-  eng.get_component<ui::Image>()->color = engine::Color(0.0f, 0.14f, 0.49f, 1);
-  band(w, eng, "WhiteAcross", {0, 0.34f, 1, 0.66f}, engine::Color(1, 1, 1, 1));
-  band(w, eng, "WhiteDown", {0.40f, 0, 0.60f, 1}, engine::Color(1, 1, 1, 1));
-  band(w, eng, "RedAcross", {0, 0.42f, 1, 0.58f}, engine::Color(0.78f, 0.06f, 0.18f, 1));
-  band(w, eng, "RedDown", {0.45f, 0, 0.55f, 1}, engine::Color(0.78f, 0.06f, 0.18f, 1));
+  band(w, eng, "White", {0, 0, 1, 1}, white);
+  band(w, eng, "RedAcross", {0, 0.39f, 1, 0.61f}, engine::Color(0.80f, 0.07f, 0.18f, 1));
+  band(w, eng, "RedDown", {0.43f, 0, 0.57f, 1}, engine::Color(0.80f, 0.07f, 0.18f, 1));
   GameObject& por = flag("FlagPor");
-  por.get_component<ui::Image>()->color = engine::Color(1.0f, 0.0f, 0.0f, 1);
+  band(w, por, "Red", {0, 0, 1, 1}, engine::Color(1.0f, 0.0f, 0.0f, 1));
   band(w, por, "Green", {0, 0, 0.4f, 1}, engine::Color(0.0f, 0.4f, 0.0f, 1));
   GameObject& ukr = flag("FlagUkr");
-  ukr.get_component<ui::Image>()->color = engine::Color(1.0f, 0.84f, 0.0f, 1);
+  band(w, ukr, "Yellow", {0, 0, 1, 1}, engine::Color(1.0f, 0.84f, 0.0f, 1));
   band(w, ukr, "Blue", {0, 0.5f, 1, 1}, engine::Color(0.0f, 0.36f, 0.73f, 1));
 
   auto& shown = button.add_component<Filtringbutton>();
