@@ -164,10 +164,10 @@ void main() {
 #endif
   }
   vec4 base = u_color * albedo;
-  if (u_cutout != 0) {
-    if (base.a < 0.5) discard;
-    base.a = 1.0;
-  }
+  // A cut-out card's outline was cut by the depth pre-pass: this pass draws only where the
+  // depth is the pre-pass's own, so it needs no discard, which would cost the early depth
+  // test that lets a software rasteriser skip the hidden pixels.
+  if (u_cutout != 0) base.a = 1.0;
   base.rgb = to_linear(base.rgb);
   vec3 n = gn;
   float rough = u_roughness;
@@ -258,12 +258,14 @@ void main() {
 }
 )";
 
-constexpr const char* kDepthFragment = R"(#version 330 core
+// Two builds: solid items get one without a discard, which keeps the early depth test.
+constexpr const char* kDepthFragment = R"(
 in vec2 v_uv;
-uniform int u_cutout;
 uniform sampler2D u_albedo0;
 void main() {
-  if (u_cutout != 0 && texture(u_albedo0, v_uv).a < 0.5) discard;
+#if CUTOUT
+  if (texture(u_albedo0, v_uv).a < 0.5) discard;
+#endif
 }
 )";
 
@@ -396,8 +398,12 @@ hw::Expected<std::unique_ptr<SceneRenderer>, std::string> SceneRenderer::create(
 hw::Expected<void, std::string> SceneRenderer::init() {
   auto lit = build_lit(1, true);
   if (!lit) return hw::Unexpected(lit.error());
-  auto depth = GlProgram::build("shadow", kDepthVertex, kDepthFragment);
+  auto depth =
+      GlProgram::build("depth", kDepthVertex, std::string("#version 330 core\n#define CUTOUT 0\n") + kDepthFragment);
   if (!depth) return hw::Unexpected(depth.error());
+  auto depth_cutout = GlProgram::build("depth cut-out", kDepthVertex,
+                                       std::string("#version 330 core\n#define CUTOUT 1\n") + kDepthFragment);
+  if (!depth_cutout) return hw::Unexpected(depth_cutout.error());
   auto bare = GlProgram::build("bare", kBareVertex, kBareFragment);
   if (!bare) return hw::Unexpected(bare.error());
   auto post = GlProgram::build("post", kPostVertex, kPostFragment);
@@ -405,6 +411,7 @@ hw::Expected<void, std::string> SceneRenderer::init() {
   lit_variants_[kMaxLights + 2] = std::move(*lit);
   lit_ = &lit_variants_[kMaxLights + 2];
   depth_ = std::move(*depth);
+  depth_cutout_ = std::move(*depth_cutout);
   bare_ = std::move(*bare);
   post_ = std::move(*post);
   glGenVertexArrays(1, &empty_vao_);
@@ -548,14 +555,7 @@ const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const st
   GpuMaterial g;
   std::optional<content::MaterialTextures> made = content::cached_material(world.shared<content::ContentCache>(), name);
   if (made && made->albedo.width > 0 && made->normal_rough.width > 0) {
-    float anisotropy = 1.0f;
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
-      float most = 1.0f;
-      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
-      anisotropy = std::min(most, 4.0f);
-    }
-    auto make = [anisotropy](const content::Image& img) {
+    auto make = [this](const content::Image& img) {
       unsigned id = 0;
       glGenTextures(1, &id);
       glBindTexture(GL_TEXTURE_2D, id);
@@ -566,9 +566,7 @@ const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const st
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-      // Ground and walls are mostly seen at a slant; without anisotropic filtering their
-      // texels smear into streaks along the view.
-      if (anisotropy > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+      if (anisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
       return id;
     };
     g.albedo = make(made->albedo);
@@ -578,6 +576,27 @@ const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const st
                         "Material \"" + name + "\" is not a generated material; drawing the plain colour");
   }
   return gpu_materials_[name] = g;
+}
+
+void SceneRenderer::set_anisotropy(float wanted) {
+  // Ground and walls are mostly seen at a slant; without anisotropic filtering their
+  // texels smear along the view. It is what the quality level can afford.
+  if (max_anisotropy_ < 0.0f) {
+    max_anisotropy_ = 1.0f;
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &max_anisotropy_);
+  }
+  float a = std::clamp(wanted, 1.0f, std::max(max_anisotropy_, 1.0f));
+  if (a == anisotropy_) return;
+  anisotropy_ = a;
+  if (max_anisotropy_ <= 1.0f) return;
+  for (auto& [name, g] : gpu_materials_)
+    for (unsigned id : {g.albedo, g.normal})
+      if (id) {
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
+      }
 }
 
 void SceneRenderer::ensure_scene_target(int w, int h) {
@@ -715,27 +734,9 @@ int SceneRenderer::shadow_passes(World& world, const RenderList& list, const Qua
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(depth_.id());
-    glUniformMatrix4fv(depth_.uniform("u_light_vp"), 1, GL_FALSE, glm::value_ptr(light_vp));
-    glUniform1i(depth_.uniform("u_albedo0"), 0);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glActiveTexture(GL_TEXTURE0);
-    for (const std::vector<Batch>* group : {&opaque_, &clear_})
-      for (const Batch& b : *group) {
-        if (b.casters == 0) continue;
-        const Material& m = b.item->material;
-        glUniform1i(depth_.uniform("u_cutout"), m.alpha_cutout ? 1 : 0);
-        if (m.alpha_cutout) {
-          glUniform2fv(depth_.uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
-          glBindTexture(GL_TEXTURE_2D,
-                        m.name.empty() ? texture(m.main_texture, world.log()) : material(world, m.name).albedo);
-        }
-        const GpuMesh& g = item_mesh(*b.item);
-        bind_instances(g, b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.count);
-        ++stats.draw_calls;
-      }
+    depth_batches(world, light_vp, true, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     // Clip space to texture space: [-1, 1] to [0, 1].
     Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
@@ -745,6 +746,39 @@ int SceneRenderer::shadow_passes(World& world, const RenderList& list, const Qua
   }
   glBindVertexArray(0);
   return maps;
+}
+
+void SceneRenderer::depth_batches(World& world, const Mat4& view_proj, bool shadow_map, RenderStats& stats) {
+  // Solid items first, with the program that keeps the early depth test; cut-out cards
+  // after them, where the solids in front already reject most of their pixels.
+  for (bool cutout : {false, true}) {
+    GlProgram& p = cutout ? depth_cutout_ : depth_;
+    bool bound = false;
+    for (const std::vector<Batch>* group : {&opaque_, &clear_}) {
+      if (!shadow_map && group == &clear_) continue;
+      for (const Batch& b : *group) {
+        int n = shadow_map ? (b.casters > 0 ? b.count : 0) : b.visible;
+        const Material& m = b.item->material;
+        if (n == 0 || m.alpha_cutout != cutout) continue;
+        if (!bound) {
+          glUseProgram(p.id());
+          glUniformMatrix4fv(p.uniform("u_light_vp"), 1, GL_FALSE, glm::value_ptr(view_proj));
+          glUniform1i(p.uniform("u_albedo0"), 0);
+          glActiveTexture(GL_TEXTURE0);
+          bound = true;
+        }
+        if (cutout) {
+          glUniform2fv(p.uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
+          glBindTexture(GL_TEXTURE_2D,
+                        m.name.empty() ? texture(m.main_texture, world.log()) : material(world, m.name).albedo);
+        }
+        const GpuMesh& g = item_mesh(*b.item);
+        bind_instances(g, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, n);
+        ++stats.draw_calls;
+      }
+    }
+  }
 }
 
 void SceneRenderer::bind_material(World& world, const Material& m) {
@@ -869,28 +903,11 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   }
   glActiveTexture(GL_TEXTURE0);
 
-  // Depth first, with the cheap depth program (cut-out cards still test their coverage):
+  // Depth first, with the cheap depth programs (cut-out cards still test their coverage):
   // the lit pass then shades each pixel once, not once per leaf card or wall behind it,
   // which on a software rasteriser is most of a forest's cost.
-  glUseProgram(depth_.id());
-  glUniformMatrix4fv(depth_.uniform("u_light_vp"), 1, GL_FALSE, glm::value_ptr(vp));
-  glUniform1i(depth_.uniform("u_albedo0"), 0);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glActiveTexture(GL_TEXTURE0);
-  for (const Batch& b : opaque_) {
-    if (b.visible == 0) continue;
-    const Material& m = b.item->material;
-    glUniform1i(depth_.uniform("u_cutout"), m.alpha_cutout ? 1 : 0);
-    if (m.alpha_cutout) {
-      glUniform2fv(depth_.uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
-      glBindTexture(GL_TEXTURE_2D,
-                    m.name.empty() ? texture(m.main_texture, world.log()) : material(world, m.name).albedo);
-    }
-    const GpuMesh& g = item_mesh(*b.item);
-    bind_instances(g, b.first);
-    glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.visible);
-    ++stats.draw_calls;
-  }
+  depth_batches(world, vp, false, stats);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_FALSE);
   glUseProgram(lit_->id());
@@ -898,6 +915,9 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   for (const std::vector<Batch>* group : {&opaque_, &clear_})
     for (const Batch& b : *group) {
       if (b.visible == 0) continue;
+      // Opaque surfaces draw exactly where the pre-pass left their depth (cut-out cards
+      // only inside their outline); see-through ones were not in it.
+      glDepthFunc(group == &opaque_ ? GL_EQUAL : GL_LEQUAL);
       bind_material(world, b.item->material);
       glUniform1i(lit_->uniform("u_receive_shadows"), b.item->receives_shadows ? 1 : 0);
       const GpuMesh& g = item_mesh(*b.item);
@@ -1015,6 +1035,7 @@ RenderStats SceneRenderer::render_frame(World& world, int width, int height, boo
   int sw = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
   int sh = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
   ensure_scene_target(sw, sh);
+  set_anisotropy(preset.anisotropy);
   if (skinned_) skinned_->skin(world);  // once a frame, before any camera draws
 
   std::optional<PostEffectSettings> fx;

@@ -103,6 +103,10 @@ class SceneRenderer {
   unsigned texture(const std::string& name, Logger& log);
   const GpuMaterial& material(engine::World& world, const std::string& name);
   void bind_material(engine::World& world, const engine::Material& m);
+  // Depth of the batches' instances: the camera's visible opaque ones, or for a shadow
+  // map every caster.
+  void depth_batches(engine::World& world, const engine::Mat4& view_proj, bool shadow_map, RenderStats& stats);
+  void set_anisotropy(float wanted);
   void ensure_scene_target(int w, int h);
   void ensure_shadow_target(int index, int size);
   void prepare_batches(const engine::RenderList& list);
@@ -121,7 +125,7 @@ class SceneRenderer {
   // the one in use.
   std::array<GlProgram, 18> lit_variants_;
   GlProgram* lit_ = nullptr;
-  GlProgram depth_, bare_, post_;
+  GlProgram depth_, depth_cutout_, bare_, post_;
   unsigned empty_vao_ = 0, white_ = 0, flat_normal_ = 0, instance_vbo_ = 0;
   Target scene_;
   std::array<ShadowMap, 3> shadow_maps_;
@@ -133,6 +137,8 @@ class SceneRenderer {
   TextureCache textures_;
   std::vector<ScreenText> texts_;
   std::uint64_t frame_ = 0;
+  float max_anisotropy_ = -1.0f;              // the driver's limit; negative until asked
+  float anisotropy_ = 1.0f;                   // what the generated materials' textures filter with
   std::unique_ptr<SkinnedRenderer> skinned_;  // GPU skinning of skinned bodies
   GpuMesh skinned_gpu_;                       // the body item_mesh() handed out last
 };

@@ -163,6 +163,27 @@ TEST_F(RenderShot, ShadowsFallInTheAllModeOnly) {
   EXPECT_LT(shaded, open * 0.5f) << "at " << sx << "," << sy;
 }
 
+// A leaf card over a bright floor: the floor shows through the gaps of its outline and the
+// leaves cover the rest. The outline is cut once, in the depth pre-pass, and the lit pass
+// must keep to it: drawn over everything its card covers, the gaps would go dark; not cut
+// at all, the same.
+TEST_F(RenderShot, CutOutCardShowsTheFloorThroughItsGaps) {
+  camera_looking_down(5);
+  floor({0, 0, 0, 1}).get_component<MeshRenderer>()->material.emission_color = {1, 1, 1, 1};
+  auto& card = world().create_object("Leaves");
+  card.transform().set_position({0, 2, 0});
+  card.transform().set_local_scale({0.3f, 1, 0.3f});
+  Material leaves;
+  leaves.name = "leaves";
+  leaves.alpha_cutout = true;
+  leaves.color = {0.2f, 0.2f, 0.2f, 1};
+  add_primitive(card, PrimitiveType::Plane, leaves);
+  // The middle of the view lies inside the card.
+  float gaps = shot("cutout").bright_fraction(130, 90, 190, 150, 128);
+  EXPECT_GT(gaps, 0.05f) << "the floor should show through the gaps";
+  EXPECT_LT(gaps, 0.95f) << "the leaves should cover part of the card";
+}
+
 TEST_F(RenderShot, PostEffectsDarkenTheCornersWhenSwitchedOn) {
   auto& cam = camera_looking_down(5);
   floor();
