@@ -25,7 +25,7 @@ engine::anim::Animator& build_splash_brush(engine::World& world, engine::GameObj
 
 LanguageWindow build_language_window(engine::World& world, engine::GameObject& canvas, engine::anim::Animator* brush) {
   LanguageWindow out;
-  engine::GameObject& w = engine::ui::make_image(world, canvas, "LanguageWindow", {{0.5f, 0.5f}, {700, 620}, {0, 0}});
+  engine::GameObject& w = engine::ui::make_image(world, canvas, "LanguageWindow", {{0.5f, 0.5f}, {700, 530}, {0, 0}});
   out.window = &w;
   // Hidden (and letting taps through) until "Modal Window In" plays; it stays active so
   // chooselanguage can open it a second after the first start.
@@ -46,7 +46,7 @@ LanguageWindow build_language_window(engine::World& world, engine::GameObject& c
   back.add_component<BackKey>().on_back.add_call(*out.chooser, "ModalWindowOut");
   back.set_active(false);
 
-  engine::GameObject& title = engine::ui::make_text(world, w, "LanguageTitle", {{0.5f, 0.5f}, {660, 90}, {0, 240}}, "",
+  engine::GameObject& title = engine::ui::make_text(world, w, "LanguageTitle", {{0.5f, 0.5f}, {660, 80}, {0, 205}}, "",
                                                     engine::ui::TextKind::Rich);
   title.get_component<engine::ui::Text>()->alignment = engine::ui::TextAlign::MiddleCenter;
   localise<TextLanguage2>(title, {"Выберите язык", "Choose a language", "Escolha o idioma", "Оберіть мову"});
@@ -61,14 +61,14 @@ LanguageWindow build_language_window(engine::World& world, engine::GameObject& c
                            {"LanguageEng", "English", "Eng"},
                            {"LanguagePor", "Português", "Por"},
                            {"LanguageUkr", "Українська", "Ukr"}};
-  float y = 130;
+  float y = 110;
   for (const Entry& e : entries) {
-    engine::GameObject& b = engine::ui::make_button(world, w, e.name, {{0.5f, 0.5f}, {400, 70}, {0, y}}, e.caption);
+    engine::GameObject& b = engine::ui::make_button(world, w, e.name, {{0.5f, 0.5f}, {400, 60}, {0, y}}, e.caption);
     b.get_component<engine::ui::Button>()->on_click.add_call(*out.buttons, e.method);
     if (auto* t = b.transform().child(0)->game_object().get_component<engine::ui::Text>()) t->font_size = 36;
-    y -= 82;
+    y -= 70;
   }
-  engine::GameObject& close = engine::ui::make_button(world, w, "LanguageClose", {{0.5f, 0.5f}, {300, 70}, {0, -235}});
+  engine::GameObject& close = engine::ui::make_button(world, w, "LanguageClose", {{0.5f, 0.5f}, {300, 60}, {0, -195}});
   close.get_component<engine::ui::Button>()->on_click.add_call(*out.chooser, "ModalWindowOut");
   localise<TextLanguage>(close.transform().child(0)->game_object(), {"Закрыть", "Close", "Fechar", "Закрити"});
   return out;
