@@ -160,13 +160,6 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
   auto& effects_layer = cam_obj.add_component<PostProcessLayer>();
   cam_obj.add_component<enbturnplayer>().volume = effects_layer.ref<Component>();
   auto& listener = cam_obj.add_component<audio::AudioListener>();
-  // On the camera, so only the owner's copy runs them (copies lose the camera object):
-  // the follow point by tag, the scene's target group, the scene's fill light.
-  cam_obj.add_component<findcvc>();
-  cam_obj.add_component<FindTargetCamera>();
-  auto& fill = cam_obj.add_component<lighttransform>();
-  fill.camT = Ref<Transform>(&cam_obj.transform(), cam_obj.ref().alive_token());
-  fill.t = parts::kFillLightEasing;
 
   // Arm rigs for held items (raised by the equipment holders).
   auto& builder = root.add_component<RigBuilder>();
@@ -178,14 +171,6 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
   Rig& rig_left = arm_rig(w, root, parts::kRigLeftHand, lupper, lfore, lhand, grip);
   rig_left.weight = 1.0f;
   builder.layers.push_back({rig_left.ref<Rig>(), true});
-  auto& left_search = cam_obj.add_component<rigsearch>();
-  left_search.leftHandIk = rig_left.game_object()
-                               .transform()
-                               .child(0)
-                               ->game_object()
-                               .get_component<TwoBoneIKConstraint>()
-                               ->ref<TwoBoneIKConstraint>();
-  left_search.rigBuilder = builder.ref<RigBuilder>();
 
   // Behaviour. The owner's marks first (the camera's lookups find them), then the HUD:
   // the controller looks for its joystick when it starts.
@@ -205,6 +190,22 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
                                &ctl.player5, &ctl.player6, &ctl.player7, &ctl.player8};
   for (int i = 0; i < 8; ++i) *slots[i] = p[i]->ref();
   ctl.playerText = label.ref();
+  // The owner's lookups, on the camera and added after the controller: a copy's
+  // controller switches the camera object off when it starts, before these would, so
+  // they run (and look up the scene's names) on the owner's copy only.
+  cam_obj.add_component<findcvc>();
+  cam_obj.add_component<FindTargetCamera>();
+  auto& fill = cam_obj.add_component<lighttransform>();
+  fill.camT = Ref<Transform>(&cam_obj.transform(), cam_obj.ref().alive_token());
+  fill.t = parts::kFillLightEasing;
+  auto& left_search = cam_obj.add_component<rigsearch>();
+  left_search.leftHandIk = rig_left.game_object()
+                               .transform()
+                               .child(0)
+                               ->game_object()
+                               .get_component<TwoBoneIKConstraint>()
+                               ->ref<TwoBoneIKConstraint>();
+  left_search.rigBuilder = builder.ref<RigBuilder>();
 
   auto& root_sync = root.add_component<AvatarRootSync>();
   root_sync.pinned[0] = head.ref();

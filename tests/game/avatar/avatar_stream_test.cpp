@@ -126,6 +126,9 @@ TEST(AvatarStream, EightValuesAppliedOnTheCopyInOrderOverTheRealServer) {
   // must never land on this copy.
   EXPECT_EQ(b.world().find_with_tag(avatar_names::kCameraTargetTag), nullptr);
   EXPECT_EQ(b.world().find(avatar_names::kRightHand), nullptr);
+  for (const auto& l : b.log().captured())
+    for (const char* lookup : {"findcvc", "FindTargetCamera", "lighttransform", "rigsearch"})
+      EXPECT_NE(l.text.rfind(lookup, 0), 0u) << "the copy's camera lookups never ran: " << l.text;
   EXPECT_EQ(a.world().find_with_tag(avatar_names::kCameraTargetTag), part(*own.root, avatar_parts::kCameraTarget));
 }
 
