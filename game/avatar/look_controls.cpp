@@ -1,6 +1,7 @@
 #include "game/avatar/look_controls.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/pointer_event.hpp"
@@ -90,9 +91,10 @@ void touchpadss228::update() {
     base_v_ = cam->pov.vertical.max_speed;
   }
   const float dt = world().time().delta_time();
+  // The drag's size, either way: a drag to the left or down speeds the look up as one to
+  // the right or up does, rather than slowing it to a crawl.
   auto raise = [](float speed, float by, float base) {
-    float lo = base * kMinGain, hi = base * kMaxGain;
-    return std::clamp(speed + by, std::min(lo, hi), std::max(lo, hi));
+    return std::clamp(speed + std::fabs(by), std::min(base, base * kMaxGain), std::max(base, base * kMaxGain));
   };
   cam->pov.horizontal.max_speed =
       raise(cam->pov.horizontal.max_speed, field->TouchDist.x * 200.0f * SenstivityX * dt, base_h_);

@@ -40,10 +40,11 @@ class CameraControllerPanel : public engine::Component {
   void update() override;
 };
 
-// The raised speeds are the drag's look acceleration: they start from the speeds the axes
-// had when the finger went down, stay within kMinGain..kMaxGain of them, and go back to
-// them when it lifts. Left to grow (and shrink) without end, a few drags would spin the
-// view or turn it backwards.
+// The raised speeds are the drag's look acceleration: they grow with the drag's size in
+// either direction from the speeds the axes had when the finger went down, up to
+// kMaxGain times those, and go back to them when it lifts. Grown by the signed drag and
+// never reset, a few drags to the right would spin the view and a few to the left would
+// stall it or turn it backwards.
 class touchpadss228 : public engine::Component {
  public:
   engine::Ref<engine::VirtualCamera> CVC;
@@ -51,7 +52,6 @@ class touchpadss228 : public engine::Component {
   float SenstivityX = 2.0f;
   float SenstivityY = 2.0f;
 
-  static constexpr float kMinGain = 0.25f;
   static constexpr float kMaxGain = 3.0f;
 
  protected:

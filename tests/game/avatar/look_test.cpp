@@ -278,10 +278,11 @@ TEST(PlayerMove, DiagonalIsNotClampedAndPickupAttaches) {
   EXPECT_EQ(item.transform().parent(), &dest.transform());
 }
 
-// The touch pad's speed-up lives as long as the drag: bounded by the speeds the drag
-// started from, back to them when the finger lifts; the feeder hands the axes back to
+// The touch pad's speed-up lives as long as the drag: it grows with the drag's size either
+// way, within a bound of the speeds the drag started from, and goes back to them when the
+// finger lifts; the feeder hands the axes back to
 // the devices when let go and when it goes.
-TEST(LookFeeders, TouchpadGainIsBoundedAndEndsWithTheDragFeederReleasesTheAxes) {
+TEST(LookFeeders, TouchpadGainIsBoundedEitherWayAndEndsWithTheDragFeederReleasesTheAxes) {
   Phone phone;
   World& w = phone.world();
   touch::TouchField* field = nullptr;
@@ -310,11 +311,16 @@ TEST(LookFeeders, TouchpadGainIsBoundedAndEndsWithTheDragFeederReleasesTheAxes) 
   }
   EXPECT_FLOAT_EQ(vc->pov.horizontal.max_speed, 5.0f * touchpadss228::kMaxGain) << "no faster than the bound";
   EXPECT_FLOAT_EQ(phone.input().axis("Mouse X"), 35.0f) << "the drag, not the mouse, while held";
-  for (int i = 1; i <= 60; ++i) {  // and far back to the left
-    phone.touch_move(Vec2(1150 - 35.0f * i / 2, 300), 1);
-    phone.frame();
-  }
-  EXPECT_FLOAT_EQ(vc->pov.horizontal.max_speed, 5.0f * touchpadss228::kMinGain) << "never stalls or turns backwards";
+  phone.touch_up(Vec2(1150, 300), 1);
+  phone.frame();
+  EXPECT_FLOAT_EQ(vc->pov.horizontal.max_speed, 5.0f) << "the drag's speed-up ends with it";
+  phone.touch_down(Vec2(1150, 300), 1);
+  phone.frame();
+  phone.touch_move(Vec2(1149, 297), 1);  // a short drag to the left and down
+  phone.frame();
+  const float dt = phone.frame_time();
+  EXPECT_NEAR(vc->pov.horizontal.max_speed, 5.0f + 1 * 200 * 2.0f * dt, 1e-3f) << "left speeds up as right does";
+  EXPECT_NEAR(vc->pov.vertical.max_speed, 5.0f + 3 * 2.0f * dt, 1e-4f);
   phone.touch_up(Vec2(100, 300), 1);
   phone.frame();
   EXPECT_FLOAT_EQ(vc->pov.horizontal.max_speed, 5.0f) << "the drag's speed-up ends with it";
