@@ -66,7 +66,8 @@ TEST(Script, ParseRejectsUnknownCommandsAndBadArgumentsByLine) {
         Case{"tap 10", "takes 2"}, Case{"key w sideways", "down, up or press"},
         Case{"prefs set K int x", "whole number"}, Case{"prefs set K bool 1", "int, float or string"},
         Case{"prefs drop K", "get or set"}, Case{"wait -1", "not negative"}, Case{"scene 1 2", "takes 0 to 1"},
-        Case{"until 5 weather Rain", "scene or an object"}, Case{"until soon scene Match", "number of seconds"}}) {
+        Case{"until 5 weather Rain", "scene or an object"}, Case{"until soon scene Match", "number of seconds"},
+        Case{"drag 1 2 3 4 0", "1 or more"}, Case{"drag 1 2 3 4", "takes 5"}}) {
     auto r = parse_script(c.text);
     ASSERT_FALSE(r) << c.text;
     EXPECT_NE(r.error().find(c.says), std::string::npos) << r.error();
@@ -194,6 +195,31 @@ TEST(Script, KeyPressIsDownForOneFrame) {
   r.phone->create_object("watch").add_component<Watch>().seen = &seen_down;
   r.go("key e press\nframes 3\n");
   EXPECT_EQ(seen_down, 1);
+}
+
+// A drag is one finger: down at the start, moved in even steps, lifted at the end, and
+// the script waits for it.
+TEST(Script, DragMovesOneFingerInEvenStepsThenLifts) {
+  Runner r;
+  struct Watch : Component {
+    std::vector<std::pair<TouchPhase, Vec2>>* seen = nullptr;
+    void update() override {
+      for (const Touch& t : world().input().touches()) seen->push_back({t.phase, t.position});
+    }
+  };
+  std::vector<std::pair<TouchPhase, Vec2>> seen;
+  r.phone->create_object("watch").add_component<Watch>().seen = &seen;
+  r.go("drag 100 50 160 20 3\nframes 1\n");
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].first, TouchPhase::Began);
+  EXPECT_EQ(seen[0].second, Vec2(100, 50));
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(seen[i].first, TouchPhase::Moved);
+    EXPECT_NEAR(seen[i].second.x, 100 + 20.0f * i, 1e-4f);
+    EXPECT_NEAR(seen[i].second.y, 50 - 10.0f * i, 1e-4f);
+  }
+  EXPECT_EQ(seen[4].first, TouchPhase::Ended);
+  EXPECT_EQ(r.out[0], "> drag 100 50 160 20 3: ok");
 }
 
 TEST(Script, SceneLogScreenshotAndQuit) {
