@@ -11,7 +11,6 @@
 #include "game/scenes/lan_games_screen.hpp"
 #include "game/scenes/night_look.hpp"
 #include "game/scenes/scene_builders.hpp"
-#include "game/settings/misc_settings.hpp"
 #include "game/settings/settings_scene_steps.hpp"
 #include "game/workshop/workshop_door.hpp"
 
@@ -47,9 +46,6 @@ void build_menu_scene(SceneContext& ctx) {
   loader.animtwo = canvas_anim.ref<engine::anim::Animator>();
   loader.audio1 = music_source.ref<engine::audio::AudioSource>();
   loader.din = engine::audio::make_clip("din", 1.0f);
-
-  // The game starts here, so the frame rate is fixed from the first scene on.
-  w.create_object("FPSUnlock").add_component<FPSUnlock>();
 
   GameObject& solo_obj = w.create_object("launcher2");
   auto& solo = solo_obj.add_component<launcher2>();

@@ -145,7 +145,9 @@ SettingsPanel build_settings_panel(engine::World& w, GameObject& parent, const S
   // Post-effects.
   GameObject& effects = engine::ui::make_rect(w, root, "Effects", row_at(0.18f, 0, {kRowWidth, 60}));
   p.effects = &host.add_component<enbsettings>();
-  host.add_component<fpslock>();
+  // One frame-rate lock per panel.
+  if (opt.frame_rate_at_creation) host.add_component<FPSUnlock>();
+  else host.add_component<fpslock>();
   captioned_button(w, effects, "EffectsOn", row_at(0.5f, -150, {280, 60}),
                    {"Эффекты вкл", "Effects on", "Com efeitos", "Ефекти увімк"})
       .on_click.add_call(*p.effects, "OnEnb");

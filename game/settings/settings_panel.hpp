@@ -47,6 +47,9 @@ struct SettingsPanelOptions {
   SliderRange volume{0.0f, 1.0f, 1.0f};
   // The int each quality button passes (Low, Medium, High).
   std::array<int, 3> quality_arguments{0, 1, 2};
+  // Which component fixes the frame rate: fpslock as the scene starts, or FPSUnlock as the
+  // panel is built (the game's first scene, so the rate holds from its very first frame).
+  bool frame_rate_at_creation = false;
 };
 
 inline constexpr const char* kSettingsComponents = "SettingsComponents";

@@ -37,6 +37,9 @@ EnableSettings& add_settings(engine::World& w, GameObject& canvas, GameObject& b
     // mixer at the absent key's 0, and the game would start silent.
     options.music.scene_value = 0.5f;
     options.volume.scene_value = 0.5f;
+    // This is the main menu's panel (the match's pause page builds its own), and the menu
+    // is where the game starts.
+    options.frame_rate_at_creation = true;
     SettingsPanel panel = build_settings_panel(w, canvas, options);
 
     GameObject& host = w.create_object("SettingsSwitch", &canvas);

@@ -179,7 +179,7 @@ TEST_P(MenuSideRoad, EachPlacedControlDoesItsJobForAPlayer) {
       layout_is_clean(listings[0], {"LanguageRu", "LanguageEng", "LanguagePor", "LanguageUkr", "LanguageClose"}));
   EXPECT_TRUE(layout_is_clean(listings[1], {"LanguageButton", "StartButton", "ExitButton"}));
   for (const auto& e : listings[1]) EXPECT_NE(e.name, "LanguageClose") << "the window is closed";
-  EXPECT_EQ(script_result(out, "find FPSUnlock"), "FPSUnlock");
+  EXPECT_EQ(script_result(out, "find FPSUnlock"), "SettingsComponents") << "the menu fixes the frame rate";
 
   // The worn skin reads as selected wherever the browsing starts.
   std::vector<std::string> captions;

@@ -10,6 +10,7 @@
 #include "game/lobby/room_manager.hpp"
 #include "game/lobby/scene_indices.hpp"
 #include "game/scenes/scene_builders.hpp"
+#include "game/settings/misc_settings.hpp"
 
 namespace hw::game {
 namespace {
@@ -76,14 +77,18 @@ TEST(SceneFlow, ExitButtonsQuit) {
   EXPECT_TRUE(p.log().contains("exit"));
 }
 
-TEST(SceneFlow, TheFirstSceneFixesTheFrameRate) {
+// The menu's lock is FPSUnlock, so the rate holds as the scene is built, before its first
+// frame; the menu carries no second lock.
+TEST(SceneFlow, TheFirstSceneFixesTheFrameRateAsItIsBuilt) {
   test::Phone p;
   p->app().graphics.vsync_count = 1;
   register_scenes(p.world(), testing::test_scene_settings());
   p->scenes().load(scene_index::kMenu);
-  p.frame();
+  p.frame();  // the load switches, and builds the menu, at the end of this frame
   EXPECT_EQ(p->app().graphics.vsync_count, 0);
   EXPECT_EQ(p->app().graphics.target_frame_rate, 60);
+  EXPECT_EQ(p->find_objects_of_type<FPSUnlock>().size(), 1u);
+  EXPECT_TRUE(p->find_objects_of_type<fpslock>().empty());
 }
 
 TEST(SceneFlow, LoadmePercentageReadsHundredAtNinetyPercentProgress) {
