@@ -154,12 +154,6 @@ TEST_F(EquipmentShot, TheFlashlightLightsTheWallAndNightVisionTurnsTheViewGreenA
 // behind and to the right of A, looking the same way. B's screen shows the disc of A's
 // beam on the wall where A looks, which a street lamp lights only dimly before A comes.
 TEST_F(EquipmentShot, AFlashlightOnePlayerHoldsLightsTheWallOnTheOtherPlayersScreen) {
-#if defined(__SANITIZE_ADDRESS__)
-  // A windowed match frame with another player's avatar and beam in view takes seconds under
-  // the sanitizers on software GL, so B's script cannot finish in any sane time there; the
-  // optimised build runs it.
-  GTEST_SKIP() << "windowed two-player match too slow in a sanitizer build on software GL";
-#endif
   int port = free_udp_port();
   Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
                 "--log-level", "info"},
