@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -78,6 +79,29 @@ void cap_retransmits(ENetPeer* p, const EnetSessionTimeouts& t) {
     p->nextTimeout = now + cap;
 }
 
+// ENet gives a reliable command its first retransmission timeout at its first send, from the
+// RTT estimate alone. On loopback or a LAN that is a few milliseconds, and a peer late to
+// service by as much (a long frame, a descheduled thread) has its whole window resent; each
+// copy is acknowledged again, and ENet looks up every duplicate acknowledgement through the
+// whole in-flight list, so a busy server falls further behind and resends more. A command
+// just queued gets its timeout here instead, from the same estimate but not under the floor.
+void floor_retransmit(ENetPeer* p, const ENetPacket* pkt, const EnetSessionTimeouts& t) {
+  if (!(pkt->flags & ENET_PACKET_FLAG_RELIABLE)) return;
+  if (t.min_retransmit_ms <= 0) return;
+  enet_uint32 rto = std::max<enet_uint32>(p->roundTripTime + 4 * p->roundTripTimeVariance,
+                                          static_cast<enet_uint32>(t.min_retransmit_ms));
+  ENetList* out = &p->outgoingCommands;
+  for (ENetListIterator it = enet_list_previous(enet_list_end(out)); it != enet_list_end(out);
+       it = enet_list_previous(it)) {
+    auto* c = reinterpret_cast<ENetOutgoingCommand*>(it);
+    if (c->packet != pkt) break;
+    if (c->roundTripTimeout == 0) {
+      c->roundTripTimeout = rto;
+      c->roundTripTimeoutLimit = p->timeoutLimit * rto;
+    }
+  }
+}
+
 std::size_t queued_on(const ENetPeer& p) {
   std::size_t n = 0;
   for (const ENetList* list : {&p.sentReliableCommands, &p.outgoingCommands, &p.sentUnreliableCommands})
@@ -102,6 +126,7 @@ class EnetServer final : public ServerTransport {
     host_->intercept = &EnetServer::intercept;
   }
   ~EnetServer() override {
+    for (auto& [id, slot] : slots_) release_backlog(slot);
     for (std::size_t i = 0; i < host_->peerCount; ++i)
       if (host_->peers[i].state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(&host_->peers[i], 0);
     enet_host_destroy(host_);
@@ -117,8 +142,10 @@ class EnetServer final : public ServerTransport {
     ServiceScope scope(this);
     sweep();
     grow_windows();
+    pump_backlogs();
     ENetEvent ev;
     int rc = enet_host_service(host_, &ev, static_cast<enet_uint32>(wait_ms < 0 ? 0 : wait_ms));
+    ++sends_;
     while (rc > 0) {
       handle(handler, ev);
       rc = enet_host_check_events(host_, &ev);
@@ -126,14 +153,11 @@ class EnetServer final : public ServerTransport {
   }
 
   bool send(PeerId peer, std::uint8_t channel, ByteView bytes) override {
-    ENetPeer* p = find(peer);
-    if (!p || channel >= kChannelCount) return false;
+    Slot* s = find(peer);
+    if (!s || channel >= kChannelCount || !can_send(*s, bytes.size())) return false;
     ENetPacket* pkt = enet_packet_create(bytes.data(), bytes.size(), packet_flags(channel));
-    if (enet_peer_send(p, channel, pkt) == 0) {
-      sent_to_[peer] += bytes.size();
-      return true;
-    }
-    enet_packet_destroy(pkt);
+    if (queue(peer, *s, channel, pkt)) return true;
+    if (pkt->referenceCount == 0) enet_packet_destroy(pkt);
     return false;
   }
 
@@ -142,38 +166,41 @@ class EnetServer final : public ServerTransport {
     ENetPacket* pkt = enet_packet_create(bytes.data(), bytes.size(), packet_flags(channel));
     std::size_t queued = 0;
     for (PeerId id : peers)
-      if (ENetPeer* p = find(id); p && enet_peer_send(p, channel, pkt) == 0) {
-        ++queued;
-        sent_to_[id] += bytes.size();
-      }
-    // ENet reference-counts a packet queued on several peers and frees it after the last
-    // send; a packet nobody took is ours to free.
+      if (Slot* s = find(id); s && can_send(*s, bytes.size()) && queue(id, *s, channel, pkt)) ++queued;
+    // ENet and the backlogs reference-count a packet queued on several peers, and it is freed
+    // after the last send; a packet nobody took is ours to free.
     if (pkt->referenceCount == 0) enet_packet_destroy(pkt);
     return queued;
   }
 
   std::size_t queued_bytes(PeerId peer) const override {
-    auto it = peers_.find(peer);
-    return it == peers_.end() ? 0 : queued_on(*it->second);
+    auto it = slots_.find(peer);
+    return it == slots_.end() ? 0 : queued_on(*it->second.peer) + it->second.backlog_bytes;
   }
 
   void disconnect(PeerId peer) override {
-    if (ENetPeer* p = find(peer)) {
-      enet_peer_disconnect_later(p, 0);
+    if (Slot* s = find(peer)) {
+      // What waits here goes to ENet whatever the window, since ENet closes the link once
+      // its own queues are empty.
+      while (!s->backlog.empty()) hand_over(*s);
+      enet_peer_disconnect_later(s->peer, 0);
       closing_.push_back(peer);
     }
   }
 
   void abort(PeerId peer, ByteView) override {
-    if (ENetPeer* p = find(peer)) {
-      enet_peer_disconnect(p, 0);  // drops ENet's queues for the peer
+    if (Slot* s = find(peer)) {
+      release_backlog(*s);
+      enet_peer_disconnect(s->peer, 0);  // drops ENet's queues for the peer
       closing_.push_back(peer);
     }
   }
 
   void flush() override {
     ServiceScope scope(this);
+    pump_backlogs();
     enet_host_flush(host_);
+    ++sends_;
   }
   std::uint16_t port() const override { return host_->address.port; }
   TransportStats stats() const override {
@@ -183,6 +210,20 @@ class EnetServer final : public ServerTransport {
   }
 
  private:
+  // One connected peer. Reliable messages beyond what its window can carry wait in the
+  // backlog rather than in ENet's queue: ENet walks the whole of a peer's queue on every send
+  // pass once the window is full (looking for unreliable commands to pass), so a few thousand
+  // calls queued for a peer cost every flush a walk through all of them.
+  struct Slot {
+    ENetPeer* peer = nullptr;
+    std::size_t sent = 0;             // bytes queued for it so far
+    std::deque<ENetPacket*> backlog;  // reliable packets not yet given to ENet, oldest first
+    std::size_t backlog_bytes = 0;
+    bool listed = false;     // in backlogged_
+    std::size_t handed = 0;  // reliable bytes given to ENet since send pass `handed_at`
+    std::uint64_t handed_at = 0;
+  };
+
   static int intercept(ENetHost* host, ENetEvent*) {
     auto* self = static_cast<EnetServer*>(t_serviced);
     return self && self->host_ == host ? self->on_datagram() : 0;
@@ -215,6 +256,86 @@ class EnetServer final : public ServerTransport {
     }
     ++handshakes_;  // counted again exactly at the next sweep
     return 0;
+  }
+
+  // What ENet's enet_peer_send would refuse, refused before a packet waits in a backlog.
+  bool can_send(const Slot& s, std::size_t bytes) const {
+    return s.peer->state == ENET_PEER_STATE_CONNECTED && bytes <= host_->maximumPacketSize;
+  }
+
+  // Room left in the peer's reliable window: ENet's own measure (bytes in flight against the
+  // window scaled by its throttle), less what was given to ENet since its last send pass.
+  std::size_t window_room(const Slot& s) const {
+    const ENetPeer& p = *s.peer;
+    std::size_t window =
+        std::max<std::size_t>(std::size_t{p.packetThrottle} * p.windowSize / ENET_PEER_PACKET_THROTTLE_SCALE, p.mtu);
+    std::size_t used = p.reliableDataInTransit + (s.handed_at == sends_ ? s.handed : 0);
+    return used < window ? window - used : 0;
+  }
+  bool fits(const Slot& s, std::size_t bytes) const {
+    // With nothing in flight the head always goes, however large, as ENet lets one through.
+    bool idle = s.peer->reliableDataInTransit == 0 && (s.handed_at != sends_ || s.handed == 0);
+    return idle || bytes <= window_room(s);
+  }
+
+  bool queue(PeerId id, Slot& s, std::uint8_t channel, ENetPacket* pkt) {
+    std::size_t bytes = pkt->dataLength;
+    bool reliable = pkt->flags & ENET_PACKET_FLAG_RELIABLE;
+    if (reliable && (!s.backlog.empty() || !fits(s, bytes))) {
+      ++pkt->referenceCount;  // the backlog's hold; ENet takes its own on the hand-over
+      s.backlog.push_back(pkt);
+      s.backlog_bytes += bytes;
+      if (!s.listed) {
+        s.listed = true;
+        backlogged_.push_back(id);
+      }
+    } else {
+      if (enet_peer_send(s.peer, channel, pkt) != 0) return false;
+      floor_retransmit(s.peer, pkt, settings_.session);
+      if (reliable) note_handed(s, bytes);
+    }
+    s.sent += bytes;
+    return true;
+  }
+
+  void note_handed(Slot& s, std::size_t bytes) {
+    if (s.handed_at != sends_) {
+      s.handed_at = sends_;
+      s.handed = 0;
+    }
+    s.handed += bytes;
+  }
+
+  // Gives ENet the backlog's oldest packet.
+  void hand_over(Slot& s) {
+    ENetPacket* pkt = s.backlog.front();
+    s.backlog.pop_front();
+    s.backlog_bytes -= pkt->dataLength;
+    bool taken = enet_peer_send(s.peer, kChannelControl, pkt) == 0;
+    if (taken) {
+      floor_retransmit(s.peer, pkt, settings_.session);
+      note_handed(s, pkt->dataLength);
+    }
+    if (--pkt->referenceCount == 0) enet_packet_destroy(pkt);
+  }
+
+  // Before each send pass, as much of each backlog as the windows have room for.
+  void pump_backlogs() {
+    std::erase_if(backlogged_, [&](PeerId id) {
+      Slot* s = find(id);
+      if (!s) return true;
+      while (!s->backlog.empty() && fits(*s, s->backlog.front()->dataLength)) hand_over(*s);
+      if (!s->backlog.empty()) return false;
+      s->listed = false;
+      return true;
+    });
+  }
+
+  void release_backlog(Slot& s) {
+    for (ENetPacket* pkt : s.backlog)
+      if (--pkt->referenceCount == 0) enet_packet_destroy(pkt);
+    s.backlog.clear();
+    s.backlog_bytes = 0;
   }
 
   void sweep() {
@@ -279,18 +400,18 @@ class EnetServer final : public ServerTransport {
   // few kilobytes however much is queued for it.
   void open_window(ENetPeer* p) {
     auto id = static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data));
-    auto it = sent_to_.find(id);
-    std::size_t sent = it == sent_to_.end() ? 0 : it->second;
-    std::size_t queued = queued_on(*p);
-    std::size_t taken = sent > queued ? sent - queued : 0;
+    auto it = slots_.find(id);
+    if (it == slots_.end()) return;
+    std::size_t queued = queued_on(*p) + it->second.backlog_bytes;
+    std::size_t taken = it->second.sent > queued ? it->second.sent - queued : 0;
     p->windowSize = static_cast<enet_uint32>(std::clamp<std::size_t>(2 * taken + ENET_PROTOCOL_MINIMUM_WINDOW_SIZE,
                                                                      ENET_PROTOCOL_MINIMUM_WINDOW_SIZE,
                                                                      ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE));
   }
 
-  ENetPeer* find(PeerId id) {
-    auto it = peers_.find(id);
-    return it == peers_.end() ? nullptr : it->second;
+  Slot* find(PeerId id) {
+    auto it = slots_.find(id);
+    return it == slots_.end() ? nullptr : &it->second;
   }
 
   void handle(Handler& handler, ENetEvent& ev) {
@@ -298,7 +419,7 @@ class EnetServer final : public ServerTransport {
       case ENET_EVENT_TYPE_CONNECT: {
         PeerId id = next_id_++;
         ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-        peers_[id] = ev.peer;
+        slots_[id].peer = ev.peer;
         handshake_since_.erase(ev.peer);
         start_session(ev.peer, settings_.session);
         ev.peer->windowSize = ENET_PROTOCOL_MINIMUM_WINDOW_SIZE;
@@ -318,8 +439,8 @@ class EnetServer final : public ServerTransport {
         ev.peer->data = nullptr;
         growing_.erase(ev.peer);
         if (id != 0) {
-          peers_.erase(id);
-          sent_to_.erase(id);
+          if (Slot* s = find(id)) release_backlog(*s);
+          slots_.erase(id);
           std::erase(closing_, id);
           handler.on_disconnect(id, ev.data == kGoodbye);
         }
@@ -338,11 +459,12 @@ class EnetServer final : public ServerTransport {
   ENetHost* host_;
   EnetServerSettings settings_;
   CookieKey key_;
-  std::unordered_map<PeerId, ENetPeer*> peers_;
+  std::unordered_map<PeerId, Slot> slots_;
+  std::vector<PeerId> backlogged_;  // peers with a backlog
+  std::uint64_t sends_ = 0;         // ENet send passes so far (services and flushes)
   std::unordered_map<const ENetPeer*, enet_uint32> handshake_since_;
   std::unordered_map<ENetPeer*, enet_uint32> growing_;  // peers whose window is opening -> last heard
   enet_uint32 last_grow_ms_ = 0;
-  std::unordered_map<PeerId, std::size_t> sent_to_;  // bytes queued for each peer so far
   std::vector<PeerId> closing_;
   PeerId next_id_ = 1;
   std::size_t handshakes_ = 0;
@@ -439,6 +561,7 @@ class EnetClient final : public ClientTransport {
     if (!peer_ || state_ != LinkState::Connected || channel >= kChannelCount) return;
     ENetPacket* pkt = enet_packet_create(bytes.data(), bytes.size(), packet_flags(channel));
     if (enet_peer_send(peer_, channel, pkt) != 0) enet_packet_destroy(pkt);
+    else floor_retransmit(peer_, pkt, settings_.session);
   }
 
   void disconnect() override {
@@ -520,6 +643,9 @@ Expected<std::unique_ptr<ServerTransport>, std::string> make_enet_server(const E
   host->maximumPacketSize = s.max_packet_bytes;
   host->maximumWaitingData = s.max_waiting_bytes;
   host->duplicatePeers = s.max_peers_per_address;
+  if (s.socket_receive_bytes > 0)
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF,
+                           static_cast<int>(std::min<std::size_t>(s.socket_receive_bytes, 1u << 30)));
   if (s.port == 0) {
     ENetAddress bound{};
     if (enet_socket_get_address(host->socket, &bound) == 0) host->address.port = bound.port;

@@ -16,6 +16,16 @@
 // retransmission interval stops doubling at `max_retransmit_ms`. (ENet's defaults end a link
 // when one reliable command is lost five or six times in a row, which a line with 10 % loss
 // in each direction does every few minutes.)
+//
+// Resends. A reliable command is first resent no sooner than `min_retransmit_ms` after it
+// left, however short the measured round trip: on a LAN ENet's estimate is a millisecond or
+// two, and a peer a few milliseconds late to service would otherwise have its whole window
+// sent again.
+//
+// Server queues. Reliable messages beyond what a peer's window can carry wait in the
+// transport's own per-peer backlog and go to ENet as acknowledgements make room; ENet's
+// queue for the peer stays about one window long, since ENet walks all of it on every send
+// pass while the window is full. queued_bytes() counts both.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -29,6 +39,7 @@ namespace hw::net {
 struct EnetSessionTimeouts {
   int link_timeout_ms = 15000;   // nothing acknowledged for this long: the link is lost
   int max_retransmit_ms = 1500;  // retransmission interval cap (at least twice the line's RTO)
+  int min_retransmit_ms = 50;    // first retransmission not sooner than this (0: ENet's estimate alone)
 };
 
 struct EnetServerSettings {
@@ -40,6 +51,11 @@ struct EnetServerSettings {
   std::size_t max_peers_per_address = 64;      // ENet's duplicatePeers
   std::size_t max_packet_bytes = 4096;         // larger packets are refused by ENet before assembly
   std::size_t max_waiting_bytes = 256 * 1024;  // per peer, packets received but not yet read
+  // The socket's receive buffer (the kernel caps it at net.core.rmem_max). ENet's 256 KB
+  // holds a few hundred datagrams: a server busy for a few milliseconds with thousands of
+  // peers' traffic would drop acknowledgements, and every lost one stalls a window until a
+  // resend.
+  std::size_t socket_receive_bytes = 4 * 1024 * 1024;
   EnetSessionTimeouts session;
 };
 
