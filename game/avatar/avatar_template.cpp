@@ -354,17 +354,19 @@ void add_turn_buttons(World& w, GameObject& hud_canvas, anim::Animator* animator
   // Bottom right, under the look panel's thumb: held, the body steps round on the spot
   // (the "Turn" state), which the other players see.
   GameObject& left =
-      ui::make_button(w, hud_canvas, std::string(parts::kTurnLeftButton), {Vec2(1, 0), Vec2(170, 70), Vec2(-290, 70)});
+      ui::make_button(w, hud_canvas, std::string(parts::kTurnLeftButton), {Vec2(1, 0), Vec2(190, 70), Vec2(-315, 70)});
   GameObject& right =
-      ui::make_button(w, hud_canvas, std::string(parts::kTurnRightButton), {Vec2(1, 0), Vec2(170, 70), Vec2(-105, 70)});
+      ui::make_button(w, hud_canvas, std::string(parts::kTurnRightButton), {Vec2(1, 0), Vec2(190, 70), Vec2(-115, 70)});
   auto& l = left.add_component<animturnleft>();
   auto& r = right.add_component<carPlayer>();
   if (animator) {
     l.charAnim = animator->ref<anim::Animator>();
     r.charAnim = animator->ref<anim::Animator>();
   }
-  localise<TextLanguage>(left.transform().child(0)->game_object(), {"< Повернуть", "< Turn", "< Virar", "< Поворот"});
-  localise<TextLanguage>(right.transform().child(0)->game_object(), {"Повернуть >", "Turn >", "Virar >", "Поворот >"});
+  for (GameObject* b : {&left, &right})
+    if (auto* caption = b->transform().child(0)->game_object().get_component<ui::Text>()) caption->font_size = 28;
+  localise<TextLanguage>(left.transform().child(0)->game_object(), {"< Поворот", "< Turn", "< Virar", "< Поворот"});
+  localise<TextLanguage>(right.transform().child(0)->game_object(), {"Поворот >", "Turn >", "Virar >", "Поворот >"});
 }
 
 void LocalAvatarMarks::on_created() {

@@ -35,7 +35,7 @@ TEST(AvatarKitE2E, SoloMatchCarriesTheCameraWiringAndTouchFeedersAndPlayStillWor
          "print AimTarget\ndrag 750 300 1050 300 12\nframes 10\nprint AimTarget\nprint PlayerCamera\n"
          "print \"Spot(player2)\"\nprint CameraTargetGroup\n"
          // Hold a turn button (a finger resting on it), then the pause road still opens.
-         "drag 990 70 990 70 20\nclick PauseButton\nframes 3\nprint PausePanel\nclick ResumeButton\nframes 3\n"
+         "drag 1000 70 1000 70 20\nclick PauseButton\nframes 3\nprint PausePanel\nclick ResumeButton\nframes 3\n"
          "quit\n";
   Child client({program_path("hushwood").string(), "--headless", "--data-dir", (dir.path() / "data").string(),
                 "--script", "kit.txt"},
