@@ -2,9 +2,8 @@
 
 #include <epoxy/gl.h>
 
-#include <glm/gtc/type_ptr.hpp>
+#include <cmath>
 #include <string>
-#include <vector>
 
 #include "engine/anim/skeletal_animator.hpp"
 #include "engine/core/game_object.hpp"
@@ -15,147 +14,103 @@ namespace hw::frontend {
 
 using namespace hw::engine;
 
-namespace {
-
-constexpr const char* kSkinVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_joints;
-layout(location = 4) in vec4 a_weights;
-uniform mat4 u_bones[48];
-out vec3 tf_pos;
-out vec3 tf_normal;
-out vec2 tf_uv;
-out vec4 tf_color;
-void main() {
-  mat4 m = u_bones[int(a_joints.x)] * a_weights.x + u_bones[int(a_joints.y)] * a_weights.y +
-           u_bones[int(a_joints.z)] * a_weights.z + u_bones[int(a_joints.w)] * a_weights.w;
-  tf_pos = (m * vec4(a_pos, 1.0)).xyz;
-  vec3 n = mat3(m) * a_normal;
-  tf_normal = length(n) > 1e-6 ? normalize(n) : a_normal;
-  tf_uv = a_uv;
-  tf_color = vec4(1.0, 0.0, 0.0, 0.0);  // a plain material: all base layer
-  gl_Position = vec4(0.0);
-}
-)";
-
-constexpr const char* kSkinFragment = R"(#version 330 core
-out vec4 o_color;
-void main() { o_color = vec4(1.0); }
-)";
-
-hw::Expected<GLuint, std::string> compile(GLenum kind, const char* src) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (ok) return s;
-  char log[2048] = {};
-  glGetShaderInfoLog(s, sizeof log, nullptr, log);
-  glDeleteShader(s);
-  return hw::Unexpected(std::string("skinning shader: ") + log);
+bool pack_skin_vertices(const SkinnedMesh& s, int bone_count, std::vector<SkinVertex>& out) {
+  out.clear();
+  if (!s.mesh) return false;
+  const Mesh& m = *s.mesh;
+  const std::size_t n = m.positions.size();
+  if (s.joints.size() < n || s.weights.size() < n) return false;
+  out.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    SkinVertex& v = out[i];
+    const Vec3& p = m.positions[i];
+    Vec3 nr = i < m.normals.size() ? m.normals[i] : vec::up;
+    Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
+    v = {{p.x, p.y, p.z}, {nr.x, nr.y, nr.z}, {uv.x, uv.y}, s.joints[i], {0, 0, 0, 0}};
+    for (int k = 0; k < 4; ++k) {
+      float w = s.weights[i][k];
+      if (!(w > 0.0f)) {
+        v.joints[static_cast<std::size_t>(k)] = 0;  // an unused influence reads bone 0 with no weight
+        continue;
+      }
+      if (v.joints[static_cast<std::size_t>(k)] >= bone_count) {
+        out.clear();
+        return false;
+      }
+      v.weights[k] = w;
+    }
+  }
+  return true;
 }
 
-}  // namespace
+void skin_vertices(const SkinVertex* in, std::size_t count, const Mat4* bones, float* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const SkinVertex& v = in[i];
+    // The blended matrix's upper three rows, column by column (glm is column-major).
+    float m[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+      const float w = v.weights[k];
+      if (w == 0.0f) continue;
+      const float* b = &bones[v.joints[static_cast<std::size_t>(k)]][0][0];
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r) m[c * 3 + r] += b[c * 4 + r] * w;
+    }
+    float* o = out + i * kSkinOutFloats;
+    const float *p = v.position, *n = v.normal;
+    float len2 = 0;
+    for (int r = 0; r < 3; ++r) {
+      o[r] = m[r] * p[0] + m[3 + r] * p[1] + m[6 + r] * p[2] + m[9 + r];
+      o[3 + r] = m[r] * n[0] + m[3 + r] * n[1] + m[6 + r] * n[2];
+      len2 += o[3 + r] * o[3 + r];
+    }
+    if (len2 > 1e-12f) {
+      const float inv = 1.0f / std::sqrt(len2);
+      for (int r = 3; r < 6; ++r) o[r] *= inv;
+    } else {
+      for (int r = 0; r < 3; ++r) o[3 + r] = n[r];
+    }
+    o[6] = v.uv[0];
+    o[7] = v.uv[1];
+    o[8] = 1.0f;  // a plain material: all base layer
+    o[9] = o[10] = o[11] = 0.0f;
+  }
+}
 
 hw::Expected<std::unique_ptr<SkinnedRenderer>, std::string> SkinnedRenderer::create() {
-  std::unique_ptr<SkinnedRenderer> r(new SkinnedRenderer());
-  auto ok = r->init();
-  if (!ok) return hw::Unexpected(ok.error());
-  return r;
-}
-
-hw::Expected<void, std::string> SkinnedRenderer::init() {
-  auto vs = compile(GL_VERTEX_SHADER, kSkinVertex);
-  if (!vs) return hw::Unexpected(vs.error());
-  auto fs = compile(GL_FRAGMENT_SHADER, kSkinFragment);
-  if (!fs) {
-    glDeleteShader(*vs);
-    return hw::Unexpected(fs.error());
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, *vs);
-  glAttachShader(p, *fs);
-  // The captured vertex is the scene renderer's layout: position, normal, uv, colour.
-  const char* varyings[] = {"tf_pos", "tf_normal", "tf_uv", "tf_color"};
-  glTransformFeedbackVaryings(p, 4, varyings, GL_INTERLEAVED_ATTRIBS);
-  glLinkProgram(p);
-  glDeleteShader(*vs);
-  glDeleteShader(*fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    glDeleteProgram(p);
-    return hw::Unexpected(std::string("skinning program: ") + log);
-  }
-  program_ = p;
-  bones_uniform_ = glGetUniformLocation(p, "u_bones");
-  return {};
+  return std::unique_ptr<SkinnedRenderer>(new SkinnedRenderer());
 }
 
 SkinnedRenderer::~SkinnedRenderer() {
   for (auto& [k, g] : bodies_) release(g);
-  if (program_) glDeleteProgram(program_);
 }
 
 void SkinnedRenderer::release(Gpu& g) {
-  if (g.src_vao) glDeleteVertexArrays(1, &g.src_vao);
   if (g.draw_vao) glDeleteVertexArrays(1, &g.draw_vao);
-  unsigned buffers[] = {g.src_vbo, g.out_vbo, g.ebo};
+  unsigned buffers[] = {g.out_vbo, g.ebo};
   for (unsigned b : buffers)
     if (b) glDeleteBuffers(1, &b);
   g = Gpu{};
 }
 
-void SkinnedRenderer::upload(Gpu& g, const SkinnedMesh& s) {
-  if (!g.src_vao) {
-    glGenVertexArrays(1, &g.src_vao);
+bool SkinnedRenderer::upload(Gpu& g, const SkinnedMesh& s, int bone_count) {
+  if (!pack_skin_vertices(s, bone_count, g.bind)) return false;
+  if (!g.draw_vao) {
     glGenVertexArrays(1, &g.draw_vao);
-    glGenBuffers(1, &g.src_vbo);
     glGenBuffers(1, &g.out_vbo);
     glGenBuffers(1, &g.ebo);
   }
   const Mesh& m = *s.mesh;
-  std::vector<float> data;
-  data.reserve(m.positions.size() * 16);
-  for (std::size_t i = 0; i < m.positions.size(); ++i) {
-    const Vec3& p = m.positions[i];
-    Vec3 n = i < m.normals.size() ? m.normals[i] : vec::up;
-    Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
-    const auto& j = s.joints[i];
-    const Vec4& w = s.weights[i];
-    data.insert(data.end(),
-                {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, static_cast<float>(j[0]), static_cast<float>(j[1]),
-                 static_cast<float>(j[2]), static_cast<float>(j[3]), w.x, w.y, w.z, w.w});
-  }
-  g.vertex_count = static_cast<int>(m.positions.size());
+  g.posed.assign(g.bind.size() * kOutFloats, 0.0f);
   g.index_count = static_cast<int>(m.indices.size());
+  g.bone_count = bone_count;
   g.mesh = s.mesh.get();
-
-  glBindVertexArray(g.src_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.src_vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-  constexpr GLsizei in_stride = 16 * sizeof(float);
-  const int sizes[] = {3, 3, 2, 4, 4};
-  std::size_t offset = 0;
-  for (int a = 0; a < 5; ++a) {
-    glEnableVertexAttribArray(static_cast<GLuint>(a));
-    glVertexAttribPointer(static_cast<GLuint>(a), sizes[a], GL_FLOAT, GL_FALSE, in_stride,
-                          reinterpret_cast<void*>(offset * sizeof(float)));
-    offset += static_cast<std::size_t>(sizes[a]);
-  }
 
   glBindVertexArray(g.draw_vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.out_vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.positions.size() * kOutFloats * sizeof(float)), nullptr,
-               GL_DYNAMIC_COPY);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.posed.size() * sizeof(float)), nullptr, GL_STREAM_DRAW);
   constexpr GLsizei out_stride = kOutFloats * sizeof(float);
   const int out_sizes[] = {3, 3, 2, 4};
-  offset = 0;
+  std::size_t offset = 0;
   for (int a = 0; a < 4; ++a) {
     glEnableVertexAttribArray(static_cast<GLuint>(a));
     glVertexAttribPointer(static_cast<GLuint>(a), out_sizes[a], GL_FLOAT, GL_FALSE, out_stride,
@@ -171,36 +126,33 @@ void SkinnedRenderer::upload(Gpu& g, const SkinnedMesh& s) {
                m.indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  g.source = std::shared_ptr<const SkinnedMesh>();  // set by the caller
   g.pose_version = ~0ull;
+  return true;
 }
 
 void SkinnedRenderer::skin(World& world) {
   ++frame_;
   skinned_ = 0;
-  std::vector<Mat4> bones;
-  bool program_bound = false;
+  bool streamed = false;
   for (SkinnedMeshRenderer* r : world.find_objects_of_type<SkinnedMeshRenderer>()) {
     if (!r->is_active_and_enabled() || !r->skin || !r->skin->mesh || r->skin->mesh->positions.empty()) continue;
     anim::SkeletalAnimator* a = r->animator();
     if (!a || a->skin_matrices().empty()) continue;
+    const auto& skin = a->skin_matrices();
+    const int bone_count = static_cast<int>(skin.size());
     Gpu& g = bodies_[r];
     if (g.owner.get() != r) {
       release(g);
       g.owner = r->ref<SkinnedMeshRenderer>();
     }
     g.seen_frame = frame_;
-    if (g.source.lock() != r->skin) {
-      if (static_cast<int>(a->skin_matrices().size()) > kMaxBones || r->skin->bone_count > kMaxBones) {
-        world.log().error(logcat::render, "Skinned mesh on " + r->game_object().name() + " has more than " +
-                                              std::to_string(kMaxBones) + " bones; drawn unposed");
-        g.ready = false;
-        g.source = r->skin;
-        continue;
-      }
-      upload(g, *r->skin);
+    if (g.source.lock() != r->skin || (g.ready && g.bone_count != bone_count)) {
       g.source = r->skin;
-      g.ready = true;
+      g.ready = upload(g, *r->skin, bone_count);
+      if (!g.ready)
+        world.log().error(logcat::render, "Skinned mesh on " + r->game_object().name() +
+                                              " names bones its skeleton does not have (it has " +
+                                              std::to_string(bone_count) + "); drawn unposed");
     }
     if (!g.ready) continue;
     if (g.pose_version == a->pose_version()) {
@@ -209,28 +161,19 @@ void SkinnedRenderer::skin(World& world) {
     }
     // The mesh is modelled in the skeleton object's space; the draw uses the renderer's.
     Mat4 to_renderer = glm::inverse(r->transform().local_to_world()) * a->transform().local_to_world();
-    const auto& skin = a->skin_matrices();
-    bones.resize(skin.size());
-    for (std::size_t i = 0; i < skin.size(); ++i) bones[i] = to_renderer * skin[i];
-    if (!program_bound) {
-      glUseProgram(program_);
-      glEnable(GL_RASTERIZER_DISCARD);
-      program_bound = true;
-    }
-    glUniformMatrix4fv(bones_uniform_, static_cast<GLsizei>(bones.size()), GL_FALSE, glm::value_ptr(bones[0]));
-    glBindVertexArray(g.src_vao);
-    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, g.out_vbo);
-    glBeginTransformFeedback(GL_POINTS);
-    glDrawArrays(GL_POINTS, 0, g.vertex_count);
-    glEndTransformFeedback();
+    bones_.resize(skin.size());
+    for (std::size_t i = 0; i < skin.size(); ++i) bones_[i] = to_renderer * skin[i];
+    skin_vertices(g.bind.data(), g.bind.size(), bones_.data(), g.posed.data());
+    // A fresh store each time: the draws of the last frame may still read the old one.
+    const auto bytes = static_cast<GLsizeiptr>(g.posed.size() * sizeof(float));
+    glBindBuffer(GL_ARRAY_BUFFER, g.out_vbo);
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g.posed.data());
+    streamed = true;
     g.pose_version = a->pose_version();
     ++skinned_;
   }
-  if (program_bound) {
-    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
-    glDisable(GL_RASTERIZER_DISCARD);
-    glBindVertexArray(0);
-  }
+  if (streamed) glBindBuffer(GL_ARRAY_BUFFER, 0);
   // Bodies gone for a second or more give their buffers back.
   for (auto it = bodies_.begin(); it != bodies_.end();) {
     if (frame_ - it->second.seen_frame > 60 || !it->second.owner.get()) {

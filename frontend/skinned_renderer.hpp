@@ -1,17 +1,23 @@
 #pragma once
-// GPU skinning for the scene renderer. Once a frame, before the cameras draw, every active
-// SkinnedMeshRenderer's bind-pose vertices run through a skinning vertex shader whose
-// output is captured by transform feedback into a vertex buffer of the scene renderer's
-// own layout (position, normal, uv). The scene renderer then draws that buffer with its
-// ordinary shaders and the item's model matrix, so lights, shadows, fog and materials treat
-// a skinned body like any other mesh, and its shadow moves with it.
+// Skinning for the scene renderer. Once a frame, before the cameras draw, every active
+// SkinnedMeshRenderer whose pose changed is skinned on the CPU into a vertex buffer of the
+// scene renderer's own layout (position, normal, uv, colour), streamed to the GPU. The
+// scene renderer then draws that buffer with its ordinary shaders and the item's model
+// matrix, so lights, shadows, fog and materials treat a skinned body like any other mesh,
+// and its shadow moves with it.
 //
-// Design note: skinning inside the lit and shadow shaders would save the capture but ties
-// every shading change to the skinning inputs; one capture per body per frame costs a few
-// thousand vertices and keeps the two apart.
+// Design note: a skinning vertex shader (captured by transform feedback, or inside the lit
+// and shadow shaders) gathers four bone matrices per vertex from a uniform array, which on
+// a software rasteriser costs several times what this plain loop over the same vertices
+// costs; inside the shaders it would be paid again in every pass. The loop is compiled
+// optimised in every build (frontend/CMakeLists.txt): a debug client's frame with several
+// bodies in view depends on it.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/expected.hpp"
 #include "engine/core/ref.hpp"
@@ -24,9 +30,29 @@ class World;
 
 namespace hw::frontend {
 
+// One bind-pose vertex as the skinning loop reads it: joints already checked against the
+// skeleton, weights of the unused influences zero.
+struct SkinVertex {
+  float position[3];
+  float normal[3];
+  float uv[2];
+  std::array<std::uint16_t, 4> joints;
+  float weights[4];
+};
+
+// Packs a skinned mesh for skin_vertices. False (and `out` cleared) when a joint index is
+// at or above `bone_count` or the per-vertex arrays are shorter than the positions.
+bool pack_skin_vertices(const engine::SkinnedMesh& s, int bone_count, std::vector<SkinVertex>& out);
+
+// Writes kSkinOutFloats floats per vertex into `out` (sized by the caller): the position
+// and normal posed by the weighted sum of the vertices' bone matrices, the uv, and the
+// colour of a plain material (all base layer). A normal that the pose collapses keeps its
+// bind direction.
+inline constexpr int kSkinOutFloats = 12;
+void skin_vertices(const SkinVertex* in, std::size_t count, const engine::Mat4* bones, float* out);
+
 class SkinnedRenderer {
  public:
-  static constexpr int kMaxBones = 48;  // fits the vertex uniform budget GL 3.3 promises
   // Needs a current GL 3.3 context.
   static hw::Expected<std::unique_ptr<SkinnedRenderer>, std::string> create();
   ~SkinnedRenderer();
@@ -42,7 +68,7 @@ class SkinnedRenderer {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int index_count = 0;
   };
-  static constexpr int kOutFloats = 12;
+  static constexpr int kOutFloats = kSkinOutFloats;
   // True when the item is a skinned body skinned this frame; false leaves `out` alone.
   bool find(const engine::DrawItem& item, Draw& out) const;
   bool has(const engine::DrawItem& item) const {
@@ -56,20 +82,20 @@ class SkinnedRenderer {
     engine::Ref<engine::SkinnedMeshRenderer> owner;
     std::weak_ptr<const engine::SkinnedMesh> source;
     const engine::Mesh* mesh = nullptr;
-    unsigned src_vao = 0, src_vbo = 0, draw_vao = 0, out_vbo = 0, ebo = 0;
-    int vertex_count = 0, index_count = 0;
+    unsigned draw_vao = 0, out_vbo = 0, ebo = 0;
+    int index_count = 0, bone_count = 0;
+    std::vector<SkinVertex> bind;  // the packed bind pose
+    std::vector<float> posed;      // this pose's vertices, streamed to out_vbo
     std::uint64_t pose_version = ~0ull;
     std::uint64_t seen_frame = 0;
     bool ready = false;
   };
   SkinnedRenderer() = default;
-  hw::Expected<void, std::string> init();
-  void upload(Gpu& g, const engine::SkinnedMesh& s);
+  bool upload(Gpu& g, const engine::SkinnedMesh& s, int bone_count);
   void release(Gpu& g);
 
-  unsigned program_ = 0;
-  int bones_uniform_ = -1;
   std::unordered_map<const engine::SkinnedMeshRenderer*, Gpu> bodies_;
+  std::vector<engine::Mat4> bones_;  // reused from frame to frame
   std::uint64_t frame_ = 0;
   int skinned_ = 0;
 };
