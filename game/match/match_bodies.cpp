@@ -362,7 +362,7 @@ void WeeperBody::update() {
 
 WeeperBody& add_weeper_body(World& world, GameObject& root, int layer) {
   auto& skel = root.add_component<anim::SkeletalAnimator>();
-  const Vec4 colours[kWeeperParts] = {{0.74f, 0.72f, 0.68f, 1}, {0.01f, 0.01f, 0.01f, 1}, {0.10f, 0.09f, 0.085f, 1}};
+  const Vec4 colours[kWeeperParts] = {{0.46f, 0.47f, 0.43f, 1}, {0.01f, 0.01f, 0.01f, 1}, {0.10f, 0.09f, 0.085f, 1}};
   const char* names[kWeeperParts] = {"WeeperSkin", "WeeperDark", "WeeperRags"};
   for (int i = 0; i < kWeeperParts; ++i) {
     GameObject& o = world.create_object(names[i], &root);
