@@ -41,6 +41,16 @@ std::string road(bool whole) {
       "prefs get ChooseLanguage\n"
       "elements\n"
       "screenshot menu.png\n"
+      // The button opens the window again; its flag follows the next choice too.
+      "click LanguageButton\n"
+      "wait 0.6\n"
+      "click LanguagePor\n"
+      "frames 2\n"
+      "print FlagPor\n"
+      "click LanguageEng\n"
+      "frames 2\n"
+      "click LanguageClose\n"
+      "wait 0.6\n"
       "find FPSUnlock\n"
       // The shop: skin 0 is worn; skin 3 is owned, taken, browsed away from and back to.
       "click OpenSkinShop\n"
@@ -172,6 +182,8 @@ TEST_P(MenuSideRoad, EachPlacedControlDoesItsJobForAPlayer) {
   ASSERT_EQ(prints("FlagEng").size(), 1u);
   EXPECT_TRUE(active(prints("FlagEng")[0]));
   EXPECT_EQ(text_of(prints("LanguageTitle").at(0)), "Choose a language");
+  ASSERT_EQ(prints("FlagPor").size(), 1u);
+  EXPECT_TRUE(active(prints("FlagPor")[0]));
   EXPECT_EQ(script_result(out, "prefs get ChooseLanguage"), "int 1");
   auto listings = element_listings(out);
   ASSERT_EQ(listings.size(), 4u);
