@@ -18,7 +18,7 @@
 // their exact bits (NaN payloads and negative zero included). A text format was weighed
 // and dropped: escaping and float printing cost more than the whole binary encode.
 //
-// persist() encodes into one buffer and issues one write to "<file>.tmp", fsyncs it,
+// persist() encodes into one buffer and issues one write to "<file>.tmp", fdatasyncs it,
 // renames it over the file and fsyncs the folder. Rename within a folder is atomic, so
 // whoever reads the file (the next start, after a crash at any instant) sees the old
 // bytes or the new ones. The checksum catches what rename cannot: disk damage, a file
@@ -34,6 +34,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <array>
 #include <bit>
@@ -73,9 +77,64 @@ constexpr CrcTables make_crc_tables() {
 }
 constexpr CrcTables kCrc = make_crc_tables();
 
+#if defined(__x86_64__)
+// The same CRC by carry-less multiplication, 64 bytes a step: four 128-bit lanes are folded
+// forward by x^512 (and x^128 when they are merged), and the last 128 bits are reduced to
+// 32 by a Barrett step (Gopal et al., "Fast CRC computation for generic polynomials using
+// PCLMULQDQ", with the bit-reflected constants of the zlib polynomial). Takes and returns
+// the running register (not inverted); `n` is at least 64 and a multiple of 16. About ten
+// times the tables' speed, and the checksum is most of a persist's own work.
+#define HW_CLMUL __attribute__((target("pclmul,sse4.1")))
+HW_CLMUL inline __m128i load16(const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); }
+// x times the two constants of k, one per half: x's 128 bits moved forward by k's distance.
+HW_CLMUL inline __m128i fold(__m128i x, __m128i k) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
+}
+
+HW_CLMUL std::uint32_t crc32_fold(const unsigned char* p, std::size_t n, std::uint32_t reg) {
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+
+  __m128i x1 = _mm_xor_si128(load16(p), _mm_cvtsi32_si128(static_cast<int>(reg)));
+  __m128i x2 = load16(p + 16), x3 = load16(p + 32), x4 = load16(p + 48);
+  p += 64;
+  n -= 64;
+  for (; n >= 64; p += 64, n -= 64) {
+    x1 = _mm_xor_si128(fold(x1, k1k2), load16(p));
+    x2 = _mm_xor_si128(fold(x2, k1k2), load16(p + 16));
+    x3 = _mm_xor_si128(fold(x3, k1k2), load16(p + 32));
+    x4 = _mm_xor_si128(fold(x4, k1k2), load16(p + 48));
+  }
+  x1 = _mm_xor_si128(fold(x1, k3k4), x2);
+  x1 = _mm_xor_si128(fold(x1, k3k4), x3);
+  x1 = _mm_xor_si128(fold(x1, k3k4), x4);
+  for (; n >= 16; p += 16, n -= 16) x1 = _mm_xor_si128(fold(x1, k3k4), load16(p));
+
+  // 128 bits to 64, then 64 to 32.
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00), _mm_srli_si128(x1, 4));
+  // Barrett reduction.
+  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+  t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
+}
+#undef HW_CLMUL
+#endif
+
 std::uint32_t crc32(const char* data, std::size_t n) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   std::uint32_t c = 0xFFFFFFFFu;
+#if defined(__x86_64__)
+  if (n >= 64 && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1")) {
+    std::size_t whole = n & ~std::size_t{15};
+    c = crc32_fold(p, whole, c);
+    p += whole;
+    n -= whole;
+  }
+#endif
   for (; n >= 8; n -= 8, p += 8) {
     std::uint32_t lo = c ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
     std::uint32_t hi = p[4] | p[5] << 8 | p[6] << 16 | static_cast<std::uint32_t>(p[7]) << 24;
@@ -478,8 +537,9 @@ hw::Expected<void, std::string> PrefsStore::persist() {
     if (f.fd < 0) return fail("cannot create " + tmp, errno);
     if (!write_all(f.fd, bytes.data(), bytes.size())) return fail("cannot write " + tmp, errno);
     // Data must be on disk before the rename is, or a crash could leave the new name
-    // pointing at an empty file.
-    if (::fsync(f.fd) != 0) return fail("cannot sync " + tmp, errno);
+    // pointing at an empty file. fdatasync: the data and what is needed to read it back
+    // (its size, its blocks), not the times a full fsync would write as well.
+    if (::fdatasync(f.fd) != 0) return fail("cannot sync " + tmp, errno);
     int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0) return fail("cannot close " + tmp, errno);

@@ -245,6 +245,48 @@ TEST_F(PrefsFile, RoundTripKeepsEveryValueExactly) {
   EXPECT_FALSE(s.dirty());
 }
 
+// A bit at a time, as the format defines it (zlib's CRC-32): the reference for the stored
+// checksum, which files written by earlier builds carry too.
+std::uint32_t crc32_bitwise(std::string_view bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+std::uint32_t u32_at(const std::string& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// Payloads of every length over a few hundred bytes (so every tail after the 64-byte steps
+// and 16-byte steps occurs) and a large one of random bytes.
+TEST_F(PrefsFile, TheStoredChecksumIsTheStandardCrc32ForEveryPayloadLength) {
+  ASSERT_EQ(crc32_bitwise("123456789"), 0xCBF43926u);
+  std::mt19937 rng(7);
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n < 300; ++n) lengths.push_back(n);
+  lengths.push_back(70001);
+  for (std::size_t n : lengths) {
+    SCOPED_TRACE(n);
+    std::string text(n, '\0');
+    for (char& c : text) c = static_cast<char>(rng());
+    {
+      PrefsStore s = open_ok();
+      s.delete_all();
+      s.set_string("k", text);
+      ASSERT_TRUE(s.persist().has_value());
+    }
+    std::string file = read_bytes(path_);
+    ASSERT_GE(file.size(), 32u);
+    EXPECT_EQ(u32_at(file, 24), crc32_bitwise(std::string_view(file).substr(32)));
+    EXPECT_EQ(open_ok().get_string("k"), text);
+  }
+}
+
 TEST_F(PrefsFile, PersistReplacesTheWholeFile) {
   {
     PrefsStore s = open_ok();
