@@ -48,7 +48,11 @@ invariant gl_Position;
 void main() {
   vec4 w = a_model * vec4(a_pos, 1.0);
   v_world = w.xyz;
-  v_normal = transpose(inverse(mat3(a_model))) * a_normal;
+  // The normal matrix up to a scale (the fragment shader normalises): the cofactors of the
+  // model's 3 x 3, three cross products in place of a full inverse for every vertex. A
+  // mirroring model flips it, which the fragment shader's facing test undoes.
+  mat3 m = mat3(a_model);
+  v_normal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * a_normal;
   v_uv = a_uv * u_uv_scale;
   v_color = a_color;
   gl_Position = u_view_proj * w;
@@ -338,7 +342,7 @@ void main() {
 }
 )";
 
-void upload(unsigned vbo, unsigned ebo, const Mesh& m) {
+void upload(unsigned vbo, unsigned ebo, const Mesh& m, const std::vector<std::uint32_t>& indices) {
   std::vector<float> data;
   data.reserve(m.positions.size() * 12);
   for (std::size_t i = 0; i < m.positions.size(); ++i) {
@@ -351,8 +355,68 @@ void upload(unsigned vbo, unsigned ebo, const Mesh& m) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
-               m.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
+}
+
+// A big mesh (a terrain) is seldom all in view: its triangles are sorted into a grid of
+// chunks over its ground plan, each with a sphere around it, so a pass draws only the
+// chunks inside its view. Smaller meshes stay whole.
+constexpr std::size_t kChunkedTriangles = 8192;
+constexpr int kChunkGrid = 8;
+
+std::vector<std::uint32_t> chunk_indices(const Mesh& m, std::vector<MeshChunk>& chunks) {
+  chunks.clear();
+  std::size_t tris = m.indices.size() / 3;
+  if (tris < kChunkedTriangles) return m.indices;
+  Bounds b = m.bounds();
+  Vec3 size = glm::max(b.size(), Vec3(1e-4f));
+  auto cell_of = [&](std::size_t t) {
+    Vec3 c =
+        (m.positions[m.indices[t * 3]] + m.positions[m.indices[t * 3 + 1]] + m.positions[m.indices[t * 3 + 2]]) / 3.0f;
+    int cx = std::clamp(static_cast<int>((c.x - b.min.x) / size.x * kChunkGrid), 0, kChunkGrid - 1);
+    int cz = std::clamp(static_cast<int>((c.z - b.min.z) / size.z * kChunkGrid), 0, kChunkGrid - 1);
+    return cz * kChunkGrid + cx;
+  };
+  std::vector<std::vector<std::size_t>> cells(kChunkGrid * kChunkGrid);
+  for (std::size_t t = 0; t < tris; ++t) cells[static_cast<std::size_t>(cell_of(t))].push_back(t);
+  std::vector<std::uint32_t> out;
+  out.reserve(tris * 3);
+  for (const auto& cell : cells) {
+    if (cell.empty()) continue;
+    MeshChunk c;
+    c.first = static_cast<int>(out.size());
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (std::size_t t : cell)
+      for (int k = 0; k < 3; ++k) {
+        std::uint32_t i = m.indices[t * 3 + static_cast<std::size_t>(k)];
+        out.push_back(i);
+        lo = glm::min(lo, m.positions[i]);
+        hi = glm::max(hi, m.positions[i]);
+      }
+    c.count = static_cast<int>(out.size()) - c.first;
+    c.center = (lo + hi) * 0.5f;
+    c.radius = glm::length(hi - lo) * 0.5f;
+    chunks.push_back(c);
+  }
+  return out;
+}
+
+bool sphere_inside(const std::array<Vec4, 6>& planes, const Vec3& center, float radius) {
+  for (const Vec4& p : planes)
+    if (glm::dot(Vec3(p), center) + p.w < -radius) return false;
+  return true;
+}
+
+// The six planes of a view-projection's clip volume, each (normal, offset) with the inside
+// where dot(normal, p) + offset >= 0, normals of unit length.
+std::array<Vec4, 6> frustum_planes(const Mat4& m) {
+  Vec4 row[4];
+  for (int r = 0; r < 4; ++r) row[r] = Vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
+  std::array<Vec4, 6> planes = {row[3] + row[0], row[3] - row[0], row[3] + row[1],
+                                row[3] - row[1], row[3] + row[2], row[3] - row[2]};
+  for (Vec4& p : planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
+  return planes;
 }
 
 Mat4 light_look(const Vec3& eye, const Vec3& dir) {
@@ -494,7 +558,7 @@ const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::shared_ptr<const Me
   g.source = m;
   g.index_count = static_cast<int>(m->indices.size());
   glBindVertexArray(g.vao);
-  upload(g.vbo, g.ebo, *m);
+  upload(g.vbo, g.ebo, *m, chunk_indices(*m, g.chunks));
   constexpr GLsizei stride = 12 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -529,6 +593,39 @@ void SceneRenderer::bind_instances(const GpuMesh& g, std::size_t first) {
   for (int c = 0; c < 4; ++c)
     glVertexAttribPointer(static_cast<GLuint>(4 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
                           reinterpret_cast<void*>(first * sizeof(Mat4) + static_cast<std::size_t>(c) * sizeof(Vec4)));
+}
+
+long long SceneRenderer::draw_copies(const GpuMesh& g, std::size_t first, int count, const std::array<Vec4, 6>& planes,
+                                     RenderStats& stats) {
+  bind_instances(g, first);
+  if (g.chunks.empty() || count != 1) {
+    glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, count);
+    ++stats.draw_calls;
+    return static_cast<long long>(g.index_count / 3) * count;
+  }
+  // One copy of a chunked mesh: the chunks in view, neighbours in one call.
+  const Mat4& model = instance_data_[first];
+  float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  long long triangles = 0;
+  int run_first = 0, run_count = 0;
+  auto flush = [&] {
+    if (run_count == 0) return;
+    glDrawElementsInstanced(GL_TRIANGLES, run_count, GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<std::size_t>(run_first) * sizeof(std::uint32_t)), 1);
+    ++stats.draw_calls;
+    triangles += run_count / 3;
+    run_count = 0;
+  };
+  for (const MeshChunk& c : g.chunks) {
+    if (!sphere_inside(planes, Vec3(model * Vec4(c.center, 1.0f)), c.radius * scale)) {
+      flush();
+      continue;
+    }
+    if (run_count == 0) run_first = c.first;
+    run_count += c.count;
+  }
+  flush();
+  return triangles;
 }
 
 void SceneRenderer::purge_meshes() {
@@ -655,6 +752,7 @@ void SceneRenderer::prepare_batches(const RenderList& list) {
   opaque_.clear();
   clear_.clear();
   instance_data_.clear();
+  instance_bounds_.clear();
   std::vector<const DrawItem*> solid, glass, skinned;
   for (const DrawItem& item : list.items)
     (skinned_ && skinned_->has(item) ? skinned : see_through(item.material) ? glass : solid).push_back(&item);
@@ -666,15 +764,26 @@ void SceneRenderer::prepare_batches(const RenderList& list) {
                    [&](const DrawItem* a, const DrawItem* b) { return depth_of(a) > depth_of(b); });
   // Instances seen by the camera come first in a batch and the shadow-only ones after
   // them, so the camera draws a prefix and the shadow passes the whole run.
-  auto emit = [&](std::vector<Batch>& out, std::size_t from, std::size_t to, const std::vector<const DrawItem*>& v) {
+  // Within a batch the copies go near to far, so that the depth test rejects most of what
+  // lies behind the first ones drawn.
+  auto near_first = [&](const DrawItem* a, const DrawItem* b) {
+    return glm::dot(a->center - list.camera.position, a->center - list.camera.position) <
+           glm::dot(b->center - list.camera.position, b->center - list.camera.position);
+  };
+  auto push = [&](const DrawItem* d) {
+    instance_data_.push_back(d->model);
+    instance_bounds_.emplace_back(d->center, d->radius);
+  };
+  auto emit = [&](std::vector<Batch>& out, std::size_t from, std::size_t to, std::vector<const DrawItem*>& v) {
+    std::sort(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(to), near_first);
     Batch b;
     b.item = v[from];
     b.first = instance_data_.size();
     for (std::size_t i = from; i < to; ++i)
-      if (v[i]->visible) instance_data_.push_back(v[i]->model);
+      if (v[i]->visible) push(v[i]);
     b.visible = static_cast<int>(instance_data_.size() - b.first);
     for (std::size_t i = from; i < to; ++i)
-      if (!v[i]->visible && v[i]->casts_shadows) instance_data_.push_back(v[i]->model);
+      if (!v[i]->visible && v[i]->casts_shadows) push(v[i]);
     b.count = static_cast<int>(instance_data_.size() - b.first);
     b.casters = 0;
     for (std::size_t i = from; i < to; ++i) b.casters += v[i]->casts_shadows ? 1 : 0;
@@ -689,13 +798,15 @@ void SceneRenderer::prepare_batches(const RenderList& list) {
   // Skinned bodies share a bind mesh but not a pose: one draw each.
   for (std::size_t i = 0; i < skinned.size(); ++i) emit(opaque_, i, i + 1, skinned);
   for (std::size_t i = 0; i < glass.size(); ++i) emit(clear_, i, i + 1, glass);
+}
+
+void SceneRenderer::upload_instances() {
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_data_.size() * sizeof(Mat4)),
                instance_data_.empty() ? nullptr : instance_data_.data(), GL_STREAM_DRAW);
 }
 
-int SceneRenderer::shadow_passes(World& world, const RenderList& list, const QualityPreset& preset, Mat4* out_matrices,
-                                 RenderStats& stats) {
+int SceneRenderer::plan_shadows(const RenderList& list, const QualityPreset& preset) {
   int maps = 0;
   for (int light_index : list.shadow_lights) {
     if (maps >= kMaxShadowMaps) break;
@@ -723,11 +834,41 @@ int SceneRenderer::shadow_passes(World& world, const RenderList& list, const Qua
       proj =
           glm::perspective(std::min(l.spot_angle_deg + 10.0f, 170.0f) * kDeg2Rad, 1.0f, 0.05f, std::max(l.range, 0.1f));
     }
-    Mat4 light_vp = proj * view;
-    ensure_shadow_target(maps, size);
-    ShadowMap& sm = shadow_maps_[static_cast<std::size_t>(maps)];
+    ShadowPlan& plan = shadow_plans_[static_cast<std::size_t>(maps)];
+    plan.light_index = light_index;
+    plan.size = size;
+    plan.light_vp = proj * view;
+    plan.draws.clear();
+    // Only the casters inside the light's own frustum: the rest would be clipped away
+    // after costing their vertices. Their copies go after the camera's in the buffer.
+    std::array<Vec4, 6> planes = frustum_planes(plan.light_vp);
+    for (const std::vector<Batch>* group : {&opaque_, &clear_})
+      for (const Batch& b : *group) {
+        if (b.casters == 0) continue;
+        DepthDraw d{&b, instance_data_.size(), 0};
+        // A skinned body moves its limbs beyond its bind pose's sphere; a margin keeps them.
+        float margin = skinned_ && skinned_->has(*b.item) ? 0.5f : 0.0f;
+        for (std::size_t k = b.first; k < b.first + static_cast<std::size_t>(b.count); ++k) {
+          Vec4 sphere = instance_bounds_[k];
+          if (!sphere_inside(planes, Vec3(sphere), sphere.w * 1.01f + margin)) continue;
+          Mat4 model = instance_data_[k];
+          instance_data_.push_back(model);
+          ++d.count;
+        }
+        if (d.count > 0) plan.draws.push_back(d);
+      }
+    ++maps;
+  }
+  return maps;
+}
+
+void SceneRenderer::shadow_passes(World& world, int maps, Mat4* out_matrices, RenderStats& stats) {
+  for (int i = 0; i < maps; ++i) {
+    const ShadowPlan& plan = shadow_plans_[static_cast<std::size_t>(i)];
+    ensure_shadow_target(i, plan.size);
+    ShadowMap& sm = shadow_maps_[static_cast<std::size_t>(i)];
     glBindFramebuffer(GL_FRAMEBUFFER, sm.fbo);
-    glViewport(0, 0, size, size);
+    glViewport(0, 0, plan.size, plan.size);
     glDisable(GL_SCISSOR_TEST);
     // Depth is only written while the depth test is on.
     glEnable(GL_DEPTH_TEST);
@@ -736,47 +877,40 @@ int SceneRenderer::shadow_passes(World& world, const RenderList& list, const Qua
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    depth_batches(world, light_vp, true, stats);
+    depth_batches(world, plan.light_vp, plan.draws, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     // Clip space to texture space: [-1, 1] to [0, 1].
     Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-    out_matrices[maps] = bias * light_vp;
-    light_shadow_[static_cast<std::size_t>(light_index)] = maps;
-    ++maps;
+    out_matrices[i] = bias * plan.light_vp;
+    light_shadow_[static_cast<std::size_t>(plan.light_index)] = i;
   }
   glBindVertexArray(0);
-  return maps;
 }
 
-void SceneRenderer::depth_batches(World& world, const Mat4& view_proj, bool shadow_map, RenderStats& stats) {
+void SceneRenderer::depth_batches(World& world, const Mat4& view_proj, const std::vector<DepthDraw>& draws,
+                                  RenderStats& stats) {
+  std::array<Vec4, 6> planes = frustum_planes(view_proj);
   // Solid items first, with the program that keeps the early depth test; cut-out cards
   // after them, where the solids in front already reject most of their pixels.
   for (bool cutout : {false, true}) {
     GlProgram& p = cutout ? depth_cutout_ : depth_;
     bool bound = false;
-    for (const std::vector<Batch>* group : {&opaque_, &clear_}) {
-      if (!shadow_map && group == &clear_) continue;
-      for (const Batch& b : *group) {
-        int n = shadow_map ? (b.casters > 0 ? b.count : 0) : b.visible;
-        const Material& m = b.item->material;
-        if (n == 0 || m.alpha_cutout != cutout) continue;
-        if (!bound) {
-          glUseProgram(p.id());
-          glUniformMatrix4fv(p.uniform("u_light_vp"), 1, GL_FALSE, glm::value_ptr(view_proj));
-          glUniform1i(p.uniform("u_albedo0"), 0);
-          glActiveTexture(GL_TEXTURE0);
-          bound = true;
-        }
-        if (cutout) {
-          glUniform2fv(p.uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
-          glBindTexture(GL_TEXTURE_2D,
-                        m.name.empty() ? texture(m.main_texture, world.log()) : material(world, m.name).albedo);
-        }
-        const GpuMesh& g = item_mesh(*b.item);
-        bind_instances(g, b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, n);
-        ++stats.draw_calls;
+    for (const DepthDraw& d : draws) {
+      const Material& m = d.batch->item->material;
+      if (d.count == 0 || m.alpha_cutout != cutout) continue;
+      if (!bound) {
+        glUseProgram(p.id());
+        glUniformMatrix4fv(p.uniform("u_light_vp"), 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniform1i(p.uniform("u_albedo0"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        bound = true;
       }
+      if (cutout) {
+        glUniform2fv(p.uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
+        glBindTexture(GL_TEXTURE_2D,
+                      m.name.empty() ? texture(m.main_texture, world.log()) : material(world, m.name).albedo);
+      }
+      draw_copies(item_mesh(*d.batch->item), d.first, d.count, planes, stats);
     }
   }
 }
@@ -821,7 +955,9 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   prepare_batches(list);
   light_shadow_.assign(list.lights.size(), -1);
   Mat4 shadow_matrices[kMaxShadowMaps] = {Mat4(0.0f), Mat4(0.0f), Mat4(0.0f)};
-  int maps = list.shadows ? shadow_passes(world, list, preset, shadow_matrices, stats) : 0;
+  int maps = list.shadows ? plan_shadows(list, preset) : 0;
+  upload_instances();
+  shadow_passes(world, maps, shadow_matrices, stats);
   stats.shadows = stats.shadows || maps > 0;
   stats.shadow_maps = std::max(stats.shadow_maps, maps);
 
@@ -850,6 +986,7 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   glUseProgram(lit_->id());
   Mat4 vp = list.camera.projection * list.camera.view;
   glUniformMatrix4fv(lit_->uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+  std::array<Vec4, 6> planes = frustum_planes(vp);
   glUniformMatrix4fv(lit_->uniform("u_shadow_matrix"), kMaxShadowMaps, GL_FALSE, glm::value_ptr(shadow_matrices[0]));
   glUniform3fv(lit_->uniform("u_eye"), 1, glm::value_ptr(list.camera.position));
   glUniform3fv(lit_->uniform("u_ambient"), 1, glm::value_ptr(rs.ambient_light));
@@ -907,7 +1044,9 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   // the lit pass then shades each pixel once, not once per leaf card or wall behind it,
   // which on a software rasteriser is most of a forest's cost.
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  depth_batches(world, vp, false, stats);
+  std::vector<DepthDraw> seen;
+  for (const Batch& b : opaque_) seen.push_back({&b, b.first, b.visible});
+  depth_batches(world, vp, seen, stats);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_FALSE);
   glUseProgram(lit_->id());
@@ -920,12 +1059,8 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
       glDepthFunc(group == &opaque_ ? GL_EQUAL : GL_LEQUAL);
       bind_material(world, b.item->material);
       glUniform1i(lit_->uniform("u_receive_shadows"), b.item->receives_shadows ? 1 : 0);
-      const GpuMesh& g = item_mesh(*b.item);
-      bind_instances(g, b.first);
-      glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.visible);
-      ++stats.draw_calls;
+      stats.triangles += draw_copies(item_mesh(*b.item), b.first, b.visible, planes, stats);
       stats.items += b.visible;
-      stats.triangles += static_cast<long long>(g.index_count / 3) * b.visible;
     }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
@@ -1001,6 +1136,7 @@ RenderStats SceneRenderer::render_bare(World& world, int width, int height) {
 void SceneRenderer::draw_bare(const RenderList& list, int vx, int vy, int vw, int vh, bool clear_color,
                               RenderStats& stats) {
   prepare_batches(list);
+  upload_instances();
   glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
@@ -1013,15 +1149,12 @@ void SceneRenderer::draw_bare(const RenderList& list, int vx, int vy, int vw, in
   glUseProgram(bare_.id());
   Mat4 vp = list.camera.projection * list.camera.view;
   glUniformMatrix4fv(bare_.uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+  std::array<Vec4, 6> planes = frustum_planes(vp);
   for (const std::vector<Batch>* group : {&opaque_, &clear_})
     for (const Batch& b : *group) {
       if (b.visible == 0) continue;
-      const GpuMesh& g = item_mesh(*b.item);
-      bind_instances(g, b.first);
-      glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, b.visible);
-      ++stats.draw_calls;
+      stats.triangles += draw_copies(item_mesh(*b.item), b.first, b.visible, planes, stats);
       stats.items += b.visible;
-      stats.triangles += static_cast<long long>(g.index_count / 3) * b.visible;
     }
   glBindVertexArray(0);
 }

@@ -35,6 +35,13 @@ class World;
 
 namespace hw::frontend {
 
+// A run of a big mesh's indices with a sphere around its triangles (mesh space).
+struct MeshChunk {
+  int first = 0, count = 0;  // in indices
+  engine::Vec3 center{0, 0, 0};
+  float radius = 0;
+};
+
 struct ScreenText {
   std::string text;
   engine::Vec2 center_px;  // window pixels, origin top-left
@@ -73,6 +80,7 @@ class SceneRenderer {
     std::weak_ptr<const engine::Mesh> source;
     unsigned vao = 0, vbo = 0, ebo = 0;
     int index_count = 0;
+    std::vector<MeshChunk> chunks;  // empty: drawn whole
   };
   struct Target {
     unsigned fbo = 0, color = 0, depth = 0;
@@ -100,18 +108,30 @@ class SceneRenderer {
   const GpuMesh& mesh(const std::shared_ptr<const engine::Mesh>& m);
   const GpuMesh& item_mesh(const engine::DrawItem& item);
   void bind_instances(const GpuMesh& g, std::size_t first);
+  // Draws `count` copies from `first` of the instance buffer; of a single copy of a chunked
+  // mesh only the chunks inside `planes`. Returns the triangles drawn.
+  long long draw_copies(const GpuMesh& g, std::size_t first, int count, const std::array<engine::Vec4, 6>& planes,
+                        RenderStats& stats);
   unsigned texture(const std::string& name, Logger& log);
   const GpuMaterial& material(engine::World& world, const std::string& name);
   void bind_material(engine::World& world, const engine::Material& m);
-  // Depth of the batches' instances: the camera's visible opaque ones, or for a shadow
-  // map every caster.
-  void depth_batches(engine::World& world, const engine::Mat4& view_proj, bool shadow_map, RenderStats& stats);
+  // A run of instances of one batch drawn into a depth pass.
+  struct DepthDraw {
+    const Batch* batch = nullptr;
+    std::size_t first = 0;
+    int count = 0;
+  };
+  void depth_batches(engine::World& world, const engine::Mat4& view_proj, const std::vector<DepthDraw>& draws,
+                     RenderStats& stats);
   void set_anisotropy(float wanted);
   void ensure_scene_target(int w, int h);
   void ensure_shadow_target(int index, int size);
   void prepare_batches(const engine::RenderList& list);
-  int shadow_passes(engine::World& world, const engine::RenderList& list, const engine::QualityPreset& preset,
-                    engine::Mat4* out_matrices, RenderStats& stats);
+  // Each shadow map's light view and its casters (copies appended to instance_data_);
+  // returns how many maps.
+  int plan_shadows(const engine::RenderList& list, const engine::QualityPreset& preset);
+  void upload_instances();
+  void shadow_passes(engine::World& world, int maps, engine::Mat4* out_matrices, RenderStats& stats);
   RenderStats render_frame(engine::World& world, int width, int height, bool bare);
   void draw_camera(engine::World& world, const engine::RenderList& list, int vx, int vy, int vw, int vh,
                    bool clear_color, RenderStats& stats);
@@ -132,6 +152,13 @@ class SceneRenderer {
   std::vector<int> light_shadow_;  // per light of the list: its shadow map or -1
   std::vector<Batch> opaque_, clear_;
   std::vector<engine::Mat4> instance_data_;
+  std::vector<engine::Vec4> instance_bounds_;  // per camera copy: its sphere (centre, radius)
+  struct ShadowPlan {
+    int light_index = 0, size = 0;
+    engine::Mat4 light_vp{1.0f};
+    std::vector<DepthDraw> draws;
+  };
+  std::array<ShadowPlan, 3> shadow_plans_;
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
   std::unordered_map<std::string, GpuMaterial> gpu_materials_;
   TextureCache textures_;

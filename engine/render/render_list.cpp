@@ -91,6 +91,8 @@ RenderList build_render_list(World& world, const Camera& camera, float aspect) {
     item.casts_shadows = casts;
     item.receives_shadows = r->receive_shadows && visible;
     item.visible = visible;
+    item.center = center;
+    item.radius = radius;
     item.object = &o;
     list.items.push_back(std::move(item));
   }
@@ -130,6 +132,8 @@ RenderList build_render_list(World& world, const Camera& camera, float aspect) {
       item.casts_shadows = casts;
       item.receives_shadows = mi->receive_shadows && visible;
       item.visible = visible;
+      item.center = center;
+      item.radius = radius;
       item.object = &o;
       list.items.push_back(std::move(item));
     }

@@ -37,7 +37,9 @@ struct DrawItem {
   int layer = 0;
   bool casts_shadows = true;
   bool receives_shadows = true;
-  bool visible = true;  // inside the view (else kept only to cast a shadow into it)
+  bool visible = true;   // inside the view (else kept only to cast a shadow into it)
+  Vec3 center{0, 0, 0};  // a sphere around the mesh in world space, for culling
+  float radius = 0;
   const GameObject* object = nullptr;
 };
 

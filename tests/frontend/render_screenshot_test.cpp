@@ -8,6 +8,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/post_effects.hpp"
 #include "engine/render/render_settings.hpp"
@@ -182,6 +183,38 @@ TEST_F(RenderShot, CutOutCardShowsTheFloorThroughItsGaps) {
   float gaps = shot("cutout").bright_fraction(130, 90, 190, 150, 128);
   EXPECT_GT(gaps, 0.05f) << "the floor should show through the gaps";
   EXPECT_LT(gaps, 0.95f) << "the leaves should cover part of the card";
+}
+
+// A terrain-sized ground with the camera in its middle: the half behind the camera is not
+// drawn, and the half in front shows whole, with no chunk missing at the edges of the view.
+TEST_F(RenderShot, BigGroundDrawsOnlyThePartInViewAndAllOfIt) {
+  constexpr int kCells = 128;
+  Mesh grid;
+  for (int z = 0; z <= kCells; ++z)
+    for (int x = 0; x <= kCells; ++x) {
+      grid.positions.push_back({x * 100.0f / kCells - 50, 0, z * 100.0f / kCells - 50});
+      grid.normals.push_back({0, 1, 0});
+      grid.uvs.push_back({x / float(kCells), z / float(kCells)});
+    }
+  for (std::uint32_t z = 0; z < kCells; ++z)
+    for (std::uint32_t x = 0; x < kCells; ++x) {
+      std::uint32_t i = z * (kCells + 1) + x;
+      grid.indices.insert(grid.indices.end(), {i, i + kCells + 1, i + 1, i + 1, i + kCells + 1, i + kCells + 2});
+    }
+  const long long all = static_cast<long long>(grid.indices.size() / 3);
+  auto& ground = world().create_object("Ground");
+  ground.add_component<MeshFilter>().set_mesh(std::move(grid));
+  ground.add_component<MeshRenderer>().material.emission_color = {1, 1, 1, 1};
+  auto& eye = world().create_object("Camera");
+  eye.set_tag(std::string(kMainCameraTag));
+  eye.transform().set_position({0, 2, 0});
+  eye.transform().set_euler_angles({15, 0, 0});
+  eye.add_component<Camera>();
+  long long drawn = frontend_->draw_scene(world(), false).triangles;
+  EXPECT_GT(drawn, 0);
+  EXPECT_LT(drawn, all * 3 / 4) << "the ground behind the camera should not be drawn";
+  // Below the horizon the lit ground fills the view from edge to edge.
+  EXPECT_GT(shot("ground").bright_fraction(0, 140, 320, 240, 200), 0.99f);
 }
 
 TEST_F(RenderShot, PostEffectsDarkenTheCornersWhenSwitchedOn) {
