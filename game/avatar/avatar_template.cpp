@@ -147,7 +147,7 @@ GameObject& build_avatar(World& w, const std::string& name, HolderKind holder_ki
   cam_obj.set_tag(std::string(kMainCameraTag));
   cam_obj.transform().set_local_position(Vec3(0, 1.6f, 0));
   auto& cam = cam_obj.add_component<Camera>();
-  cam.culling_mask = ~((1u << layers::kPlayerChar) | (1u << layers::kPlayerChar2));
+  cam.culling_mask = layers::kPlayerEyesMask;
   cam.near_clip_plane = 0.05f;
   auto& vcam = cam_obj.add_component<VirtualCamera>();
   vcam.follow = head.ref();

@@ -40,18 +40,18 @@ GameObject* figure_of(GameObject& root) {
 
 GameObject& build_body(World& w) {
   GameObject& root = w.create_object(std::string(death_names::kBodyTemplate));
-  root.set_layer(layers::kDeadPlayers);
+  // Not the dead avatars' layer, which the match's cameras leave out: this body is what
+  // every player sees of the dead.
   root.add_component<NetworkView>();
   // A dark stain on the ground under the body.
   GameObject& stain = w.create_object("Stain", &root);
-  stain.set_layer(layers::kDeadPlayers);
   stain.transform().set_local_position({0, 0.01f, -0.5f});
   stain.transform().set_local_scale({1.1f, 0.01f, 1.5f});
   Material blood;
   blood.color = {0.3f, 0.03f, 0.03f, 1};
   add_primitive(stain, PrimitiveType::Cylinder, blood);
 
-  GameObject& fig = add_humanoid_figure(w, root, 0, skin_tint(0), character_tint(0), layers::kDeadPlayers);
+  GameObject& fig = add_humanoid_figure(w, root, 0, skin_tint(0), character_tint(0), layers::kDefault);
   auto* animator = fig.get_component<anim::Animator>();
   animator->controller = dead_figure_controller();
   animator->set_bool(body_params::kDead, true);

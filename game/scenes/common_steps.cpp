@@ -4,6 +4,7 @@
 #include "engine/scene/camera.hpp"
 #include "engine/scene/overview_camera.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game/core/tags.hpp"
 #include "game/lobby/room_manager.hpp"
 #include "game/lobby/spawn_g.hpp"
 #include "game/lobby/spawn_holders.hpp"
@@ -113,7 +114,7 @@ GameObject& add_main_camera(SceneContext& ctx) {
     o.transform().set_position(it->second->transform().position());
     o.transform().set_rotation(it->second->transform().rotation());
   }
-  o.add_component<engine::Camera>();
+  o.add_component<engine::Camera>().culling_mask = layers::kMatchCameraMask;
   // Shows the level until a player's own camera is live, then stands down for it.
   o.add_component<engine::OverviewCamera>();
   return o;

@@ -66,7 +66,7 @@ void add_death_and_revival(SceneContext& ctx, const MatchLevel& level) {
   GameObject& spectator_cam = w.create_object(std::string(names::kSpectatorCamera));
   auto& cam = spectator_cam.add_component<engine::Camera>();
   cam.depth = 15;  // over the avatar's own camera, under the monster's kill camera
-  cam.culling_mask = ~((1u << layers::kPlayerChar) | (1u << layers::kPlayerChar2));
+  cam.culling_mask = layers::kPlayerEyesMask;
   cam.near_clip_plane = 0.05f;
   auto& watch = hud.add_component<DeadSpectator>();
   watch.camera = spectator_cam.ref();

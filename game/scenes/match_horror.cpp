@@ -20,6 +20,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/scene/camera.hpp"
+#include "game/core/tags.hpp"
 #include "game/match/ambush.hpp"
 #include "game/match/hiding.hpp"
 #include "game/match/level_triggers.hpp"
@@ -206,6 +207,7 @@ void add_horror_match(SceneContext& ctx, engine::Component* leave_target) {
     death_cam = &placed(ctx, *m.death_cam, "DeathCam");
     auto& cam = death_cam->add_component<engine::Camera>();
     cam.depth = 20;
+    cam.culling_mask = layers::kMatchCameraMask;
     death_cam->set_active(false);
   }
   std::vector<engine::Ref<monster>> monsters;
@@ -255,6 +257,7 @@ void add_horror_match(SceneContext& ctx, engine::Component* leave_target) {
       GameObject& view = placed(ctx, h.camera, spot.name() + " Camera");
       auto& cam = view.add_component<engine::Camera>();
       cam.depth = 10;
+      cam.culling_mask = layers::kMatchCameraMask;
       auto& exit = view.add_component<Hiding_cam>();
       exit.HidingCamera = view.ref();
       exit.Sound = rustle;

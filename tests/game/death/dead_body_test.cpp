@@ -9,6 +9,7 @@
 #include "engine/anim/skeletal_animator.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/render/skinned_mesh.hpp"
+#include "engine/scene/camera.hpp"
 #include "game/avatar/humanoid.hpp"
 #include "game/shop/avatar_dress.hpp"
 #include "game/shop/looks.hpp"
@@ -45,7 +46,6 @@ void expect_lying(const Figure& f) {
   for (auto& part : f.body->parts) {
     ASSERT_TRUE(part);
     EXPECT_NE(part->skin, nullptr);
-    EXPECT_EQ(part->game_object().layer(), layers::kDeadPlayers);
   }
 }
 
@@ -65,6 +65,29 @@ TEST(DeathBody, TheBodyIsTheDeadPlayersHumanoidInItsClothesLyingDead) {
   EXPECT_EQ(colour(*f.body, HumanoidPart::Jacket), skin_tint(2));
   EXPECT_EQ(colour(*f.body, HumanoidPart::Trousers), character_tint(3));
   EXPECT_EQ(colour(*f.body, HumanoidPart::Skin), character_look(3).skin_tone);
+}
+
+// The dead avatar goes on walking with its owner, in its die pose: no camera of the match
+// may draw it, or the living see a lying figure that moves. The body is what they see.
+TEST(DeathBody, TheMatchsCamerasDrawTheBodyButNotTheDeadAvatar) {
+  testing::SoloDeath s;
+  GameObject& me = s.me();
+  s.phone.frames(3);
+  s.kill();
+  s.phone.run(2.5);
+  GameObject* dead = testing::body(s.w);
+  ASSERT_NE(dead, nullptr) << s.log_text();
+  Figure f = figure_of(*dead);
+  ASSERT_TRUE(f.body);
+  const std::vector<int> avatar_layers = testing::body_layers(me);
+  ASSERT_EQ(avatar_layers, testing::layers_of(layers::kDeadPlayers, layers::kDeadPlayers));
+  auto cameras = s.w.find_objects_of_type<engine::Camera>();
+  ASSERT_FALSE(cameras.empty());
+  for (engine::Camera* cam : cameras) {
+    SCOPED_TRACE(cam->game_object().name());
+    for (int layer : avatar_layers) EXPECT_FALSE(cam->renders_layer(layer));
+    for (auto& part : f.body->parts) EXPECT_TRUE(cam->renders_layer(part->game_object().layer()));
+  }
 }
 
 TEST(DeathBody, WithNoAvatarToCopyTheBodyKeepsTheFirstLook) {
