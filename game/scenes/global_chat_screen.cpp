@@ -6,6 +6,7 @@
 #include "game/core/back_key.hpp"
 #include "game/lobby/lan_games.hpp"
 #include "game/lobby/menu.hpp"
+#include "game/lobby/multiplayer_menu.hpp"
 #include "game/scenes/scene_context.hpp"
 #include "game/scenes/ui_builders.hpp"
 
@@ -19,6 +20,7 @@ namespace {
 const Texts kTitle{"Общий чат", "Global chat", "Chat global", "Загальний чат"};
 const Texts kSend{"Отпр.", "Send", "Enviar", "Надісл."};
 const Texts kClose{"Закрыть", "Close", "Fechar", "Закрити"};
+const Texts kRooms{"Комнаты", "Rooms", "Salas", "Кімнати"};
 
 // The box, field and send button inside `panel` (its size), and the component that drives them.
 GlobalChat& fill(SceneContext& ctx, GameObject& panel, engine::Vec2 size, int font) {
@@ -62,6 +64,9 @@ void add_global_chat_screen(SceneContext& ctx, GameObject& button_parent) {
   make_localised_label(frame, "GlobalChatTitle", kTitle, Place{{0.5f, 1}, {600, 60}, {0, -30}});
   fill(ctx, frame, {900, 600}, 28);
   bind_click(make_button(frame, "GlobalChatCloseButton", kClose, Place{{1, 1}, {180, 60}, {-95, -30}}), menu, "Close");
+  // Someone met here is found again in a room: straight to the room list.
+  auto& rooms = screen.add_component<MultiplayerMenu>();
+  bind_click(make_button(frame, "GlobalChatRoomsButton", kRooms, Place{{0, 1}, {180, 60}, {95, -30}}), rooms, "Open");
   // Escape closes it, as it does the menu's other screens.
   screen.add_component<BackKey>().on_back.add_call(menu, "Close");
   bind_click(make_button(button_parent, "GlobalChatButton", kTitle, Place{{1, 0}, {300, 70}, {-170, 150}}), menu,

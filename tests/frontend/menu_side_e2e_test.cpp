@@ -102,7 +102,11 @@ std::string road(bool whole) {
          "click PauseLeaveButton\n"
          "until 10 scene Menu\n"
          "frames 5\n";
-  s += "click StartButton\n"
+  // The global chat's Rooms button goes to the lobby as the menu's Play does.
+  s += "click GlobalChatButton\n"
+       "frames 3\n"
+       "screenshot globalchat.png\n"
+       "click GlobalChatRoomsButton\n"
        "until 10 object MultiplayerTitle\n"
        "frames 5\n"
        "print MultiplayerTitle\n"
@@ -221,7 +225,8 @@ TEST_P(MenuSideRoad, EachPlacedControlDoesItsJobForAPlayer) {
   EXPECT_TRUE(prints("StillRunning").empty()) << "the game quit";
   EXPECT_NE(read_file(dir.path() / "data" / "hushwood.log").find("game: exit"), std::string::npos);
 
-  std::vector<std::string> shots = {"language", "menu", "shop", "lobby", "lost"};
+  EXPECT_NE(out.find("> click GlobalChatRoomsButton: ok"), std::string::npos);
+  std::vector<std::string> shots = {"language", "menu", "shop", "globalchat", "lobby", "lost"};
   if (size.whole_road) shots.insert(shots.end(), {"car_choice", "loading"});
   for (const std::string& name : shots) {
     Picture p;
