@@ -306,6 +306,7 @@ uniform float u_contrast;
 uniform float u_exposure;
 uniform vec3 u_filter;
 uniform float u_time;
+uniform sampler2D u_average;  // the scene an eighth the size; its last mip level the mean
 uniform float u_top_level;
 uniform float u_adapt_target;
 uniform float u_adapt_max;
@@ -318,7 +319,7 @@ void main() {
   vec3 c = textureLod(u_scene, v_uv, 0.0).rgb;
   if (u_adapt_target > 0.0) {
     // The last mip level is the average of the whole view.
-    float avg = dot(textureLod(u_scene, vec2(0.5), u_top_level).rgb, vec3(0.2126, 0.7152, 0.0722));
+    float avg = dot(textureLod(u_average, vec2(0.5), u_top_level).rgb, vec3(0.2126, 0.7152, 0.0722));
     c *= clamp(u_adapt_target / max(avg, 1e-5), 1.0, u_adapt_max);
   }
   // The scene's own grade (a night's blue-grey), always on.
@@ -339,6 +340,22 @@ void main() {
   }
   // The scene was lit in linear terms; the screen shows it encoded.
   o_color = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+}
+)";
+
+// The scene's mean brightness in two steps: this pass draws it an eighth the size (each
+// texel four filtered taps spread over its 8 x 8 block), and the mip levels of that small
+// picture, cheap to make even where mipmaps are made on the CPU, average the rest.
+constexpr const char* kReduceFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_scene;
+uniform vec2 u_texel;
+out vec4 o_color;
+void main() {
+  vec2 d = u_texel * 2.0;
+  vec3 c = textureLod(u_scene, v_uv + vec2(-d.x, -d.y), 0.0).rgb + textureLod(u_scene, v_uv + vec2(d.x, -d.y), 0.0).rgb +
+           textureLod(u_scene, v_uv + vec2(-d.x, d.y), 0.0).rgb + textureLod(u_scene, v_uv + vec2(d.x, d.y), 0.0).rgb;
+  o_color = vec4(c * 0.25, 1.0);
 }
 )";
 
@@ -472,6 +489,9 @@ hw::Expected<void, std::string> SceneRenderer::init() {
   if (!bare) return hw::Unexpected(bare.error());
   auto post = GlProgram::build("post", kPostVertex, kPostFragment);
   if (!post) return hw::Unexpected(post.error());
+  auto reduce = GlProgram::build("average", kPostVertex, kReduceFragment);
+  if (!reduce) return hw::Unexpected(reduce.error());
+  reduce_ = std::move(*reduce);
   lit_variants_[kMaxLights + 2] = std::move(*lit);
   lit_ = &lit_variants_[kMaxLights + 2];
   depth_ = std::move(*depth);
@@ -516,6 +536,10 @@ SceneRenderer::~SceneRenderer() {
     glDeleteFramebuffers(1, &scene_.fbo);
     glDeleteTextures(1, &scene_.color);
     glDeleteRenderbuffers(1, &scene_.depth);
+  }
+  if (average_.fbo) {
+    glDeleteFramebuffers(1, &average_.fbo);
+    glDeleteTextures(1, &average_.color);
   }
   for (ShadowMap& sm : shadow_maps_) {
     if (sm.fbo) glDeleteFramebuffers(1, &sm.fbo);
@@ -705,13 +729,11 @@ void SceneRenderer::ensure_scene_target(int w, int h) {
   }
   scene_.width = w;
   scene_.height = h;
-  scene_.averaged = false;
   glBindTexture(GL_TEXTURE_2D, scene_.color);
   // Half floats: the scene is lit in linear terms, which eight bits would band in the dark.
-  // Mip levels give the post pass the view's average (see post_pass).
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -720,6 +742,24 @@ void SceneRenderer::ensure_scene_target(int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene_.color, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_.depth);
+
+  // The small picture of the view's brightness (see kReduceFragment); mip levels give its mean.
+  if (!average_.fbo) {
+    glGenFramebuffers(1, &average_.fbo);
+    glGenTextures(1, &average_.color);
+  }
+  average_.width = std::max(1, (w + 7) / 8);
+  average_.height = std::max(1, (h + 7) / 8);
+  average_.averaged = false;
+  glBindTexture(GL_TEXTURE_2D, average_.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, average_.width, average_.height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindFramebuffer(GL_FRAMEBUFFER, average_.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, average_.color, 0);
 }
 
 void SceneRenderer::ensure_shadow_target(int index, int size) {
@@ -1086,22 +1126,36 @@ void SceneRenderer::collect_texts(const RenderList& list, float vx, float vy, fl
 
 void SceneRenderer::post_pass(const PostEffectSettings* fx, const RenderSettings& look, int width, int height,
                               float time_s) {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  glViewport(0, 0, width, height);
-  glUseProgram(post_.id());
+  glBindVertexArray(empty_vao_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, scene_.color);
   bool adapt = look.auto_exposure_target > 0.0f && look.auto_exposure_max > 1.0f;
-  // The average is taken afresh every fourth frame (the mip levels keep the last one in
+  // The average is taken afresh every fourth frame (the small picture keeps the last one in
   // between): a view's brightness changes slowly, and eyes adapt with a lag too.
-  if (adapt && (frame_ % 4 == 0 || !scene_.averaged)) {
+  if (adapt && (frame_ % 4 == 0 || !average_.averaged)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, average_.fbo);
+    glViewport(0, 0, average_.width, average_.height);
+    glUseProgram(reduce_.id());
+    glUniform1i(reduce_.uniform("u_scene"), 0);
+    glUniform2f(reduce_.uniform("u_texel"), 1.0f / static_cast<float>(scene_.width),
+                1.0f / static_cast<float>(scene_.height));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, average_.color);
     glGenerateMipmap(GL_TEXTURE_2D);
-    scene_.averaged = true;
+    glBindTexture(GL_TEXTURE_2D, scene_.color);
+    average_.averaged = true;
   }
-  float top = std::floor(std::log2(static_cast<float>(std::max({scene_.width, scene_.height, 1}))));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glUseProgram(post_.id());
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, average_.color);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(post_.uniform("u_average"), 1);
+  float top = std::floor(std::log2(static_cast<float>(std::max({average_.width, average_.height, 1}))));
   glUniform1f(post_.uniform("u_top_level"), top);
   glUniform1f(post_.uniform("u_adapt_target"), adapt ? look.auto_exposure_target : 0.0f);
   glUniform1f(post_.uniform("u_adapt_max"), look.auto_exposure_max);

@@ -85,7 +85,7 @@ class SceneRenderer {
   struct Target {
     unsigned fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
-    bool averaged = false;  // its mip levels hold an average of a drawn frame
+    bool averaged = false;  // (the average's) its mip levels hold an average of a drawn frame
   };
   struct GpuMaterial {
     unsigned albedo = 0, normal = 0;  // 0: not a generated material
@@ -145,9 +145,9 @@ class SceneRenderer {
   // the one in use.
   std::array<GlProgram, 18> lit_variants_;
   GlProgram* lit_ = nullptr;
-  GlProgram depth_, depth_cutout_, bare_, post_;
+  GlProgram depth_, depth_cutout_, bare_, post_, reduce_;
   unsigned empty_vao_ = 0, white_ = 0, flat_normal_ = 0, instance_vbo_ = 0;
-  Target scene_;
+  Target scene_, average_;
   std::array<ShadowMap, 3> shadow_maps_;
   std::vector<int> light_shadow_;  // per light of the list: its shadow map or -1
   std::vector<Batch> opaque_, clear_;

@@ -3,6 +3,7 @@
 // precision differences do not matter. Skipped when no display can be started.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/game_object.hpp"
@@ -215,6 +216,24 @@ TEST_F(RenderShot, BigGroundDrawsOnlyThePartInViewAndAllOfIt) {
   EXPECT_LT(drawn, all * 3 / 4) << "the ground behind the camera should not be drawn";
   // Below the horizon the lit ground fills the view from edge to edge.
   EXPECT_GT(shot("ground").bright_fraction(0, 140, 320, 240, 200), 0.99f);
+}
+
+// A dim view is lifted toward the exposure target by its mean brightness: a floor at half
+// the target comes out twice as bright (in linear terms) as drawn, not more, not less.
+TEST_F(RenderShot, AutoExposureLiftsADimViewByItsMean) {
+  camera_looking_down(5);
+  auto& rs = world().shared<RenderSettings>();
+  rs.auto_exposure_target = 0.03f;
+  rs.auto_exposure_max = 4.0f;
+  // Emission is authored as seen: 0.148 is 0.015 in linear terms, half the target.
+  floor({0, 0, 0, 1}).get_component<MeshRenderer>()->material.emission_color = {0.148f, 0.148f, 0.148f, 1};
+  Picture adapted;
+  for (int i = 0; i < 4; ++i) adapted = shot("adapted");  // the mean is taken every fourth frame
+  rs.auto_exposure_target = 0;
+  float plain = shot("plain").mean_luma(140, 100, 180, 140);
+  float lifted = adapted.mean_luma(140, 100, 180, 140);
+  EXPECT_NEAR(plain, 255 * 0.148f, 4);
+  EXPECT_NEAR(lifted, 255 * std::pow(0.03f, 1 / 2.2f), 5) << "twice the light, encoded for the screen";
 }
 
 TEST_F(RenderShot, PostEffectsDarkenTheCornersWhenSwitchedOn) {
