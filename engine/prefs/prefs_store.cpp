@@ -149,50 +149,43 @@ std::string errno_text(int err) { return std::error_code(err, std::generic_categ
 
 // ---- encoding -------------------------------------------------------------------------
 
-// Writes into a buffer already sized to fit; sizes were summed before encoding.
+// Appends little-endian fields to the buffer.
 class Writer {
  public:
-  explicit Writer(char* p) : p_(p) {}
-  char* pos() const { return p_; }
-  void u8(std::uint8_t v) { *p_++ = static_cast<char>(v); }
+  explicit Writer(std::string& out) : out_(out) {}
+  void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
   void u32(std::uint32_t v) {
-    p_[0] = static_cast<char>(v);
-    p_[1] = static_cast<char>(v >> 8);
-    p_[2] = static_cast<char>(v >> 16);
-    p_[3] = static_cast<char>(v >> 24);
-    p_ += 4;
-  }
-  void u64(std::uint64_t v) {
-    u32(static_cast<std::uint32_t>(v));
-    u32(static_cast<std::uint32_t>(v >> 32));
+    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+    out_.append(b, 4);
   }
   void bytes(std::string_view s) {
     u32(static_cast<std::uint32_t>(s.size()));
-    if (!s.empty()) std::memcpy(p_, s.data(), s.size());
-    p_ += s.size();
+    out_.append(s.data(), s.size());
   }
 
  private:
-  char* p_;
+  std::string& out_;
 };
 
+void put_u32(char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(v >> (8 * i));
+}
+
 // Returns false, leaving out untouched, when a key or string is too long for its 32-bit
-// length: writing it would make a file that the next start rejects as corrupt.
-bool encode(const std::map<std::string, PrefsStore::Value, std::less<>>& values, std::string& result) {
+// length: writing it would make a file that the next start rejects as corrupt. One walk
+// over the entries (the map's nodes are most of the encoding's cost); `size_hint` is what
+// the last encoding took, so the buffer seldom grows mid-way.
+bool encode(const std::map<std::string, PrefsStore::Value, std::less<>>& values, std::string& result,
+            std::size_t size_hint) {
   constexpr std::size_t kMaxField = 0xFFFFFFFFu;
-  std::size_t payload_size = 0;
+  if (values.size() > kMaxField) return false;
+  std::string out;
+  out.reserve(std::max(size_hint, kHeaderSize + values.size() * 16));
+  out.resize(kHeaderSize);
+  Writer w(out);
   for (const auto& [key, value] : values) {
     if (key.size() > kMaxField) return false;
-    payload_size += 1 + 4 + key.size() + 4;
-    if (const auto* s = std::get_if<std::string>(&value)) {
-      if (s->size() > kMaxField) return false;
-      payload_size += s->size();
-    }
-  }
-  if (values.size() > kMaxField) return false;
-  std::string out(kHeaderSize + payload_size, '\0');
-  Writer w(out.data() + kHeaderSize);
-  for (const auto& [key, value] : values) {
     if (const auto* i = std::get_if<std::int32_t>(&value)) {
       w.u8(static_cast<std::uint8_t>(Tag::Int));
       w.bytes(key);
@@ -202,19 +195,22 @@ bool encode(const std::map<std::string, PrefsStore::Value, std::less<>>& values,
       w.bytes(key);
       w.u32(std::bit_cast<std::uint32_t>(*f));
     } else {
+      const auto& text = std::get<std::string>(value);
+      if (text.size() > kMaxField) return false;
       w.u8(static_cast<std::uint8_t>(Tag::String));
       w.bytes(key);
-      w.bytes(std::get<std::string>(value));
+      w.bytes(text);
     }
   }
-  HW_ASSERT(w.pos() == out.data() + out.size(), "preference encoding size mismatch");
-  Writer h(out.data());
-  for (char c : kMagic) h.u8(static_cast<std::uint8_t>(c));
-  h.u32(kFormatVersion);
-  h.u32(static_cast<std::uint32_t>(values.size()));
-  h.u64(payload_size);
-  h.u32(crc32(out.data() + kHeaderSize, payload_size));
-  h.u32(0);
+  const std::size_t payload_size = out.size() - kHeaderSize;
+  char* h = out.data();
+  std::memcpy(h, kMagic, sizeof kMagic);
+  put_u32(h + 8, kFormatVersion);
+  put_u32(h + 12, static_cast<std::uint32_t>(values.size()));
+  put_u32(h + 16, static_cast<std::uint32_t>(payload_size));
+  put_u32(h + 20, static_cast<std::uint32_t>(static_cast<std::uint64_t>(payload_size) >> 32));
+  put_u32(h + 24, crc32(out.data() + kHeaderSize, payload_size));
+  put_u32(h + 28, 0);
   result = std::move(out);
   return true;
 }
@@ -524,8 +520,9 @@ hw::Expected<void, std::string> PrefsStore::persist() {
     return {};
   }
   std::string bytes;
-  if (!encode(values_, bytes))
+  if (!encode(values_, bytes, encoded_bytes_))
     return hw::Unexpected("preference store " + path_ + ": a key or text is longer than 4 GiB");
+  encoded_bytes_ = bytes.size();
   std::string tmp = path_ + ".tmp";
   auto fail = [&](const std::string& step, int err) -> hw::Expected<void, std::string> {
     ::unlink(tmp.c_str());

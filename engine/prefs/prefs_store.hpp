@@ -69,6 +69,7 @@ class PrefsStore {
   std::string path_;
   std::unique_ptr<Lock> lock_;
   bool dirty_ = false;
+  std::size_t encoded_bytes_ = 0;  // the last persist's file size, to size the next one's buffer
 };
 
 }  // namespace hw::engine
