@@ -150,7 +150,18 @@ void main() {
     vec3 a = abs(gn);
     uv = (a.x > a.y && a.x > a.z ? v_world.zy : a.y > a.z ? v_world.xz : v_world.xy) * u_uv_scale;
   }
-  vec4 albedo = texture(u_albedo0, uv);
+#if DETAIL == 0
+  // Low quality filters isotropically, at a level of detail from the steeper of the screen
+  // gradients: anisotropic filtering costs a software rasteriser several reads a pixel, the
+  // greatest single cost of this pass.
+  vec2 texels = vec2(textureSize(u_albedo0, 0));
+  vec2 gx = dFdx(uv) * texels, gy = dFdy(uv) * texels;
+  float lod = 0.5 * log2(max(max(dot(gx, gx), dot(gy, gy)), 1e-8));
+#define SAMPLE(t) textureLod(t, uv, lod)
+#else
+#define SAMPLE(t) texture(t, uv)
+#endif
+  vec4 albedo = SAMPLE(u_albedo0);
 #if DETAIL == 0
   // Low quality reads no normal maps at all (the roughness is the material's).
   vec4 nr = vec4(0.5, 0.5, 1.0, u_roughness);
@@ -160,8 +171,8 @@ void main() {
   if (u_layers > 1) {
     float w1 = clamp(v_color.g, 0.0, 1.0), w2 = u_layers > 2 ? clamp(v_color.b, 0.0, 1.0) : 0.0;
     float w0 = max(1.0 - w1 - w2, 0.0);
-    albedo = albedo * w0 + texture(u_albedo1, uv) * w1;
-    if (u_layers > 2) albedo += texture(u_albedo2, uv) * w2;
+    albedo = albedo * w0 + SAMPLE(u_albedo1) * w1;
+    if (u_layers > 2) albedo += SAMPLE(u_albedo2) * w2;
 #if DETAIL != 0
     nr = nr * w0 + texture(u_normal1, uv) * w1;
     if (u_layers > 2) nr += texture(u_normal2, uv) * w2;
@@ -228,8 +239,12 @@ void main() {
     light += u_light_color[i] * att * sh * ndl * base.rgb;
 #else
     vec3 h = normalize(l + v);
-    float fres = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
-    float specular = specular_norm * pow(max(dot(n, h), 0.0), power) * fres * (1.0 - rough * 0.7);
+    // Clamped both ways: with the lamp at the eye h is v, their dot a hair above 1, and pow
+    // of a negative base is undefined (a pixel of NaN).
+    float fres = f0 + (1.0 - f0) * pow(clamp(1.0 - dot(h, v), 0.0, 1.0), 5.0);
+    // The cosine clamped to 1: normalised vectors can dot to a hair above it, which the
+    // glossiest lobe's power (near 500000) would blow up to infinity.
+    float specular = specular_norm * pow(clamp(dot(n, h), 0.0, 1.0), power) * fres * (1.0 - rough * 0.7);
     light += u_light_color[i] * att * sh * ndl * (base.rgb + vec3(specular));
 #endif
   }
@@ -242,7 +257,9 @@ void main() {
     else { float k = u_fog_density * dist; f = exp(-k * k); }
     c = mix(to_linear(u_fog_color), c, clamp(f, 0.0, 1.0));
   }
-  o_color = vec4(c, base.a);
+  // Half floats end at 65504: a highlight beyond it would turn infinite in the target and
+  // poison the post pass's arithmetic.
+  o_color = vec4(min(c, vec3(1000.0)), base.a);
 }
 )";
 
@@ -676,7 +693,14 @@ const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const st
   GpuMaterial g;
   std::optional<content::MaterialTextures> made = content::cached_material(world.shared<content::ContentCache>(), name);
   if (made && made->albedo.width > 0 && made->normal_rough.width > 0) {
-    auto make = [this](const content::Image& img) {
+    float anisotropy = 1.0f;
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+      float most = 1.0f;
+      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+      anisotropy = std::min(most, 4.0f);
+    }
+    auto make = [anisotropy](const content::Image& img) {
       unsigned id = 0;
       glGenTextures(1, &id);
       glBindTexture(GL_TEXTURE_2D, id);
@@ -687,7 +711,10 @@ const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const st
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-      if (anisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
+      // Ground and walls are mostly seen at a slant; without anisotropic filtering their
+      // texels smear into streaks along the view (low quality filters without it, see the
+      // lit shader).
+      if (anisotropy > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
       return id;
     };
     g.albedo = make(made->albedo);
@@ -697,27 +724,6 @@ const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const st
                         "Material \"" + name + "\" is not a generated material; drawing the plain colour");
   }
   return gpu_materials_[name] = g;
-}
-
-void SceneRenderer::set_anisotropy(float wanted) {
-  // Ground and walls are mostly seen at a slant; without anisotropic filtering their
-  // texels smear along the view. It is what the quality level can afford.
-  if (max_anisotropy_ < 0.0f) {
-    max_anisotropy_ = 1.0f;
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
-      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &max_anisotropy_);
-  }
-  float a = std::clamp(wanted, 1.0f, std::max(max_anisotropy_, 1.0f));
-  if (a == anisotropy_) return;
-  anisotropy_ = a;
-  if (max_anisotropy_ <= 1.0f) return;
-  for (auto& [name, g] : gpu_materials_)
-    for (unsigned id : {g.albedo, g.normal})
-      if (id) {
-        glBindTexture(GL_TEXTURE_2D, id);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
-      }
 }
 
 void SceneRenderer::ensure_scene_target(int w, int h) {
@@ -1222,7 +1228,6 @@ RenderStats SceneRenderer::render_frame(World& world, int width, int height, boo
   int sw = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
   int sh = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
   ensure_scene_target(sw, sh);
-  set_anisotropy(preset.anisotropy);
   if (skinned_) skinned_->skin(world);  // once a frame, before any camera draws
 
   std::optional<PostEffectSettings> fx;

@@ -123,7 +123,6 @@ class SceneRenderer {
   };
   void depth_batches(engine::World& world, const engine::Mat4& view_proj, const std::vector<DepthDraw>& draws,
                      RenderStats& stats);
-  void set_anisotropy(float wanted);
   void ensure_scene_target(int w, int h);
   void ensure_shadow_target(int index, int size);
   void prepare_batches(const engine::RenderList& list);
@@ -164,8 +163,6 @@ class SceneRenderer {
   TextureCache textures_;
   std::vector<ScreenText> texts_;
   std::uint64_t frame_ = 0;
-  float max_anisotropy_ = -1.0f;              // the driver's limit; negative until asked
-  float anisotropy_ = 1.0f;                   // what the generated materials' textures filter with
   std::unique_ptr<SkinnedRenderer> skinned_;  // GPU skinning of skinned bodies
   GpuMesh skinned_gpu_;                       // the body item_mesh() handed out last
 };

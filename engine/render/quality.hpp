@@ -12,10 +12,6 @@ struct QualityPreset {
   int max_shadow_lights = 3;    // lights that get a shadow map of their own
   float tree_density = 1.0f;    // share of the decorative trees a scene plants (0..1)
   float draw_distance_m = 140;  // instanced scenery (trees) further from the camera is not drawn
-  // Most anisotropic filtering of the generated materials; 1 is plain trilinear. A software
-  // rasteriser pays several texture reads per pixel for it: the greatest single cost of the
-  // lit pass at 4.
-  float anisotropy = 4.0f;
 };
 
 QualityPreset quality_preset(int level);  // out-of-range levels clamp to 0..2
