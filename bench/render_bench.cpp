@@ -9,6 +9,8 @@
 //   render.match_vs_bare_draw the renderer's scene (shading, textures, shadow maps, post
 //                             pass) against the same visible triangles drawn instanced
 //                             with one flat shader and nothing else, quality 0, same run
+//                             (the baseline culls alike: the same copies in view and the
+//                             same chunks of the terrain, so both draw the same triangles)
 //   render.draw_calls_match   draw calls of one match frame at quality 0 (shadow maps too)
 //   client.start_to_menu_ms   from starting the hushwood program to its first drawn
 //                             main-menu frame on a warm start (the data folder of an earlier
