@@ -97,10 +97,12 @@ void AudioSource::play_clip_at_point(World& world, const ClipRef& clip, const Ve
 }
 
 void AudioSource::on_enabled() {
+  AudioSystem::of(world()).enlist(*this);
   if (play_on_awake && clip && !playing_) play();
 }
 
 void AudioSource::on_disabled() {
+  if (auto* sys = world().system<AudioSystem>()) sys->delist(*this);
   if (playing_) stop();
 }
 
@@ -113,6 +115,12 @@ void AudioSource::update() {
   } else if (time_s_ >= clip->length_s) {
     stop();
   }
+}
+
+void AudioListener::on_enabled() { AudioSystem::of(world()).enlist(*this); }
+
+void AudioListener::on_disabled() {
+  if (auto* sys = world().system<AudioSystem>()) sys->delist(*this);
 }
 
 }  // namespace hw::engine::audio

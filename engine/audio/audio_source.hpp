@@ -54,6 +54,10 @@ class AudioSource : public Component {
   float time_s_ = 0;
 };
 
-class AudioListener : public Component {};
+class AudioListener : public Component {
+ protected:
+  void on_enabled() override;
+  void on_disabled() override;
+};
 
 }  // namespace hw::engine::audio

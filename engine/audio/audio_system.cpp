@@ -50,9 +50,37 @@ float AudioSystem::mix_gain(const AudioMixer* mixer, std::string_view group) con
   return 1.0f;
 }
 
+namespace {
+
+template <class T>
+void add_once(std::vector<Ref<T>>& list, T& c) {
+  for (const Ref<T>& r : list)
+    if (r.get() == &c) return;
+  list.push_back(c.template ref<T>());
+}
+
+// Gone ones go too: a component destroyed while enabled may not have said so.
+template <class T>
+void remove(std::vector<Ref<T>>& list, const T* c) {
+  std::erase_if(list, [c](const Ref<T>& r) {
+    const T* p = r.get();
+    return !p || p == c;
+  });
+}
+
+}  // namespace
+
+void AudioSystem::enlist(AudioSource& s) { add_once(sources_, s); }
+void AudioSystem::delist(AudioSource& s) { remove(sources_, &s); }
+void AudioSystem::enlist(AudioListener& l) { add_once(listeners_, l); }
+void AudioSystem::delist(AudioListener& l) { remove(listeners_, &l); }
+void AudioSystem::enlist(ReverbZone& z) { add_once(zones_, z); }
+void AudioSystem::delist(ReverbZone& z) { remove(zones_, &z); }
+
 void AudioSystem::refresh_sources() {
-  for (AudioSource* s : world_->find_objects_of_type<AudioSource>())
-    if (s->is_playing() && s->is_active_and_enabled()) backend_->update_source(s->make_voice(s->clip, s->volume));
+  for (const Ref<AudioSource>& r : sources_)
+    if (AudioSource* s = r.get(); s && s->is_playing() && s->is_active_and_enabled())
+      backend_->update_source(s->make_voice(s->clip, s->volume));
 }
 
 void AudioSystem::play_flat(const ClipRef& clip, float volume) {
@@ -69,18 +97,24 @@ void AudioSystem::play_flat(const ClipRef& clip, float volume) {
 
 std::vector<std::string> AudioSystem::playing_sources() const {
   std::vector<std::string> out;
-  for (AudioSource* s : world_->find_objects_of_type<AudioSource>())
-    if (s->is_playing() && s->is_active_and_enabled() && s->clip)
+  for (const Ref<AudioSource>& r : sources_)
+    if (AudioSource* s = r.get(); s && s->is_playing() && s->is_active_and_enabled() && s->clip)
       out.push_back(s->clip->name + (s->loop ? " loop" : ""));
   return out;
 }
 
-void AudioSystem::frame_late(World& world) {
+void AudioSystem::frame_late(World&) {
   std::string environment;
-  if (auto* l = world.find_object_of_type<AudioListener>()) {
+  AudioListener* l = nullptr;
+  for (const Ref<AudioListener>& r : listeners_)
+    if (AudioListener* c = r.get(); c && c->is_active_and_enabled()) {
+      l = c;
+      break;
+    }
+  if (l) {
     backend_->set_listener(l->transform().position(), l->transform().rotation());
-    for (ReverbZone* z : world.find_objects_of_type<ReverbZone>())
-      if (z->enabled() && z->contains(l->transform().position())) {
+    for (const Ref<ReverbZone>& r : zones_)
+      if (ReverbZone* z = r.get(); z && z->is_active_and_enabled() && z->contains(l->transform().position())) {
         environment = z->preset;
         break;
       }
@@ -89,8 +123,9 @@ void AudioSystem::frame_late(World& world) {
     environment_ = environment;
     backend_->set_environment(environment_);
   }
-  for (AudioSource* s : world.find_objects_of_type<AudioSource>())
-    if (s->is_playing() && s->is_active_and_enabled()) backend_->update_source(s->make_voice(s->clip, s->volume));
+  for (const Ref<AudioSource>& r : sources_)
+    if (AudioSource* s = r.get(); s && s->is_playing() && s->is_active_and_enabled())
+      backend_->update_source(s->make_voice(s->clip, s->volume));
 }
 
 }  // namespace hw::engine::audio

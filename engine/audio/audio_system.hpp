@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/audio_mixer.hpp"
+#include "engine/core/ref.hpp"
 #include "engine/core/world_system.hpp"
 
 namespace hw::engine {
@@ -16,6 +17,10 @@ class World;
 }
 
 namespace hw::engine::audio {
+
+class AudioSource;
+class AudioListener;
+class ReverbZone;
 
 class AudioSystem : public WorldSystem {
  public:
@@ -46,6 +51,16 @@ class AudioSystem : public WorldSystem {
 
   void frame_late(World& world) override;
 
+  // The sources, listeners and zones that are enabled on active objects, kept by their own
+  // enable and disable steps: every frame hands them over, and a walk over every object and
+  // component of the world for them cost more than the rest of an avatar's frame.
+  void enlist(AudioSource& s);
+  void delist(AudioSource& s);
+  void enlist(AudioListener& l);
+  void delist(AudioListener& l);
+  void enlist(ReverbZone& z);
+  void delist(ReverbZone& z);
+
  private:
   friend class AudioMixer;
   World* world_;
@@ -55,6 +70,9 @@ class AudioSystem : public WorldSystem {
   std::vector<std::weak_ptr<AudioMixer>> mixers_;
   std::weak_ptr<AudioMixer> default_mixer_;
   std::string environment_;
+  std::vector<Ref<AudioSource>> sources_;
+  std::vector<Ref<AudioListener>> listeners_;
+  std::vector<Ref<ReverbZone>> zones_;
 };
 
 }  // namespace hw::engine::audio

@@ -17,6 +17,10 @@ class ReverbZone : public Component {
   std::string preset = "room";  // the back end's names: "room", "small_room", "hall"
 
   bool contains(const Vec3& world_point) const;
+
+ protected:
+  void on_enabled() override;
+  void on_disabled() override;
 };
 
 }  // namespace hw::engine::audio

@@ -54,6 +54,44 @@ TEST(ReverbZone, TheRoomTheListenerStandsInReachesTheBackEndOnceEachTimeItChange
   EXPECT_EQ(rec->sent, (std::vector<std::string>{"room", "", "small_room", ""})) << "sent on change only";
 }
 
+// The system keeps the enabled zones, listeners and sources by their own enable and disable
+// steps: an object switched off, back on, or destroyed must count exactly as it is now.
+TEST(ReverbZone, ZonesListenersAndSourcesCountWhileEnabledOnActiveObjectsOnly) {
+  hw::test::Phone phone;
+  AudioSystem& audio = AudioSystem::of(phone.world());
+  GameObject *house = nullptr, *ears = nullptr, *radio = nullptr;
+  phone->build([&] {
+    house = &phone->create_object("House");
+    house->add_component<ReverbZone>().size = {10, 10, 10};
+    ears = &phone->create_object("Camera");
+    ears->add_component<AudioListener>();
+    radio = &phone->create_object("Radio");
+    auto& src = radio->add_component<AudioSource>();
+    src.clip = make_clip("radio", 5.0f);
+    src.loop = true;
+  });
+  phone.frames(2);
+  ASSERT_EQ(audio.environment(), "room");
+  EXPECT_EQ(audio.playing_sources(), std::vector<std::string>{"radio loop"});
+  const struct {
+    GameObject** object;
+    bool active;
+    const char* room;
+    std::size_t playing;
+  } steps[] = {{&house, false, "", 1},   {&house, true, "room", 1},  {&ears, false, "", 1},
+               {&ears, true, "room", 1}, {&radio, false, "room", 0}, {&radio, true, "room", 1}};
+  for (const auto& s : steps) {
+    (*s.object)->set_active(s.active);
+    phone.frames(2);
+    SCOPED_TRACE((*s.object)->name() + (s.active ? " on" : " off"));
+    EXPECT_EQ(audio.environment(), s.room);
+    EXPECT_EQ(audio.playing_sources().size(), s.playing);
+  }
+  phone->destroy(*house);
+  phone.frames(2);
+  EXPECT_EQ(audio.environment(), "") << "a destroyed zone holds nobody";
+}
+
 TEST(ButtonFeedback, AClickedButtonClicksOnlyWhenTheGameGaveItASound) {
   hw::test::Phone phone;
   ui::Button* button = nullptr;
