@@ -45,13 +45,7 @@ TEST(AvatarKitE2E, SoloMatchCarriesTheCameraWiringAndTouchFeedersAndPlayStillWor
   SCOPED_TRACE(out + client.err());
   ASSERT_TRUE(code);
   EXPECT_EQ(*code, 0);
-  auto results = [&](const std::string& command) {
-    std::vector<std::string> r;
-    for (std::size_t at = out.find("> " + command + ": "); at != std::string::npos;
-         at = out.find("> " + command + ": ", at + 1))
-      r.push_back(out.substr(at + command.size() + 4, out.find('\n', at) - at - command.size() - 4));
-    return r;
-  };
+  auto results = [&](const std::string& command) { return script_results(out, command); };
   auto one = [&](const std::string& command) {
     auto r = results(command);
     return r.empty() ? std::string("(missing)") : r[0];

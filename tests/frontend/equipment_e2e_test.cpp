@@ -46,13 +46,7 @@ TEST(EquipmentE2E, SoloMatchTakesTheFlashlightThenTheCameraDevicePausesAndLeaves
   SCOPED_TRACE(out + client.err());
   ASSERT_TRUE(code);
   EXPECT_EQ(*code, 0);
-  auto results = [&](const std::string& command) {
-    std::vector<std::string> r;
-    for (std::size_t at = out.find("> " + command + ": "); at != std::string::npos;
-         at = out.find("> " + command + ": ", at + 1))
-      r.push_back(out.substr(at + command.size() + 4, out.find('\n', at) - at - command.size() - 4));
-    return r;
-  };
+  auto results = [&](const std::string& command) { return script_results(out, command); };
   auto light = results("prefs get PickUpLight");
   ASSERT_EQ(light.size(), 2u);
   EXPECT_EQ(light[0], "int 1") << "the tapped flashlight is held";

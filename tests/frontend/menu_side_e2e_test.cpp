@@ -133,18 +133,6 @@ std::string road(bool whole) {
   return s;
 }
 
-// The result lines of every command that starts with `command`, in order.
-std::vector<std::string> all_results(const std::string& out, const std::string& command) {
-  std::vector<std::string> found;
-  std::size_t at = 0;
-  const std::string prefix = "> " + command + ": ";
-  while ((at = out.find(prefix, at)) != std::string::npos) {
-    at += prefix.size();
-    found.push_back(out.substr(at, out.find('\n', at) - at));
-  }
-  return found;
-}
-
 std::string text_of(const std::string& print_line) {
   std::smatch m;
   return std::regex_search(print_line, m, std::regex(R"re(text="(.*)"$)re")) ? std::string(m[1]) : "<no text>";
@@ -179,7 +167,7 @@ TEST_P(MenuSideRoad, EachPlacedControlDoesItsJobForAPlayer) {
   EXPECT_EQ(out.find(": error"), std::string::npos);
 
   // The language window and the flag that follows the choice; Escape closed the window.
-  auto prints = [&](const std::string& name) { return all_results(out, "print " + name); };
+  auto prints = [&](const std::string& name) { return script_results(out, "print " + name); };
   ASSERT_EQ(prints("FlagRu").size(), 2u);
   EXPECT_TRUE(active(prints("FlagRu")[0]));
   EXPECT_FALSE(active(prints("FlagRu")[1]));
@@ -204,7 +192,7 @@ TEST_P(MenuSideRoad, EachPlacedControlDoesItsJobForAPlayer) {
   EXPECT_EQ(text_of(prints("ShopCoinsCaption").at(0)), "Coins:");
 
   if (size.whole_road) {
-    auto texts = all_results(out, "texts");
+    auto texts = script_results(out, "texts");
     std::string all;
     for (auto& t : texts) all += t + "\n";
     auto back = all.find("\"Back to garage\"");

@@ -230,4 +230,14 @@ std::string script_result(const std::string& out, const std::string& command) {
   return out.substr(from, out.find("\n> ", from) - from);
 }
 
+std::vector<std::string> script_results(const std::string& out, const std::string& command) {
+  std::vector<std::string> found;
+  const std::string prefix = "> " + command + ": ";
+  for (std::size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1)) {
+    const std::size_t from = at + prefix.size();
+    found.push_back(out.substr(from, out.find('\n', from) - from));
+  }
+  return found;
+}
+
 }  // namespace hw::test

@@ -79,5 +79,8 @@ std::vector<std::string> headless_client(const std::filesystem::path& dir, const
 // What an automation script printed for the first command line that starts with `command`:
 // the text after "> command: ", up to the next result line (so a multi-line label is whole).
 std::string script_result(const std::string& out, const std::string& command);
+// The result lines of every command line that starts with `command`, in order (each the text
+// after "> command: " up to the end of its line).
+std::vector<std::string> script_results(const std::string& out, const std::string& command);
 
 }  // namespace hw::test
