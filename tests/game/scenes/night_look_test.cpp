@@ -83,17 +83,17 @@ TEST(NightLook, TheVignetteClosesInWhileAMonsterChasesAndOpensSlowlyAfter) {
 
 // The outdoors keep what the level places on flat ground and trees off paths and areas.
 TEST(NightLook, OutdoorsLieFlatWhereTheLevelPlacesThingsAndTreesKeepClear) {
-  auto spec = parse_outdoors(nlohmann::json::parse(R"({"seed": 3, "size": 120, "cells": 48, "play_half": 50,
+  auto plan = parse_outdoors(nlohmann::json::parse(R"({"seed": 3, "size": 120, "cells": 48, "play_half": 50,
       "bumps": 0.6, "hills": 8, "flat": [{"center": [10, 10], "half": [5, 4]}, {"center": [-20, 0], "radius": 6}],
       "paths": [{"width": 3, "points": [[-50, -30], [50, -30]]}], "trees": {"inner": 80, "outer": 40}})"));
-  ASSERT_TRUE(spec) << spec.error();
-  spec->keep_clear.push_back({30, 30});
+  ASSERT_TRUE(plan) << plan.error();
+  plan->keep_clear.push_back({30, 30});
   for (engine::Vec2 p :
        {engine::Vec2(10, 10), engine::Vec2(14, 13), engine::Vec2(-20, 0), engine::Vec2(0, -30), engine::Vec2(30, 30)})
-    EXPECT_NEAR(outdoors_height(*spec, p.x, p.y), 0.0f, 1e-4f) << p.x << "," << p.y;
-  EXPECT_GT(outdoors_height(*spec, 58, 58), 1.0f) << "hills beyond the play area";
+    EXPECT_NEAR(outdoors_height(*plan, p.x, p.y), 0.0f, 1e-4f) << p.x << "," << p.y;
+  EXPECT_GT(outdoors_height(*plan, 58, 58), 1.0f) << "hills beyond the play area";
   Phone phone;
-  auto built = build_outdoors(phone.world(), *spec, 0.5f);
+  auto built = build_outdoors(phone.world(), *plan, 0.5f);
   EXPECT_EQ(built.tree_colliders, 80);
   EXPECT_EQ(built.trees, 80 + 20) << "half the outer ring at density 0.5";
   for (engine::Transform* c : built.forest->transform().children()) {
