@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -112,6 +111,44 @@ std::size_t queued_on(const ENetPeer& p) {
   return n;
 }
 
+// Packets first in, first out, in one array used as a ring: a backlog that fills and drains
+// all the time allocates nothing once it has reached its size (a deque allocates and frees a
+// block every few dozen packets). A large array is let go when its queue runs empty, so one
+// burst does not keep it for the rest of the session.
+class PacketQueue {
+ public:
+  bool empty() const { return count_ == 0; }
+  ENetPacket* front() const { return ring_[head_]; }
+  void push_back(ENetPacket* p) {
+    if (count_ == ring_.size()) grow();
+    ring_[(head_ + count_) & (ring_.size() - 1)] = p;
+    ++count_;
+  }
+  void pop_front() {
+    head_ = (head_ + 1) & (ring_.size() - 1);
+    if (--count_ == 0) clear();
+  }
+  template <class F>
+  void for_each(F f) const {
+    for (std::size_t i = 0; i < count_; ++i) f(ring_[(head_ + i) & (ring_.size() - 1)]);
+  }
+  void clear() {
+    head_ = count_ = 0;
+    if (ring_.size() > kKeptEntries) std::vector<ENetPacket*>().swap(ring_);
+  }
+
+ private:
+  static constexpr std::size_t kKeptEntries = 4096;
+  void grow() {  // sizes stay powers of two
+    std::vector<ENetPacket*> bigger(std::max<std::size_t>(16, 2 * ring_.size()));
+    for (std::size_t i = 0; i < count_; ++i) bigger[i] = ring_[(head_ + i) & (ring_.size() - 1)];
+    ring_.swap(bigger);
+    head_ = 0;
+  }
+  std::vector<ENetPacket*> ring_;
+  std::size_t head_ = 0, count_ = 0;
+};
+
 // ENet's intercept hook has no user pointer; the endpoint being serviced on this thread is it.
 thread_local void* t_serviced = nullptr;
 struct ServiceScope {
@@ -216,8 +253,8 @@ class EnetServer final : public ServerTransport {
   // calls queued for a peer cost every flush a walk through all of them.
   struct Slot {
     ENetPeer* peer = nullptr;
-    std::size_t sent = 0;             // bytes queued for it so far
-    std::deque<ENetPacket*> backlog;  // reliable packets not yet given to ENet, oldest first
+    std::size_t sent = 0;  // bytes queued for it so far
+    PacketQueue backlog;   // reliable packets not yet given to ENet, oldest first
     std::size_t backlog_bytes = 0;
     bool listed = false;     // in backlogged_
     std::size_t handed = 0;  // reliable bytes given to ENet since send pass `handed_at`
@@ -332,8 +369,9 @@ class EnetServer final : public ServerTransport {
   }
 
   void release_backlog(Slot& s) {
-    for (ENetPacket* pkt : s.backlog)
+    s.backlog.for_each([](ENetPacket* pkt) {
       if (--pkt->referenceCount == 0) enet_packet_destroy(pkt);
+    });
     s.backlog.clear();
     s.backlog_bytes = 0;
   }

@@ -32,7 +32,7 @@ class Writer {
   void vari(std::int32_t v) {  // zigzag
     varu((static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31));
   }
-  void str(const std::string& s) {
+  void str(std::string_view s) {
     varu(static_cast<std::uint32_t>(s.size()));
     raw(s.data(), s.size());
   }
@@ -138,6 +138,7 @@ class Reader {
  public:
   explicit Reader(ByteView b) : b_(b) {}
   std::size_t remaining() const { return b_.size() - pos_; }
+  std::size_t pos() const { return pos_; }
   bool at_end() const { return pos_ == b_.size(); }
   const char* fault() const { return fault_; }
   const char* fault_detail() const { return detail_; }
@@ -189,6 +190,16 @@ class Reader {
     if (n > WireLimits::kMaxString) return fail(field, "string over limit");
     if (!need(n, field)) return false;  // before allocating
     s.assign(reinterpret_cast<const char*>(b_.data() + pos_), n);
+    pos_ += n;
+    return true;
+  }
+  // As str(), the text left where it is.
+  bool str_view(std::string_view& s, const char* field) {
+    std::uint32_t n;
+    if (!varu(n, field)) return false;
+    if (n > WireLimits::kMaxString) return fail(field, "string over limit");
+    if (!need(n, field)) return false;
+    s = std::string_view(reinterpret_cast<const char*>(b_.data() + pos_), n);
     pos_ += n;
     return true;
   }
@@ -257,6 +268,53 @@ class Reader {
       Value v;
       if (!value(v, field)) return false;
       vs.push_back(std::move(v));
+    }
+    return true;
+  }
+  // What values() accepts, checked the same way without building the values: `n` is their
+  // count and `longest` the bytes of the longest string among them.
+  bool check_values(std::uint32_t& n, std::size_t& longest, const char* field) {
+    if (!count(n, WireLimits::kMaxValues, 2, field)) return false;
+    longest = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      std::uint8_t tag;
+      if (!u8(tag, field)) return false;
+      bool ok = false;
+      switch (static_cast<ValueKind>(tag)) {
+        case ValueKind::Bool: {
+          bool x;
+          ok = flag(x, field);
+          break;
+        }
+        case ValueKind::Int: {
+          std::int32_t x;
+          ok = vari(x, field);
+          break;
+        }
+        case ValueKind::Float: {
+          float x;
+          ok = f32(x, field);
+          break;
+        }
+        case ValueKind::String: {
+          std::string_view x;
+          ok = str_view(x, field);
+          longest = std::max(longest, x.size());
+          break;
+        }
+        case ValueKind::Vec3: {
+          Vec3 x;
+          ok = vec3(x, field);
+          break;
+        }
+        case ValueKind::Quat: {
+          Quat x;
+          ok = quat(x, field);
+          break;
+        }
+        default: return fail(field, "unknown value tag");
+      }
+      if (!ok) return false;
     }
     return true;
   }
@@ -896,6 +954,53 @@ void encode(const ClientMessage& msg, Bytes& out) { encode_variant(msg, out, 1);
 void encode(const ServerMessage& msg, Bytes& out) { encode_variant(msg, out, 64); }
 Expected<ClientMessage, DecodeError> decode_client(ByteView bytes) { return decode_variant<ClientMessage>(bytes, 1); }
 Expected<ServerMessage, DecodeError> decode_server(ByteView bytes) { return decode_variant<ServerMessage>(bytes, 64); }
+
+Expected<RpcView, DecodeError> decode_rpc(ByteView bytes) {
+  // For the bytes of a remote call, the faults and their texts are decode_client's.
+  if (bytes.size() > WireLimits::kMaxMessage) return Unexpected(DecodeError{"message over size limit"});
+  Reader r(bytes);
+  std::uint8_t type;
+  if (!r.u8(type, "type")) return Unexpected(DecodeError{"empty message"});
+  if (type != static_cast<std::uint8_t>(MsgType::Rpc))
+    return Unexpected(DecodeError{"not a remote call: message type " + std::to_string(type)});
+  RpcView v;
+  std::uint8_t t = 0;
+  bool ok = r.varu(v.view_id, "Rpc.view_id") && r.str_view(v.method, "Rpc.method") && r.u8(t, "Rpc.target");
+  if (ok && (t & 0x7F) > 2) ok = r.fail("Rpc.target", "unknown target");
+  if (ok) {
+    v.target = static_cast<Target>(t & 0x7F);
+    v.buffered = (t & 0x80) != 0;
+    std::size_t from = r.pos();
+    ok = r.check_values(v.arg_count, v.longest_string, "Rpc.args");
+    v.args = bytes.subspan(from, r.pos() - from);
+  }
+  if (!ok) return Unexpected(DecodeError{std::string(r.fault()) + ": " + r.fault_detail()});
+  if (!r.at_end()) return Unexpected(DecodeError{"trailing bytes after message type " + std::to_string(type)});
+  return v;
+}
+
+void encode_rpc_call(std::uint32_t sender, const RpcView& call, Bytes& out) {
+  // Written in place into one sizing of the buffer (a relay writes one per call), the same
+  // bytes as Writer would give.
+  auto varu = [](std::uint8_t* p, std::uint32_t v) {
+    while (v >= 0x80) {
+      *p++ = static_cast<std::uint8_t>(v | 0x80);
+      v >>= 7;
+    }
+    *p++ = static_cast<std::uint8_t>(v);
+    return p;
+  };
+  out.resize(1 + 3 * 5 + call.method.size() + call.args.size());
+  std::uint8_t* p = out.data();
+  *p++ = static_cast<std::uint8_t>(MsgType::RpcCall);
+  p = varu(p, sender);
+  p = varu(p, call.view_id);
+  p = varu(p, static_cast<std::uint32_t>(call.method.size()));
+  if (!call.method.empty()) p = std::copy(call.method.begin(), call.method.end(), p);
+  if (!call.args.empty()) p = std::copy(call.args.begin(), call.args.end(), p);
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
 void encode(const ChatClientMessage& msg, Bytes& out) { encode_variant(msg, out, kChatClientBase); }
 void encode(const ChatServerMessage& msg, Bytes& out) { encode_variant(msg, out, kChatServerBase); }
 Expected<ChatClientMessage, DecodeError> decode_chat_client(ByteView bytes) {

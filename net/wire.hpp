@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -388,6 +389,24 @@ inline Bytes encode(const ServerMessage& msg) {
 // is a decode error: each side accepts only what the other side may send.
 Expected<ClientMessage, DecodeError> decode_client(ByteView bytes);
 Expected<ServerMessage, DecodeError> decode_server(ByteView bytes);
+
+// ---- a remote call relayed as it came ------------------------------------------------------
+// The server relays a call's arguments unchanged, so it checks them completely but does not
+// build them: decode_rpc accepts exactly the bytes decode_client accepts as an RpcMsg, and
+// keeps the method and the argument list as views into those bytes. encode_rpc_call writes
+// the relayed call around them, byte for byte what encoding the decoded RpcCallMsg gives
+// (the value encoding has one form per value).
+struct RpcView {
+  std::uint32_t view_id = 0;
+  std::string_view method;  // into the decoded bytes
+  Target target = Target::All;
+  bool buffered = false;
+  ByteView args;                   // the encoded argument list, its count first, into the decoded bytes
+  std::uint32_t arg_count = 0;     // values in it
+  std::size_t longest_string = 0;  // bytes of its longest string value (0: none)
+};
+Expected<RpcView, DecodeError> decode_rpc(ByteView bytes);
+void encode_rpc_call(std::uint32_t sender, const RpcView& call, Bytes& out);
 
 // ---- chat service ------------------------------------------------------------------------
 // The chat service (services/chat_server.hpp, docs/chat.md) speaks on its own port with the

@@ -111,6 +111,15 @@ void RoomServer::handle_held() {
            it = peers_.find(id)) {
         auto [channel, bytes] = std::move(it->second.held.front());
         it->second.held.pop_front();
+        if (peek_type(bytes) == static_cast<std::uint8_t>(MsgType::Rpc)) {  // as on_receive relays it
+          auto call = decode_rpc(bytes);
+          if (!call) {
+            drop(id, it->second, code::kMalformed, "malformed message: " + call.error().what);
+            break;
+          }
+          on_rpc(it->second, *call);
+          continue;
+        }
         auto msg = decode_client(bytes);
         if (!msg) {
           drop(id, it->second, code::kMalformed, "malformed message: " + msg.error().what);
@@ -163,6 +172,7 @@ void RoomServer::periodic(double now_s) {
     expire_seats(now_s);
     std::erase_if(connects_by_address_, [&](const auto& kv) { return kv.second.full(now_s); });
     std::erase_if(bytes_by_address_, [&](const auto& kv) { return kv.second.full(now_s); });
+    for (auto& [id, p] : peers_) p.address_bytes = nullptr;  // found again at its next message
   }
   // A peer that does not take what it is sent must not make the server hold it.
   if (now_s >= next_queue_check_s_) {
@@ -264,9 +274,11 @@ void RoomServer::on_receive(PeerId id, std::uint8_t channel, ByteView bytes) {
          "over " + std::to_string(static_cast<int>(settings_.bytes_per_s)) + " bytes per second");
     return;
   }
-  auto [addr, fresh] =
-      bytes_by_address_.try_emplace(p.address, settings_.address_bytes_per_s, settings_.address_byte_burst, now_s_);
-  if (!addr->second.take(now_s_, cost)) {
+  if (!p.address_bytes)
+    p.address_bytes =
+        &bytes_by_address_.try_emplace(p.address, settings_.address_bytes_per_s, settings_.address_byte_burst, now_s_)
+             .first->second;
+  if (!p.address_bytes->take(now_s_, cost)) {
     drop(id, p, code::kRateLimited,
          "its address over " + std::to_string(static_cast<int>(settings_.address_bytes_per_s)) + " bytes per second");
     return;
@@ -279,6 +291,24 @@ void RoomServer::on_receive(PeerId id, std::uint8_t channel, ByteView bytes) {
       return;
     }
     p.held.emplace_back(channel, Bytes(bytes.begin(), bytes.end()));
+    return;
+  }
+  if (peek_type(bytes) == static_cast<std::uint8_t>(MsgType::Rpc)) {
+    // Most of what a room sends: checked whole, but relayed without building its arguments.
+    auto call = decode_rpc(bytes);
+    if (!call) {
+      drop(id, p, code::kMalformed, "malformed message: " + call.error().what);
+      return;
+    }
+    if (channel == kChannelVoice) {
+      refuse(p, "Rpc on channel " + std::to_string(channel));
+      return;
+    }
+    if (!p.welcomed) {
+      drop(id, p, code::kProtocolViolation, "Rpc before hello", 0);
+      return;
+    }
+    on_rpc(p, *call);
     return;
   }
   auto msg = decode_client(bytes);
@@ -352,7 +382,8 @@ void RoomServer::handle(PeerId id, Peer& p, ClientMessage& msg, std::uint8_t cha
                           send_others(*p.room, id, LevelLoadMsg{m.level});
                         },
                         [&](InstantiateMsg& m) { on_instantiate(p, m); }, [&](DestroyMsg& m) { on_destroy(p, m); },
-                        [&](RpcMsg& m) { on_rpc(p, m); }, [&](StreamMsg& m) { on_stream(id, p, m); },
+                        // Calls never get here: they are relayed from their bytes (decode_rpc).
+                        [&](RpcMsg&) {}, [&](StreamMsg& m) { on_stream(id, p, m); },
                         [&](RejoinMsg& m) { on_rejoin(id, p, m); }, [&](VoiceMsg& m) { on_voice(p, m); },
                         [&](KickPlayerMsg& m) { on_kick(id, p, m); }},
              msg);
@@ -404,7 +435,7 @@ void RoomServer::on_hello(PeerId id, Peer& p, const HelloMsg& m, std::size_t req
   send(id, WelcomeMsg{kProtocolVersion, limits_});
 }
 
-bool RoomServer::valid_name(const std::string& s, std::size_t cap) const {
+bool RoomServer::valid_name(std::string_view s, std::size_t cap) const {
   if (s.empty() || s.size() > cap) return false;
   for (unsigned char c : s)
     if (c < 0x20 || c == 0x7F) return false;
@@ -977,7 +1008,7 @@ void RoomServer::on_destroy(Peer& p, const DestroyMsg& m) {
   destroy_object(r, m.view_id, self);
 }
 
-void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
+void RoomServer::on_rpc(Peer& p, const RpcView& m) {
   if (!p.room) {
     refuse(p, "remote call outside a room");
     return;
@@ -989,17 +1020,18 @@ void RoomServer::on_rpc(Peer& p, RpcMsg& m) {
     ++stats_.refused;
     return;
   }
-  if (!valid_name(m.method, settings_.max_method_bytes) || !valid_values(m.args)) {
+  if (!valid_name(m.method, settings_.max_method_bytes) || m.arg_count > settings_.max_values ||
+      m.longest_string > settings_.max_string_value_bytes) {
     refuse(p, "remote call with a method name or arguments over the limits");
     return;
   }
   if (r.master != p.actor && std::find(settings_.master_only_calls.begin(), settings_.master_only_calls.end(),
                                        m.method) != settings_.master_only_calls.end()) {
-    refuse(p, "master-only call '" + m.method + "' from a client that is not the master");
+    refuse(p, "master-only call '" + printable(m.method) + "' from a client that is not the master");
     return;
   }
   bool buffer = m.buffered && m.target != Target::MasterClient;
-  encode(ServerMessage(RpcCallMsg{p.actor, m.view_id, std::move(m.method), std::move(m.args)}), scratch_);
+  encode_rpc_call(p.actor, m, scratch_);
   scratch_peers_.clear();
   if (m.target == Target::MasterClient) {
     if (r.master != p.actor)

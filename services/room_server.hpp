@@ -181,6 +181,9 @@ class RoomServer final : private net::ServerTransport::Handler {
     std::uint32_t actor = 0;
     TokenBucket bucket;
     TokenBucket byte_bucket;
+    // Its address's byte budget in bytes_by_address_ (null: not looked up since the last
+    // sweep of that map), so that a message costs no lookup by the address text.
+    TokenBucket* address_bytes = nullptr;
     TokenBucket voice_frames, voice_bytes;  // its voice, capped apart
     LogThrottle refusal_lines;
   };
@@ -209,7 +212,7 @@ class RoomServer final : private net::ServerTransport::Handler {
   bool make_room_for(net::PeerId id, const Peer& p, Room& room, bool dry_run = false);
   void on_instantiate(Peer& p, net::InstantiateMsg& m);
   void on_destroy(Peer& p, const net::DestroyMsg& m);
-  void on_rpc(Peer& p, net::RpcMsg& m);
+  void on_rpc(Peer& p, const net::RpcView& m);
   void on_stream(net::PeerId id, Peer& p, net::StreamMsg& m);
   void on_voice(Peer& p, net::VoiceMsg& m);
   void on_kick(net::PeerId id, Peer& p, const net::KickPlayerMsg& m);
@@ -253,7 +256,7 @@ class RoomServer final : private net::ServerTransport::Handler {
   void rebuild_peers(Room& room);
   const Member* member(const Room& room, std::uint32_t actor) const;
 
-  bool valid_name(const std::string& s, std::size_t cap) const;
+  bool valid_name(std::string_view s, std::size_t cap) const;
   bool valid_values(const net::Values& vs) const;
   void periodic(double now_s);
   void send_room_lists(bool force_full_to, net::PeerId full_to);

@@ -60,6 +60,25 @@ void check(const Message& m, const std::uint8_t* data, std::size_t size, Decode 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ByteView bytes(data, size);
+  // The server relays a call from its bytes: it must refuse exactly what the decoder refuses,
+  // and send on what encoding the decoded call gives.
+  if (peek_type(bytes) == static_cast<std::uint8_t>(MsgType::Rpc)) {
+    auto full = decode_client(bytes);
+    auto view = decode_rpc(bytes);
+    if (bool(full) != bool(view)) {
+      std::fprintf(stderr, "a call's bytes and its decode disagree on whether it is well formed\n");
+      std::abort();
+    }
+    if (view) {
+      const auto& m = std::get<RpcMsg>(*full);
+      Bytes relayed;
+      encode_rpc_call(300, *view, relayed);
+      if (relayed != encode(ServerMessage(RpcCallMsg{300, m.view_id, m.method, m.args}))) {
+        std::fprintf(stderr, "a call relayed from its bytes differs from the decoded call encoded again\n");
+        std::abort();
+      }
+    }
+  }
   if (auto m = decode_client(bytes)) check(*m, data, size, decode_client, "client");
   if (auto m = decode_server(bytes)) check(*m, data, size, decode_server, "server");
   if (auto m = decode_chat_client(bytes)) check(*m, data, size, decode_chat_client, "chat client");

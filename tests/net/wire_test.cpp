@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -173,6 +174,63 @@ TEST(Wire, MalformedInputIsRefusedWithTheFieldNamed) {
     ASSERT_FALSE(r) << c.name;
     EXPECT_NE(r.error().what.find(c.expect), std::string::npos) << c.name << ": " << r.error().what;
   }
+}
+
+// The server relays a call from its bytes (decode_rpc, encode_rpc_call) instead of building
+// its arguments: what it sends on must be the decoded call encoded again, and it must refuse
+// exactly what decode_client refuses, in the same words.
+void expect_relayed_as_decoded(ByteView bytes, const std::string& what) {
+  auto full = decode_client(bytes);
+  auto view = decode_rpc(bytes);
+  ASSERT_EQ(bool(full), bool(view)) << what << ": " << (full ? view.error().what : full.error().what);
+  if (!full) {
+    EXPECT_EQ(view.error().what, full.error().what) << what;
+    return;
+  }
+  const auto& m = std::get<RpcMsg>(*full);
+  EXPECT_EQ(view->view_id, m.view_id) << what;
+  EXPECT_EQ(view->method, m.method) << what;
+  EXPECT_EQ(view->target, m.target) << what;
+  EXPECT_EQ(view->buffered, m.buffered) << what;
+  EXPECT_EQ(view->arg_count, m.args.size()) << what;
+  std::size_t longest = 0;
+  for (const Value& v : m.args)
+    if (auto* s = std::get_if<std::string>(&v)) longest = std::max(longest, s->size());
+  EXPECT_EQ(view->longest_string, longest) << what;
+  for (std::uint32_t sender : {1u, 127u, 128u, 70000u}) {
+    Bytes out = {9, 9, 9};  // written over, not appended to
+    encode_rpc_call(sender, *view, out);
+    EXPECT_EQ(out, encode(ServerMessage(RpcCallMsg{sender, m.view_id, m.method, m.args}))) << what;
+  }
+}
+
+TEST(Wire, ACallRelayedFromItsBytesIsTheDecodedCallEncodedAgain) {
+  Values every_kind{true, std::int32_t{-123456}, -0.0f, std::string("héllo"), Vec3{1, 2, 3}, Quat{0, 0.7f, 0, 0.7f}};
+  std::vector<RpcMsg> calls = {
+      {17, "RPC_AddNewMessage", Target::MasterClient, true, every_kind},
+      {300000, "f", Target::Others, false, {}},
+      {1, std::string(255, 'm'), Target::All, false, {std::string(1024, 's'), std::string(3, 'a'), std::string()}},
+      {2, "g", Target::All, false, Values(64, std::int32_t{-70000})},
+  };
+  for (const RpcMsg& m : calls) expect_relayed_as_decoded(encode(ClientMessage(m)), m.method.substr(0, 20));
+}
+
+TEST(Wire, ACallIsRefusedFromItsBytesExactlyWhereItsDecodeIsRefused) {
+  Values every_kind{true, std::int32_t{-123456}, 2.5f, std::string("hi"), Vec3{1, 2, 3}, Quat{0, 0.7f, 0, 0.7f}};
+  Bytes b = encode(ClientMessage(RpcMsg{200, "Go", Target::Others, true, every_kind}));
+  for (std::size_t n = 0; n < b.size(); ++n)
+    expect_relayed_as_decoded(ByteView(b.data(), n), "cut at " + std::to_string(n));
+  Bytes longer = b;
+  longer.push_back(0);
+  expect_relayed_as_decoded(longer, "trailing byte");
+  // Every byte after the type, each set to values that break a tag, a flag, a varint's form,
+  // a count, a float's finiteness or a target; some of them still decode.
+  for (std::size_t i = 1; i < b.size(); ++i)
+    for (std::uint8_t v : {0x00, 0x01, 0x02, 0x03, 0x06, 0x07, 0x40, 0x7F, 0x80, 0xFF}) {
+      Bytes changed = b;
+      changed[i] = v;
+      expect_relayed_as_decoded(changed, "byte " + std::to_string(i) + " = " + std::to_string(v));
+    }
 }
 
 // A join carries another node's ticket as a trailing string; a redirect answers a join only.
