@@ -28,7 +28,7 @@ std::string run(TempDir& dir, const std::string& name, const std::string& script
   Child c(argv, dir.path(), name);
   auto code = c.wait(120);
   EXPECT_TRUE(code) << name << " did not end";
-  if (code) EXPECT_EQ(*code, 0) << name << "\n" << c.out() << c.err();
+  if (code) { EXPECT_EQ(*code, 0) << name << "\n" << c.out() << c.err(); }
   return c.out() + c.err();
 }
 

@@ -199,7 +199,7 @@ TEST(AiCrowd, ManyAgentsReachTheirGoalsWithoutStacking) {
   for (int a : handles) {
     EXPECT_LT(glm::length(crowd.position(a) - Vec3(0, 0, 10)), 4.0f);
     for (int b : handles)
-      if (a < b) EXPECT_GT(glm::length(crowd.position(a) - crowd.position(b)), 0.5f) << "agents pushed apart";
+      if (a < b) { EXPECT_GT(glm::length(crowd.position(a) - crowd.position(b)), 0.5f) << "agents pushed apart"; }
   }
   EXPECT_FALSE(crowd.add(f.w, {200, 0, 200}, {})) << "off the surface";
 }

@@ -67,7 +67,7 @@ TEST(InterfaceClips, VoiceButtonLooksOffOrOnEvenWhenPlayedEveryFrame) {
   for (int i = 0; i < 600; ++i) {  // the voice switch plays its state every frame
     p.animator->play(i < 300 ? "voicechat" : "voicechat2");
     p.phone.frame();
-    if (i == 299) EXPECT_LT(image->color.g, 0.6f);
+    if (i == 299) { EXPECT_LT(image->color.g, 0.6f); }
   }
   EXPECT_GT(image->color.g, 0.7f);
   EXPECT_GT(image->color.g, image->color.r);

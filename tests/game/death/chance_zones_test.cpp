@@ -94,10 +94,12 @@ TEST(ChanceZones, TheirDrawsReviveOrShowThePanel) {
     l.enter(c.tagged_player);
     EXPECT_EQ(l.revived(), c.revives);
     EXPECT_EQ(l.panel->enabled(), c.panel);
-    if (c.any_collider || c.tagged_player) EXPECT_TRUE(dice.next.empty()) << "every chosen draw was taken";
-    if (c.logged_r) EXPECT_EQ(l.phone.log().count("Random: " + std::to_string(*c.logged_r)), 1);
-    else
+    if (c.any_collider || c.tagged_player) { EXPECT_TRUE(dice.next.empty()) << "every chosen draw was taken"; }
+    if (c.logged_r) {
+      EXPECT_EQ(l.phone.log().count("Random: " + std::to_string(*c.logged_r)), 1);
+    } else {
       for (const auto& line : l.phone.log().captured()) EXPECT_NE(line.text.rfind("Random: ", 0), 0u) << line.text;
+    }
   }
 }
 
