@@ -2,6 +2,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/network/network_system.hpp"
+#include "game/core/pref_keys.hpp"
 
 namespace hw::game::bots {
 
@@ -14,6 +15,20 @@ bool can_invite(World& world) {
   net::RoomClient& c = NetworkSystem::of(world).client();
   const auto& room = c.current_room();
   return c.is_master_client() && room && room->open && static_cast<int>(c.players().size()) < room->max_players;
+}
+
+// The status line in the stored language, read at the press like the lobby's other built
+// texts (Ru, Eng, Por, Ukr; a code none of the four reads as English). The reason a bot
+// could not start comes from the program starting it and stays as it is.
+std::string started_line(int language, int invited) {
+  const char* const kStarted[] = {"Бот {} уже в пути", "Bot {} on its way", "Bot {} a caminho", "Бот {} вже в дорозі"};
+  std::string line = kStarted[language];
+  return line.replace(line.find("{}"), 2, std::to_string(invited));
+}
+
+std::string failed_line(int language, const std::string& why) {
+  const char* const kFailed[] = {"Бот не запущен: ", "No bot: ", "Sem bot: ", "Бота не запущено: "};
+  return kFailed[language] + why;
 }
 
 }  // namespace
@@ -30,13 +45,14 @@ void BotInvite::AddBot() {
   if (!start_bot || !can_invite(world())) return;
   const auto& room = NetworkSystem::of(world()).client().current_room();
   auto started = start_bot(room->name);
+  const int language = keys::language_index(world().prefs()).value_or(1);
   std::string line;
   if (started) {
     ++invited_;
-    line = "Bot " + std::to_string(invited_) + " on its way";
+    line = started_line(language, invited_);
     world().log().info(logcat::game, "BotInvite: a bot player starts for room " + room->name);
   } else {
-    line = "No bot: " + started.error();
+    line = failed_line(language, started.error());
     world().log().error(logcat::game, "BotInvite: " + started.error());
   }
   if (ui::Text* t = status.get()) t->set_text(line);

@@ -1,0 +1,45 @@
+// The room panel's Add bot status line speaks the player's language, like every other text
+// of the lobby that the code builds.
+#include <gtest/gtest.h>
+
+#include "game/core/pref_keys.hpp"
+#include "game/lobby/lobby_fixture.hpp"
+
+namespace hw::game {
+namespace {
+
+using namespace testing;
+
+struct StatusCase {
+  const char* language;
+  bool starts;  // whether the program can start the bot
+  const char* status;
+};
+
+TEST(BotInvite, TheStatusLineOfAPressIsInTheStoredLanguage) {
+  const StatusCase cases[] = {
+      {"", true, "Бот 1 уже в пути"},
+      {"Eng", true, "Bot 1 on its way"},
+      {"Por", true, "Bot 1 a caminho"},
+      {"Ukr", true, "Бот 1 вже в дорозі"},
+      {"Ukr", false, "Бота не запущено: no bot program"},
+      {"Eng", false, "No bot: no bot program"},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.starts ? " starts" : " fails"));
+    GamePhones g;
+    g.settings.start_bot = [&c](const std::string&) -> hw::Expected<void, std::string> {
+      if (c.starts) return {};
+      return hw::Unexpected(std::string("no bot program"));
+    };
+    test::Phone& p = g.browsing("ann", [&c](engine::World& w) { keys::set(w.prefs(), keys::kLanguage, c.language); });
+    ASSERT_TRUE(press(p, "CreateRoomButton"));
+    ASSERT_TRUE(g.run_until([&] { return shown(p, "AddBotButton"); }));
+    ASSERT_TRUE(press(p, "AddBotButton"));
+    g.room.frame();
+    EXPECT_EQ(label(p, "BotStatus"), c.status);
+  }
+}
+
+}  // namespace
+}  // namespace hw::game
