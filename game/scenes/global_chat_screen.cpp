@@ -83,6 +83,8 @@ void add_global_chat_hud(SceneContext& ctx, GameObject& hud) {
   make_localised_label(panel, "GlobalChatTitle", kTitle, Place{{0, 1}, {300, 40}, {160, -25}});
   fill(ctx, panel, {440, 320}, 22);
   bind_click(make_button(panel, "GlobalChatCloseButton", kClose, Place{{1, 1}, {150, 44}, {-80, -26}}), menu, "Close");
+  // Escape closes it before it pauses the match, as it does the match's other open panels.
+  panel.add_component<BackKey>().on_back.add_call(menu, "Close");
   bind_click(make_button(hud, "GlobalChatOpenButton", kTitle, Place{{1, 1}, {220, 70}, {-130, -215}}), menu, "Open");
   panel.set_active(false);
 }
