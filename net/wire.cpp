@@ -955,6 +955,92 @@ void encode(const ServerMessage& msg, Bytes& out) { encode_variant(msg, out, 64)
 Expected<ClientMessage, DecodeError> decode_client(ByteView bytes) { return decode_variant<ClientMessage>(bytes, 1); }
 Expected<ServerMessage, DecodeError> decode_server(ByteView bytes) { return decode_variant<ServerMessage>(bytes, 64); }
 
+namespace {
+
+// decode_rpc's common case, a well-formed call, read in plain pointer steps. It accepts
+// exactly what Reader accepts (the same varint, string, count and value rules); on any fault
+// it gives up, and the caller reads again with Reader to name the fault.
+inline bool quick_varu(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& v) {
+  std::uint32_t result = 0;
+  for (int shift = 0; shift < 35; shift += 7) {
+    if (p == end) return false;
+    std::uint8_t byte = *p++;
+    if (shift == 28 && (byte & 0xF0) != 0) return false;
+    result |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) {
+      if (byte == 0 && shift > 0) return false;
+      v = result;
+      return true;
+    }
+  }
+  return false;
+}
+
+inline bool quick_floats(const std::uint8_t*& p, const std::uint8_t* end, int n) {
+  if (end - p < 4 * n) return false;
+  for (int i = 0; i < n; ++i, p += 4) {
+    float f;
+    std::memcpy(&f, p, 4);
+    if (!std::isfinite(f)) return false;
+  }
+  return true;
+}
+
+bool quick_rpc(ByteView bytes, RpcView& v) {
+  const std::uint8_t* p = bytes.data() + 1;  // after the type
+  const std::uint8_t* end = bytes.data() + bytes.size();
+  std::uint32_t n = 0;
+  if (!quick_varu(p, end, v.view_id) || !quick_varu(p, end, n) || n > WireLimits::kMaxString ||
+      static_cast<std::size_t>(end - p) < n)
+    return false;
+  v.method = std::string_view(reinterpret_cast<const char*>(p), n);
+  p += n;
+  if (p == end || (*p & 0x7F) > 2) return false;
+  v.target = static_cast<Target>(*p & 0x7F);
+  v.buffered = (*p & 0x80) != 0;
+  ++p;
+  const std::uint8_t* args = p;
+  std::uint32_t count = 0;
+  if (!quick_varu(p, end, count) || count > WireLimits::kMaxValues ||
+      static_cast<std::size_t>(count) * 2 > static_cast<std::size_t>(end - p))
+    return false;
+  std::size_t longest = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (p == end) return false;
+    switch (static_cast<ValueKind>(*p++)) {
+      case ValueKind::Bool:
+        if (p == end || *p > 1) return false;
+        ++p;
+        break;
+      case ValueKind::Int:
+        if (!quick_varu(p, end, n)) return false;
+        break;
+      case ValueKind::Float:
+        if (!quick_floats(p, end, 1)) return false;
+        break;
+      case ValueKind::String:
+        if (!quick_varu(p, end, n) || n > WireLimits::kMaxString || static_cast<std::size_t>(end - p) < n) return false;
+        longest = std::max<std::size_t>(longest, n);
+        p += n;
+        break;
+      case ValueKind::Vec3:
+        if (!quick_floats(p, end, 3)) return false;
+        break;
+      case ValueKind::Quat:
+        if (!quick_floats(p, end, 4)) return false;
+        break;
+      default: return false;
+    }
+  }
+  if (p != end) return false;
+  v.arg_count = count;
+  v.longest_string = longest;
+  v.args = bytes.subspan(static_cast<std::size_t>(args - bytes.data()));
+  return true;
+}
+
+}  // namespace
+
 Expected<RpcView, DecodeError> decode_rpc(ByteView bytes) {
   // For the bytes of a remote call, the faults and their texts are decode_client's.
   if (bytes.size() > WireLimits::kMaxMessage) return Unexpected(DecodeError{"message over size limit"});
@@ -964,6 +1050,8 @@ Expected<RpcView, DecodeError> decode_rpc(ByteView bytes) {
   if (type != static_cast<std::uint8_t>(MsgType::Rpc))
     return Unexpected(DecodeError{"not a remote call: message type " + std::to_string(type)});
   RpcView v;
+  if (quick_rpc(bytes, v)) return v;
+  v = RpcView{};
   std::uint8_t t = 0;
   bool ok = r.varu(v.view_id, "Rpc.view_id") && r.str_view(v.method, "Rpc.method") && r.u8(t, "Rpc.target");
   if (ok && (t & 0x7F) > 2) ok = r.fail("Rpc.target", "unknown target");
