@@ -7,6 +7,7 @@
 #include "game/comms/chat_panel.hpp"
 #include "game/comms/voice_chat.hpp"
 #include "game/comms/voice_roster.hpp"
+#include "game/core/back_key.hpp"
 #include "game/core/interface_clips.hpp"
 #include "game/scenes/global_chat_screen.hpp"
 #include "game/scenes/scene_context.hpp"
@@ -58,6 +59,9 @@ void add_room_chat(SceneContext& ctx) {
   bind_click(close, panel, "chatOff");
   panel.chat1 = open.game_object().ref();
   panel.chat2 = close.game_object().ref();
+  // Escape closes the chat before it pauses the match; the close button is shown exactly
+  // while the chat is open, so its key is on then only.
+  close.game_object().add_component<BackKey>().on_back.add_call(panel, "chatOff");
   close.game_object().set_active(false);
 
   // Push-to-talk: the voice button under the chat's, hidden while the chat is open.

@@ -14,7 +14,12 @@ using testing::press;
 using testing::scene;
 using testing::shown;
 
-TEST(MatchEscape, EscapeClosesTheGlobalChatPanelBeforeItPauses) {
+struct ChatCase {
+  const char* open_button;
+  const char* shown_while_open;  // an object shown exactly while that chat is open
+};
+
+TEST(MatchEscape, EscapeClosesAnOpenChatBeforeItPauses) {
   test::Phone phone;
   register_scenes(phone.world(), testing::test_scene_settings());
   phone->scenes().load(scene_index::kMenu);
@@ -25,16 +30,26 @@ TEST(MatchEscape, EscapeClosesTheGlobalChatPanelBeforeItPauses) {
   for (int i = 0; i < 300 && !find_local_avatar(phone.world()); ++i) phone.frame();
   phone.frames(5);
 
-  ASSERT_TRUE(press(phone, "GlobalChatOpenButton"));
-  phone.frame();
-  ASSERT_TRUE(shown(phone, "GlobalChatPanel"));
-  phone.press_key("escape");
-  phone.frames(2);
-  EXPECT_FALSE(shown(phone, "GlobalChatPanel")) << "Escape closes the panel on top";
-  EXPECT_FALSE(shown(phone, "PausePanel")) << "one screen a press";
-  phone.press_key("escape");
-  phone.frames(2);
-  EXPECT_TRUE(shown(phone, "PausePanel")) << "with nothing open, Escape pauses";
+  auto escape = [&] {
+    phone.press_key("escape");
+    phone.frames(2);
+  };
+  for (const ChatCase& c :
+       {ChatCase{"GlobalChatOpenButton", "GlobalChatPanel"}, ChatCase{"ChatOpenButton", "ChatCloseButton"}}) {
+    SCOPED_TRACE(c.open_button);
+    ASSERT_TRUE(press(phone, c.open_button));
+    phone.frame();
+    ASSERT_TRUE(shown(phone, c.shown_while_open));
+    escape();
+    EXPECT_FALSE(shown(phone, c.shown_while_open)) << "Escape closes the chat on top";
+    EXPECT_FALSE(shown(phone, "PausePanel")) << "one screen a press";
+    escape();
+    EXPECT_TRUE(shown(phone, "PausePanel")) << "with nothing open, Escape pauses";
+    escape();
+    ASSERT_FALSE(shown(phone, "PausePanel"));
+  }
+  EXPECT_TRUE(shown(phone, "ChatOpenButton"));
+  EXPECT_TRUE(shown(phone, "PauseButton"));
 }
 
 }  // namespace
