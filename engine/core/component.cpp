@@ -116,7 +116,7 @@ void Component::invoke_repeating(std::string_view method, float delay_s, float r
     world().log().error(logcat::methods, "Delayed call of unknown method " + type_name() + "." + std::string(method));
     return;
   }
-  if (delay_s < 0) delay_s = 0;
+  if (!(delay_s >= 0)) delay_s = 0;  // negative or not a number: the next flush (a NaN due time would never order)
   if (rate_s < 0) rate_s = 0;
   world().delayed_calls().schedule(*this, fn, key, world().time().time() + delay_s, rate_s);
 }
