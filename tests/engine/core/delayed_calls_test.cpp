@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,4 +139,24 @@ TEST(DelayedCallQueue, RunsWhatAPlainListRunsInTheSameOrder) {
     QueueVsModel q(c.renumber_at, c.seed);
     q.run(3000);
   }
+}
+
+TEST(DelayedCallQueue, ANotANumberDelayMeansTheNextFrameAndLeavesTheOrderAlone) {
+  struct Clock : Component {
+    std::vector<std::string> order;
+    void First() { order.push_back("First"); }
+    void Second() { order.push_back("Second"); }
+    static void declare_methods(MethodTable& t) {
+      t.add("First", &Clock::First);
+      t.add("Second", &Clock::Second);
+    }
+  };
+  hw::test::Phone phone({.frame_time_s = 0.1f});
+  auto& c = phone->create_object("c").add_component<Clock>();
+  c.invoke("Second", 0.15f);
+  c.invoke("First", std::numeric_limits<float>::quiet_NaN());
+  phone.frame();
+  EXPECT_EQ(c.order, (std::vector<std::string>{"First"}));
+  phone.frame();
+  EXPECT_EQ(c.order, (std::vector<std::string>{"First", "Second"}));
 }
