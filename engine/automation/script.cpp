@@ -85,7 +85,7 @@ hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view te
       {"wait", {1, 1, 0}},       {"frames", {1, 1, 0}}, {"tap", {2, 2, 0}},      {"click", {1, 1, 0}},
       {"type", {2, 2, 1}},       {"key", {2, 2, 0}},    {"axis", {2, 2, 0}},     {"prefs", {2, 4, 0}},
       {"print", {1, 1, 0}},      {"find", {1, 1, 0}},   {"call", {2, 64, 0}},    {"scene", {0, 1, 0}},
-      {"until", {3, 3, 0}},      {"scenes", {0, 0, 0}}, {"log", {0, 0, 0}},      {"elements", {0, 0, 0}},
+      {"until", {3, 4, 0}},      {"scenes", {0, 0, 0}}, {"log", {0, 0, 0}},      {"elements", {0, 0, 0}},
       {"screenshot", {1, 1, 0}}, {"quit", {0, 0, 0}},   {"teleport", {2, 4, 0}}, {"texts", {0, 0, 0}},
       {"tapon", {1, 1, 0}},      {"sounds", {0, 0, 0}}, {"drag", {5, 5, 0}},
   };
@@ -128,7 +128,15 @@ hw::Expected<std::vector<Command>, std::string> parse_script(std::string_view te
     if (c.name == "until") {
       if (!is_number(c.args[0]) || std::strtod(c.args[0].c_str(), nullptr) < 0)
         return fail("\"until\" needs a number of seconds that is not negative");
-      if (c.args[1] != "scene" && c.args[1] != "object") return fail("\"until\" waits for a scene or an object");
+      const std::string& kind = c.args[1];
+      if (kind != "scene" && kind != "object" && kind != "text" && kind != "count")
+        return fail("\"until\" waits for a scene or an object, a text or a count");
+      if ((kind == "scene" || kind == "object") && c.args.size() != 3)
+        return fail("\"until ... " + kind + "\" takes one name");
+      if ((kind == "text" || kind == "count") && c.args.size() != 4)
+        return fail("\"until ... " + kind + "\" takes a name and " + (kind == "text" ? "a text" : "a number"));
+      if (kind == "count" && (!is_int(c.args[3]) || std::atoi(c.args[3].c_str()) < 1))
+        return fail("\"until ... count\" needs a whole number, 1 or more");
     }
     if (c.name == "tap" && (!is_number(c.args[0]) || !is_number(c.args[1])))
       return fail("\"tap\" needs X and Y numbers");

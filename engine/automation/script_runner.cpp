@@ -373,6 +373,25 @@ void ScriptRunner::run(World& world, const Command& c) {
         int index = w.scenes().active_index();
         return index >= 0 && (is_int(what) ? index == std::atoi(what.c_str()) : w.scenes().active_name() == what);
       };
+    else if (a[1] == "text")  // an active object whose label holds the text: another player's line arrived
+      until_ = [what, text = a[3]](World& w) {
+        GameObject* o = w.find(what);
+        return o && !o->destroy_pending() && label_of(*o).find(text) != std::string::npos;
+      };
+    else if (a[1] == "count")  // at least N active objects carry the class: every player's avatar is there
+      until_ = [what, n = std::atoi(a[3].c_str())](World& w) {
+        int found = 0;
+        each_object(w, [&](GameObject& o) {
+          if (!o.active_in_hierarchy() || o.destroy_pending()) return false;
+          for (auto& comp : o.components())
+            if (!comp->destroyed() && comp->type_name() == what) {
+              ++found;
+              break;
+            }
+          return found >= n;
+        });
+        return found >= n;
+      };
     else
       until_ = [what](World& w) {
         GameObject* o = w.find(what);

@@ -131,8 +131,9 @@ TEST_F(ClientShot, MatchWithTwoPlayers) {
   ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
   use_server(port);
   write("host.txt",
-        "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 6\n"
-        "click StartGameButton\nwait 12\nscene\nfind UserName\nscreenshot match.png\nquit\n");
+        "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\nclick CreateRoomButton\n"
+        "until 40 text Players 2/4\nclick StartGameButton\nuntil 40 scene Match\nuntil 30 count UserName 2\nwait 3\n"
+        "scene\nfind UserName\nscreenshot match.png\nquit\n");
   write("guest.txt",
         "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 30\nquit\n");
   auto host = start("host", "host", "host.txt", false);

@@ -57,10 +57,11 @@ TEST(ClusterE2E, AGuestOnAnotherNodeTapsRandomAndLandsInTheHostsRoom) {
   }
   write_file(dir.path() / "host-regions.txt", loopback_regions(ports[0]));
   write_file(dir.path() / "guest-regions.txt", loopback_regions(ports[1]));
-  write_file(
-      dir.path() / "host.txt",
-      "frames 5\nclick StartButton\nwait 3\nscene\nclick CreateRoomButton\nwait 2\nprint RoomName\n"
-      "wait 25\nprint Players\nclick StartGameButton\nuntil 60 scene Match\nscene\nwait 6\nfind PlayerManager\nquit\n");
+  write_file(dir.path() / "host.txt",
+             "frames 5\nclick StartButton\nwait 3\nscene\nclick CreateRoomButton\nwait 2\nprint RoomName\n"
+             // Once the guest is in, it has some seconds to read and picture the room panel.
+             "until 40 text Players 2/4\nwait 8\nprint Players\nclick StartGameButton\nuntil 60 scene Match\n"
+             "scene\nwait 6\nfind PlayerManager\nquit\n");
   write_file(dir.path() / "guest.txt",
              "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 5\nwait 1\nclick StartButton\n"
              "until 60 scene Lobby\nwait 1\nscene\nclick RandomButton\n"

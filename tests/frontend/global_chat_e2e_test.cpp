@@ -26,8 +26,7 @@ TEST(GlobalChatE2E, ALineSentByTapsInTheMenuShowsOnTheOtherPlayersGlobalChatScre
                                             "quit\n");
   write_file(dir.path() / "reader.txt", start +
                                             "click GlobalChatButton\n"
-                                            "wait 12\n"
-                                            "wait 1\n"
+                                            "until 40 text GlobalChatText \"good evening, woods\"\n"
                                             "frames 10\n"
                                             "print GlobalChatText\n"
                                             "screenshot global_chat.png\n"

@@ -67,7 +67,9 @@ TEST(Script, ParseRejectsUnknownCommandsAndBadArgumentsByLine) {
         Case{"prefs set K int x", "whole number"}, Case{"prefs set K bool 1", "int, float or string"},
         Case{"prefs drop K", "get or set"}, Case{"wait -1", "not negative"}, Case{"scene 1 2", "takes 0 to 1"},
         Case{"until 5 weather Rain", "scene or an object"}, Case{"until soon scene Match", "number of seconds"},
-        Case{"drag 1 2 3 4 0", "1 or more"}, Case{"drag 1 2 3 4", "takes 5"}}) {
+        Case{"drag 1 2 3 4 0", "1 or more"}, Case{"drag 1 2 3 4", "takes 5"},
+        Case{"until 5 text Board", "a name and a text"}, Case{"until 5 object A B", "takes one name"},
+        Case{"until 5 count Avatar 0", "1 or more"}}) {
     auto r = parse_script(c.text);
     ASSERT_FALSE(r) << c.text;
     EXPECT_NE(r.error().find(c.says), std::string::npos) << r.error();
@@ -276,6 +278,32 @@ TEST(Script, UntilGoesOnOnceTheSceneOrObjectIsThereAndFailsAtItsDeadline) {
   EXPECT_EQ(r.out[4], "> scene: 1 Lobby");
   EXPECT_EQ(errors, 1);
   EXPECT_LT(r.frames, 31 + 40) << "the script went on as soon as the lobby was there";
+}
+
+// Another player's doing shows up later: a line in a text, a second avatar.
+TEST(Script, UntilTextAndUntilCountWaitForALabelAndForEnoughCarriers) {
+  Runner r;
+  r.phone->create_object("first").add_component<Launcher>();
+  auto& board = r.phone->create_object("Board");
+  board.add_component<ui::Text>().set_text("1/4");
+  struct Arrivals : Component {
+    int frames = 0;
+    void update() override {
+      if (++frames == 20) world().find("Board")->get_component<ui::Text>()->set_text("Room: 2/4, good evening");
+      if (frames == 40) world().create_object("second").add_component<Launcher>();
+    }
+  };
+  r.phone->create_object("arrivals").add_component<Arrivals>();
+  int errors = r.go(
+      "until 5 text Board \"2/4, good\"\nframes 1\nuntil 5 count Launcher 2\nuntil 0.3 text Board 3/4\n"
+      "until 0.3 count Launcher 3\n");
+  ASSERT_EQ(r.out.size(), 5u);
+  EXPECT_EQ(r.out[0], "> until 5 text Board \"2/4, good\": ok");
+  EXPECT_EQ(r.out[2], "> until 5 count Launcher 2: ok");
+  EXPECT_EQ(r.out[3], "> until 0.3 text Board 3/4: error: still not there after 0.3 s");
+  EXPECT_EQ(r.out[4], "> until 0.3 count Launcher 3: error: still not there after 0.3 s");
+  EXPECT_EQ(errors, 2);
+  EXPECT_LT(r.frames, 41 + 2 * 30) << "each wait ended as soon as its condition held";
 }
 
 TEST(Script, LogHandsOutLinesSinceTheLastLog) {
