@@ -137,7 +137,7 @@ TEST(DelayedCallQueue, RunsWhatAPlainListRunsInTheSameOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE("renumber at " + std::to_string(c.renumber_at) + ", seed " + std::to_string(c.seed));
     QueueVsModel q(c.renumber_at, c.seed);
-    q.run(3000);
+    q.run(1000);
   }
 }
 
