@@ -159,7 +159,9 @@ std::size_t DelayedCalls::flush(double now) {
       continue;
     }
     c.state = State::Running;
+    ++running_;
     (*c.fn)(*target, no_args);
+    --running_;
     ++ran;
     // The call may have scheduled others and grown the slab: look the slot up again.
     Call& after = slab_[slot];
@@ -173,7 +175,8 @@ std::size_t DelayedCalls::flush(double now) {
   }
   // With nothing left, forget the free slots too, so that a cancel or a pending check
   // after a burst of calls does not walk the burst's slots.
-  if (heap_size() == 0) {
+  // (Not while an outer flush's call is running: its slot is still in use.)
+  if (heap_size() == 0 && running_ == 0) {
     slab_.clear();
     free_.clear();
   }

@@ -89,6 +89,7 @@ class DelayedCalls {
   std::vector<std::uint32_t> free_;
   std::size_t waiting_ = 0;  // slots in state Waiting
   std::uint32_t next_seq_ = 0;
+  int running_ = 0;  // calls running now (more than one when a call flushes the queue itself)
   std::uint32_t renumber_at_;
 };
 

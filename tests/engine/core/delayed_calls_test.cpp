@@ -160,3 +160,26 @@ TEST(DelayedCallQueue, ANotANumberDelayMeansTheNextFrameAndLeavesTheOrderAlone) 
   phone.frame();
   EXPECT_EQ(c.order, (std::vector<std::string>{"First", "Second"}));
 }
+
+TEST(DelayedCallQueue, ACallThatFlushesTheQueueItselfKeepsItsOwnSlot) {
+  struct Nested : Component {
+    int ticks = 0, flushes = 0;
+    void Tick() { ++ticks; }
+    void FlushNow() {
+      ++flushes;
+      world().delayed_calls().flush(world().time().time() + 1.0);
+    }
+    static void declare_methods(MethodTable& t) {
+      t.add("Tick", &Nested::Tick);
+      t.add("FlushNow", &Nested::FlushNow);
+    }
+  };
+  hw::test::Phone phone({.frame_time_s = 0.1f});
+  auto& c = phone->create_object("c").add_component<Nested>();
+  c.invoke_repeating("FlushNow", 0.0f, 10.0f);
+  c.invoke("Tick", 0.5f);
+  phone.frame();  // the inner flush runs the tick and empties the heap under the running call
+  EXPECT_EQ(c.ticks, 1);
+  EXPECT_EQ(c.flushes, 1);
+  EXPECT_TRUE(c.is_invoking("FlushNow")) << "the outer call's repeat survives the inner flush";
+}
