@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "engine/nav/nav_surface.hpp"
+#include "game/core/pref_keys.hpp"
+#include "game/death/diepanel.hpp"
 #include "game/lobby/lobby_fixture.hpp"
 #include "game/lobby/scene_indices.hpp"
 #include "game/match/local_avatar.hpp"
@@ -79,16 +81,32 @@ TEST(BotPlayer, TwoBotWorldsMeetStartTheMatchAndWalkTheNavigationSurface) {
             testing::client(*seats[1].phone).current_room()->name);
 
   // Walking: steps a frame can make, never a jump, and on the surface the level bakes.
+  // The one move that is not a step: a road through a chance zone may draw a revival, which
+  // puts the living avatar at once at the stored place of death (the origin when it never
+  // died). Such a frame must land there, and walking is measured on from it.
   engine::World& w = seats[0].phone->world();
   ASSERT_TRUE(run_until([&] { return find_local_avatar(w) && engine::NavSurface::of(w).baked(); }, 10)) << trail();
   Vec3 start = find_local_avatar(w)->transform().position();
   float farthest = 0, largest_step = 0;
   Vec3 last = start;
   for (int n = 0; n < 60 * 12; ++n) {
+    auto revived = [&] {
+      engine::GameObject* avatar = find_local_avatar(w);
+      diepanel* panel = avatar ? avatar->get_component<diepanel>() : nullptr;
+      return panel && panel->vozrd;
+    };
+    bool revived_before = revived();
     frame();
     engine::GameObject* avatar = find_local_avatar(w);
     ASSERT_NE(avatar, nullptr);
     Vec3 at = avatar->transform().position();
+    if (!revived_before && revived()) {
+      const auto& prefs = w.prefs();
+      Vec3 place(keys::get(prefs, keys::kPosX), 0, keys::get(prefs, keys::kPosZ));
+      EXPECT_LT(glm::length(Vec3(at.x, 0, at.z) - place), 0.5f) << "a revival puts the avatar at the stored place";
+      start = last = at;
+      continue;
+    }
     largest_step = std::max(largest_step, glm::length(at - last));
     farthest = std::max(farthest, glm::length(Vec3(at.x - start.x, 0, at.z - start.z)));
     last = at;
