@@ -46,7 +46,8 @@ struct SkinShopSettings {
   // Price of each skin, in coins; skins 3 and 4 come owned, skin 0 is the starting one.
   std::vector<std::int32_t> costs{economy::kSkinCosts.begin(), economy::kSkinCosts.end()};
   engine::Vec3 preview_position{0, 1, 0};
-  engine::Vec3 display_position{-1.8f, 1, 0};
+  // Left of the main menu's centred buttons in a wide window as well as a 4:3 one.
+  engine::Vec3 display_position{-3.0f, 1, 0};
 };
 
 // The shop uses `counter` as its MoneyManager when given (a counter that lives in the
