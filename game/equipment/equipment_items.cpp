@@ -271,7 +271,13 @@ void NightVision::late_update() {
 }
 
 void NightVision::apply(bool holding) {
-  if (GameObject* b = toggle.get(); b && b->active_self() != holding) b->set_active(holding);
+  // Shown as the device comes into the hand and hidden whenever it is not held; in between
+  // the match's menus may hide it while they are open, and they bring it back themselves.
+  if (GameObject* b = toggle.get()) {
+    if (!holding && b->active_self()) b->set_active(false);
+    if (holding && !was_holding_) b->set_active(true);
+  }
+  was_holding_ = holding;
   if (GameObject* m = mark.get(); m && m->active_self() != on) m->set_active(on);
   GameObject* cam = camera.get();
   if (!cam) return;

@@ -84,6 +84,7 @@ class NightVision : public engine::Component {
 
  private:
   void apply(bool held);
+  bool was_holding_ = false;  // the button is shown when the device comes into the hand
 };
 
 }  // namespace hw::game
