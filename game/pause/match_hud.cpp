@@ -143,6 +143,9 @@ paauseMenu& build_match_hud(engine::World& w) {
       help.chatButton1 = chat->chat1;
       help.chatButton2 = chat->chat2;
       chat->buttonPause = pause_button.game_object().ref();
+      // Push-to-talk goes away with the other controls while a menu is open.
+      pause->voiceButton = chat->voiceButton;
+      help.voiceButton = chat->voiceButton;
     }
     Ok& to_page = to_settings.game_object().add_component<Ok>();
     to_page.menu = page.ref();
