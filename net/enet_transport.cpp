@@ -183,6 +183,14 @@ class EnetServer final : public ServerTransport {
     ENetEvent ev;
     int rc = enet_host_service(host_, &ev, static_cast<enet_uint32>(wait_ms < 0 ? 0 : wait_ms));
     ++sends_;
+    if (!backlogged_.empty()) {
+      // The acknowledgements just read opened windows: fill them now rather than after this
+      // tick's messages are handled, so what waits goes out a tick's work sooner and its
+      // acknowledgements are back by the next read (ENet does the same for its own queue).
+      pump_backlogs();
+      enet_host_flush(host_);
+      ++sends_;
+    }
     while (rc > 0) {
       handle(handler, ev);
       rc = enet_host_check_events(host_, &ev);
