@@ -89,7 +89,6 @@ uniform vec3 u_light_dir[8];
 uniform vec3 u_light_color[8];
 uniform float u_light_range[8];
 uniform vec2 u_light_cone[8];
-uniform int u_light_shadow[8];  // shadow map index or -1
 uniform mat4 u_shadow_matrix[3];
 uniform sampler2DShadow u_shadow0;
 uniform sampler2DShadow u_shadow1;
@@ -150,12 +149,13 @@ void main() {
     vec3 a = abs(gn);
     uv = (a.x > a.y && a.x > a.z ? v_world.zy : a.y > a.z ? v_world.xz : v_world.xy) * u_uv_scale;
   }
-#if DETAIL == 0
-  // Low quality filters isotropically, at a level of detail from the steeper of the screen
-  // gradients: anisotropic filtering costs a software rasteriser several reads a pixel, the
-  // greatest single cost of this pass.
+  vec2 du1 = dFdx(uv), du2 = dFdy(uv);
+#if DETAIL < 2
+  // Below high quality textures are filtered isotropically, at a level of detail from the
+  // steeper of the screen gradients: anisotropic filtering costs a software rasteriser
+  // several reads a pixel, the greatest single cost of this pass.
   vec2 texels = vec2(textureSize(u_albedo0, 0));
-  vec2 gx = dFdx(uv) * texels, gy = dFdy(uv) * texels;
+  vec2 gx = du1 * texels, gy = du2 * texels;
   float lod = 0.5 * log2(max(max(dot(gx, gx), dot(gy, gy)), 1e-8));
 #define SAMPLE(t) textureLod(t, uv, lod)
 #else
@@ -166,7 +166,7 @@ void main() {
   // Low quality reads no normal maps at all (the roughness is the material's).
   vec4 nr = vec4(0.5, 0.5, 1.0, u_roughness);
 #else
-  vec4 nr = texture(u_normal0, uv);
+  vec4 nr = SAMPLE(u_normal0);
 #endif
   if (u_layers > 1) {
     float w1 = clamp(v_color.g, 0.0, 1.0), w2 = u_layers > 2 ? clamp(v_color.b, 0.0, 1.0) : 0.0;
@@ -174,8 +174,8 @@ void main() {
     albedo = albedo * w0 + SAMPLE(u_albedo1) * w1;
     if (u_layers > 2) albedo += SAMPLE(u_albedo2) * w2;
 #if DETAIL != 0
-    nr = nr * w0 + texture(u_normal1, uv) * w1;
-    if (u_layers > 2) nr += texture(u_normal2, uv) * w2;
+    nr = nr * w0 + SAMPLE(u_normal1) * w1;
+    if (u_layers > 2) nr += SAMPLE(u_normal2) * w2;
 #endif
   }
   vec4 base = u_color * albedo;
@@ -193,7 +193,6 @@ void main() {
     // The tangent frame from screen-space derivatives: no tangents needed in the meshes,
     // and world-projected coordinates get a correct frame too.
     vec3 dp1 = dFdx(v_world), dp2 = dFdy(v_world);
-    vec2 du1 = dFdx(uv), du2 = dFdy(uv);
     vec3 t = dp1 * du2.y - dp2 * du1.y;
     vec3 b = dp2 * du1.x - dp1 * du2.x;
     float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-12));
@@ -224,16 +223,17 @@ void main() {
       att = w * w;
       if (u_light_type[i] == 2) att *= smoothstep(u_light_cone[i].x, u_light_cone[i].y, dot(-l, u_light_dir[i]));
     }
-    if (att <= 0.0) continue;
     float ndl = max(dot(n, l), 0.0);
     // The geometric side decides shadowing so bumps never light the back of a wall.
     if (dot(gn, l) <= 0.0) ndl = 0.0;
-    if (ndl <= 0.0) continue;
     float sh = 1.0;
-    int si = u_light_shadow[i];
-    if (si >= 0 && u_receive_shadows != 0) {
+    // The first SHADOW_MAPS lights own the shadow maps of the same numbers. With the loop
+    // unrolled each reads its own map only: a software rasteriser runs both sides of a
+    // branch that differs between pixels, so a map chosen at run time costs the taps of
+    // every map for every light.
+    if (i < SHADOW_MAPS && u_receive_shadows != 0) {
       float slope = 1.0 - max(dot(gn, l), 0.0);
-      sh = shadow_factor(si, (u_light_type[i] == 0 ? 0.0012 : 0.0004) * (1.0 + 3.0 * slope));
+      sh = shadow_factor(i, (u_light_type[i] == 0 ? 0.0012 : 0.0004) * (1.0 + 3.0 * slope));
     }
 #if DETAIL == 0
     light += u_light_color[i] * att * sh * ndl * base.rgb;
@@ -494,7 +494,7 @@ hw::Expected<std::unique_ptr<SceneRenderer>, std::string> SceneRenderer::create(
 }
 
 hw::Expected<void, std::string> SceneRenderer::init() {
-  auto lit = build_lit(1, true);
+  auto lit = build_lit(1, 0, 2);
   if (!lit) return hw::Unexpected(lit.error());
   auto depth =
       GlProgram::build("depth", kDepthVertex, std::string("#version 330 core\n#define CUTOUT 0\n") + kDepthFragment);
@@ -509,8 +509,9 @@ hw::Expected<void, std::string> SceneRenderer::init() {
   auto reduce = GlProgram::build("average", kPostVertex, kReduceFragment);
   if (!reduce) return hw::Unexpected(reduce.error());
   reduce_ = std::move(*reduce);
-  lit_variants_[kMaxLights + 2] = std::move(*lit);
-  lit_ = &lit_variants_[kMaxLights + 2];
+  GlProgram& first = lit_variants_[2 * (kMaxShadowMaps + 1) * (kMaxLights + 1) + 1];
+  first = std::move(*lit);
+  lit_ = &first;
   depth_ = std::move(*depth);
   depth_cutout_ = std::move(*depth_cutout);
   bare_ = std::move(*bare);
@@ -564,17 +565,20 @@ SceneRenderer::~SceneRenderer() {
   }
 }
 
-hw::Expected<GlProgram, std::string> SceneRenderer::build_lit(int lights, bool detail) {
-  std::string source = "#version 330 core\n#define LIGHT_COUNT " + std::to_string(lights) + "\n#define DETAIL " +
-                       (detail ? "1" : "0") + "\n" + kLitFragment;
+hw::Expected<GlProgram, std::string> SceneRenderer::build_lit(int lights, int shadow_maps, int detail) {
+  std::string source = "#version 330 core\n#define LIGHT_COUNT " + std::to_string(lights) + "\n#define SHADOW_MAPS " +
+                       std::to_string(shadow_maps) + "\n#define DETAIL " + std::to_string(detail) + "\n" + kLitFragment;
   return GlProgram::build("lit", kLitVertex, source);
 }
 
-GlProgram* SceneRenderer::lit_program(World& world, int lights, bool detail) {
+GlProgram* SceneRenderer::lit_program(World& world, int lights, int shadow_maps, int detail) {
   lights = std::clamp(lights, 0, kMaxLights);
-  GlProgram& slot = lit_variants_[static_cast<std::size_t>(lights + (detail ? kMaxLights + 1 : 0))];
+  shadow_maps = std::clamp(shadow_maps, 0, std::min(lights, kMaxShadowMaps));
+  detail = std::clamp(detail, 0, 2);
+  GlProgram& slot = lit_variants_[static_cast<std::size_t>(
+      (detail * (kMaxShadowMaps + 1) + shadow_maps) * (kMaxLights + 1) + lights)];
   if (!slot.id()) {
-    auto built = build_lit(lights, detail);
+    auto built = build_lit(lights, shadow_maps, detail);
     if (!built) {
       world.log().error(logcat::render, built.error());
       return lit_;  // the last good one; it shades with fewer lights
@@ -712,8 +716,8 @@ const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const st
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
       // Ground and walls are mostly seen at a slant; without anisotropic filtering their
-      // texels smear into streaks along the view (low quality filters without it, see the
-      // lit shader).
+      // texels smear into streaks along the view (below high quality the lit shader filters
+      // without it).
       if (anisotropy > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
       return id;
     };
@@ -1027,30 +1031,27 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   int count = std::min(static_cast<int>(list.lights.size()), kMaxLights);
-  // Quality 0 shades without normal maps and highlights, with single shadow taps.
-  lit_ = lit_program(world, count, graphics.quality_level() > 0);
-  glUseProgram(lit_->id());
+  // The lights with shadow maps go first, in the maps' order (see the lit shader's loop).
+  std::vector<int> order;
+  for (int m = 0; m < maps && static_cast<int>(order.size()) == m; ++m)
+    for (int i = 0; i < count; ++i)
+      if (light_shadow_[static_cast<std::size_t>(i)] == m) order.push_back(i);
+  int shadowed = static_cast<int>(order.size());
+  for (int i = 0; i < count; ++i)
+    if (std::find(order.begin(), order.begin() + shadowed, i) == order.begin() + shadowed) order.push_back(i);
+  // Quality 0 draws no full depth pre-pass: the vertex stage is its greatest cost, and near
+  // to far order lets the early depth test reject most hidden pixels anyway.
+  const int quality = graphics.quality_level();
+  const bool prepass = quality > 0;
   Mat4 vp = list.camera.projection * list.camera.view;
-  glUniformMatrix4fv(lit_->uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
   std::array<Vec4, 6> planes = frustum_planes(vp);
-  glUniformMatrix4fv(lit_->uniform("u_shadow_matrix"), kMaxShadowMaps, GL_FALSE, glm::value_ptr(shadow_matrices[0]));
-  glUniform3fv(lit_->uniform("u_eye"), 1, glm::value_ptr(list.camera.position));
-  glUniform3fv(lit_->uniform("u_ambient"), 1, glm::value_ptr(rs.ambient_light));
-  int fog_mode = !rs.fog ? 0 : rs.fog_mode == FogMode::Linear ? 1 : rs.fog_mode == FogMode::Exponential ? 2 : 3;
-  glUniform1i(lit_->uniform("u_fog_mode"), fog_mode);
-  glUniform3fv(lit_->uniform("u_fog_color"), 1, glm::value_ptr(rs.fog_color));
-  glUniform1f(lit_->uniform("u_fog_density"), rs.fog_density);
-  glUniform1f(lit_->uniform("u_fog_start"), rs.fog_start_distance);
-  glUniform1f(lit_->uniform("u_fog_end"), rs.fog_end_distance);
-
-  std::vector<int> types, shadow_index;
+  std::vector<int> types;
   std::vector<Vec3> pos, dir, col;
   std::vector<float> range;
   std::vector<Vec2> cone;
-  for (int i = 0; i < count; ++i) {
+  for (int i : order) {
     const LightItem& l = list.lights[static_cast<std::size_t>(i)];
     types.push_back(l.type == LightType::Directional ? 0 : l.type == LightType::Point ? 1 : 2);
-    shadow_index.push_back(light_shadow_[static_cast<std::size_t>(i)]);
     pos.push_back(l.position);
     dir.push_back(l.direction);
     col.push_back(l.color);
@@ -1059,55 +1060,98 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
     // A soft rim: full light inside 80 % of the half angle, none outside it.
     cone.emplace_back(std::cos(half), std::cos(half * 0.8f));
   }
-  if (count > 0) {
-    glUniform1iv(lit_->uniform("u_light_type"), count, types.data());
-    glUniform1iv(lit_->uniform("u_light_shadow"), count, shadow_index.data());
-    glUniform3fv(lit_->uniform("u_light_pos"), count, glm::value_ptr(pos[0]));
-    glUniform3fv(lit_->uniform("u_light_dir"), count, glm::value_ptr(dir[0]));
-    glUniform3fv(lit_->uniform("u_light_color"), count, glm::value_ptr(col[0]));
-    glUniform1fv(lit_->uniform("u_light_range"), count, range.data());
-    glUniform2fv(lit_->uniform("u_light_cone"), count, glm::value_ptr(cone[0]));
-  }
-  float texels[kMaxShadowMaps];
-  const char* samplers[kMaxShadowMaps] = {"u_shadow0", "u_shadow1", "u_shadow2"};
-  for (int i = 0; i < kMaxShadowMaps; ++i) {
-    const ShadowMap& sm = shadow_maps_[static_cast<std::size_t>(i)];
-    texels[i] = 1.0f / static_cast<float>(std::max(sm.size, 1));
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kShadowUnit + i));
-    glBindTexture(GL_TEXTURE_2D, sm.tex);
-    glUniform1i(lit_->uniform(samplers[i]), kShadowUnit + i);
-  }
-  glUniform1fv(lit_->uniform("u_shadow_texel"), kMaxShadowMaps, texels);
-  const char* albedo_names[3] = {"u_albedo0", "u_albedo1", "u_albedo2"};
-  const char* normal_names[3] = {"u_normal0", "u_normal1", "u_normal2"};
-  for (int i = 0; i < 3; ++i) {
-    glUniform1i(lit_->uniform(albedo_names[i]), kAlbedoUnit[i]);
-    glUniform1i(lit_->uniform(normal_names[i]), kNormalUnit[i]);
-  }
-  glActiveTexture(GL_TEXTURE0);
-
-  // Depth first, with the cheap depth programs (cut-out cards still test their coverage):
-  // the lit pass then shades each pixel once, not once per leaf card or wall behind it,
-  // which on a software rasteriser is most of a forest's cost.
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  std::vector<DepthDraw> seen;
-  for (const Batch& b : opaque_) seen.push_back({&b, b.first, b.visible});
-  depth_batches(world, vp, seen, stats);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_FALSE);
-  glUseProgram(lit_->id());
-
-  for (const std::vector<Batch>* group : {&opaque_, &clear_})
-    for (const Batch& b : *group) {
-      if (b.visible == 0) continue;
-      // Opaque surfaces draw exactly where the pre-pass left their depth (cut-out cards
-      // only inside their outline); see-through ones were not in it.
-      glDepthFunc(group == &opaque_ ? GL_EQUAL : GL_LEQUAL);
-      bind_material(world, b.item->material);
-      glUniform1i(lit_->uniform("u_receive_shadows"), b.item->receives_shadows ? 1 : 0);
-      stats.triangles += draw_copies(item_mesh(*b.item), b.first, b.visible, planes, stats);
-      stats.items += b.visible;
+  // Everything a lit program reads that stays the same for the whole camera.
+  auto frame_uniforms = [&] {
+    glUniformMatrix4fv(lit_->uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(lit_->uniform("u_shadow_matrix"), kMaxShadowMaps, GL_FALSE, glm::value_ptr(shadow_matrices[0]));
+    glUniform3fv(lit_->uniform("u_eye"), 1, glm::value_ptr(list.camera.position));
+    glUniform3fv(lit_->uniform("u_ambient"), 1, glm::value_ptr(rs.ambient_light));
+    int fog_mode = !rs.fog ? 0 : rs.fog_mode == FogMode::Linear ? 1 : rs.fog_mode == FogMode::Exponential ? 2 : 3;
+    glUniform1i(lit_->uniform("u_fog_mode"), fog_mode);
+    glUniform3fv(lit_->uniform("u_fog_color"), 1, glm::value_ptr(rs.fog_color));
+    glUniform1f(lit_->uniform("u_fog_density"), rs.fog_density);
+    glUniform1f(lit_->uniform("u_fog_start"), rs.fog_start_distance);
+    glUniform1f(lit_->uniform("u_fog_end"), rs.fog_end_distance);
+    if (count > 0) {
+      glUniform1iv(lit_->uniform("u_light_type"), count, types.data());
+      glUniform3fv(lit_->uniform("u_light_pos"), count, glm::value_ptr(pos[0]));
+      glUniform3fv(lit_->uniform("u_light_dir"), count, glm::value_ptr(dir[0]));
+      glUniform3fv(lit_->uniform("u_light_color"), count, glm::value_ptr(col[0]));
+      glUniform1fv(lit_->uniform("u_light_range"), count, range.data());
+      glUniform2fv(lit_->uniform("u_light_cone"), count, glm::value_ptr(cone[0]));
     }
+    float texels[kMaxShadowMaps];
+    const char* samplers[kMaxShadowMaps] = {"u_shadow0", "u_shadow1", "u_shadow2"};
+    for (int i = 0; i < kMaxShadowMaps; ++i) {
+      const ShadowMap& sm = shadow_maps_[static_cast<std::size_t>(i)];
+      texels[i] = 1.0f / static_cast<float>(std::max(sm.size, 1));
+      glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kShadowUnit + i));
+      glBindTexture(GL_TEXTURE_2D, sm.tex);
+      glUniform1i(lit_->uniform(samplers[i]), kShadowUnit + i);
+    }
+    glUniform1fv(lit_->uniform("u_shadow_texel"), kMaxShadowMaps, texels);
+    const char* albedo_names[3] = {"u_albedo0", "u_albedo1", "u_albedo2"};
+    const char* normal_names[3] = {"u_normal0", "u_normal1", "u_normal2"};
+    for (int i = 0; i < 3; ++i) {
+      glUniform1i(lit_->uniform(albedo_names[i]), kAlbedoUnit[i]);
+      glUniform1i(lit_->uniform(normal_names[i]), kNormalUnit[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+  };
+  // Quality 0 shades without normal maps and highlights, with single shadow taps; only
+  // quality 2 filters anisotropically.
+  lit_ = lit_program(world, count, shadowed, quality);
+  glUseProgram(lit_->id());
+  frame_uniforms();
+
+  std::vector<const Batch*> opaque;
+  for (const Batch& b : opaque_)
+    if (b.visible > 0) opaque.push_back(&b);
+  // Depth first, with the cheap depth programs (cut-out cards test their coverage): the lit
+  // pass then shades each pixel once, not once per leaf card or wall behind it. Without
+  // the full pre-pass only the cut-out cards go first: few vertices, and the most overdraw.
+  std::vector<DepthDraw> first_depth;
+  for (const Batch* b : opaque)
+    if (prepass || b->item->material.alpha_cutout) first_depth.push_back({b, b->first, b->visible});
+  if (!first_depth.empty()) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    depth_batches(world, vp, first_depth, stats);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(lit_->id());  // the depth programs took its place
+  }
+  if (!prepass) {
+    // Near to far by each batch's nearest copy (they come near to far within a batch); a big
+    // chunked mesh (the ground) after the rest, as what stands on it hides much of it. The
+    // cards of the pre-pass after all the solids, which hide parts of them.
+    auto key = [&](const Batch* b) {
+      if (b->item->material.alpha_cutout) return 2e30f;
+      if (!item_mesh(*b->item).chunks.empty()) return 1e30f;
+      Vec3 d = Vec3(instance_bounds_[b->first]) - list.camera.position;
+      return glm::dot(d, d);
+    };
+    std::stable_sort(opaque.begin(), opaque.end(), [&](const Batch* a, const Batch* b) { return key(a) < key(b); });
+  }
+  for (const Batch* b : opaque) {
+    // What the pre-pass drew is drawn exactly where its depth stayed (cut-out cards only
+    // inside their outline); the rest is depth-tested and written as usual.
+    bool in_prepass = prepass || b->item->material.alpha_cutout;
+    glDepthFunc(in_prepass ? GL_EQUAL : GL_LEQUAL);
+    glDepthMask(in_prepass ? GL_FALSE : GL_TRUE);
+    bind_material(world, b->item->material);
+    glUniform1i(lit_->uniform("u_receive_shadows"), b->item->receives_shadows ? 1 : 0);
+    stats.triangles += draw_copies(item_mesh(*b->item), b->first, b->visible, planes, stats);
+    stats.items += b->visible;
+  }
+  // See-through surfaces blend over what lies behind them and hide nothing.
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  for (const Batch& b : clear_) {
+    if (b.visible == 0) continue;
+    bind_material(world, b.item->material);
+    glUniform1i(lit_->uniform("u_receive_shadows"), b.item->receives_shadows ? 1 : 0);
+    stats.triangles += draw_copies(item_mesh(*b.item), b.first, b.visible, planes, stats);
+    stats.items += b.visible;
+  }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   stats.lights += count;
