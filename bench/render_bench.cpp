@@ -157,7 +157,11 @@ struct MatchScene {
       engine::Vec3 at = eye + ahead * 9.0f;
       at.y = 0;
       mo->transform().set_position(at);
-      mo->set_enabled(false);  // it stands: its hunt is not what is measured
+      // It stands: its hunt is not what is measured. Its animator stops with it, or the
+      // walk clip's footstep events would find no receiver.
+      mo->set_enabled(false);
+      if (auto* agent = mo->nav.get()) agent->set_stopped(true);
+      if (auto* animator = mo->anim.get()) animator->speed = 0;
     }
     world->run_frames(5, 1.0f / 60);
     auto stats = fe->present(*world, 1.0f / 60);

@@ -113,8 +113,9 @@ float taps(sampler2DShadow map, vec3 p, float texel) {
 }
 
 float shadow_factor(int si, float bias) {
-#if DETAIL == 0
-  // Low quality: one filtered tap (the comparison sampler still blends 2 x 2 texels).
+#if DETAIL < 2
+  // Below high quality: one filtered tap (the comparison sampler still blends 2 x 2 texels).
+  // Four taps cost a software rasteriser more than all the rest of a light's shading.
   vec4 q0 = u_shadow_matrix[si] * vec4(v_world, 1.0);
   if (q0.w <= 0.0) return 1.0;
   vec3 p0 = q0.xyz / q0.w;
