@@ -28,6 +28,8 @@ constexpr int kMaxShadowMaps = 3;
 constexpr int kAlbedoUnit[3] = {0, 2, 3};
 constexpr int kNormalUnit[3] = {4, 5, 6};
 constexpr int kShadowUnit = 8;
+// The lit program built at start: high detail, one light, no shadow map, not blended.
+constexpr std::size_t kFirstLit = 4 * (kMaxShadowMaps + 1) * (kMaxLights + 1) + 1;
 
 // Per vertex: position, normal, uv, colour (blend weights); per instance: the model matrix
 // in four columns. Every item is drawn instanced, a single object as one copy.
@@ -169,6 +171,9 @@ void main() {
 #else
   vec4 nr = SAMPLE(u_normal0);
 #endif
+#if LAYERS
+  // Built only for blended materials (the ground): the rest never pays for the layers'
+  // reads, which a software rasteriser would make for every pixel whatever u_layers says.
   if (u_layers > 1) {
     float w1 = clamp(v_color.g, 0.0, 1.0), w2 = u_layers > 2 ? clamp(v_color.b, 0.0, 1.0) : 0.0;
     float w0 = max(1.0 - w1 - w2, 0.0);
@@ -179,6 +184,7 @@ void main() {
     if (u_layers > 2) nr += SAMPLE(u_normal2) * w2;
 #endif
   }
+#endif
   vec4 base = u_color * albedo;
   // A cut-out card's outline was cut by the depth pre-pass: this pass draws only where the
   // depth is the pre-pass's own, so it needs no discard, which would cost the early depth
@@ -495,7 +501,7 @@ hw::Expected<std::unique_ptr<SceneRenderer>, std::string> SceneRenderer::create(
 }
 
 hw::Expected<void, std::string> SceneRenderer::init() {
-  auto lit = build_lit(1, 0, 2);
+  auto lit = build_lit(1, 0, 2, false);
   if (!lit) return hw::Unexpected(lit.error());
   auto depth =
       GlProgram::build("depth", kDepthVertex, std::string("#version 330 core\n#define CUTOUT 0\n") + kDepthFragment);
@@ -510,7 +516,7 @@ hw::Expected<void, std::string> SceneRenderer::init() {
   auto reduce = GlProgram::build("average", kPostVertex, kReduceFragment);
   if (!reduce) return hw::Unexpected(reduce.error());
   reduce_ = std::move(*reduce);
-  GlProgram& first = lit_variants_[2 * (kMaxShadowMaps + 1) * (kMaxLights + 1) + 1];
+  GlProgram& first = lit_variants_[kFirstLit];
   first = std::move(*lit);
   lit_ = &first;
   depth_ = std::move(*depth);
@@ -566,23 +572,25 @@ SceneRenderer::~SceneRenderer() {
   }
 }
 
-hw::Expected<GlProgram, std::string> SceneRenderer::build_lit(int lights, int shadow_maps, int detail) {
+hw::Expected<GlProgram, std::string> SceneRenderer::build_lit(int lights, int shadow_maps, int detail, bool layered) {
   std::string source = "#version 330 core\n#define LIGHT_COUNT " + std::to_string(lights) + "\n#define SHADOW_MAPS " +
-                       std::to_string(shadow_maps) + "\n#define DETAIL " + std::to_string(detail) + "\n" + kLitFragment;
+                       std::to_string(shadow_maps) + "\n#define DETAIL " + std::to_string(detail) +
+                       "\n#define LAYERS " + (layered ? "1" : "0") + "\n" + kLitFragment;
   return GlProgram::build("lit", kLitVertex, source);
 }
 
-GlProgram* SceneRenderer::lit_program(World& world, int lights, int shadow_maps, int detail) {
+GlProgram* SceneRenderer::lit_program(World& world, int lights, int shadow_maps, int detail, bool layered) {
   lights = std::clamp(lights, 0, kMaxLights);
   shadow_maps = std::clamp(shadow_maps, 0, std::min(lights, kMaxShadowMaps));
   detail = std::clamp(detail, 0, 2);
   GlProgram& slot = lit_variants_[static_cast<std::size_t>(
-      (detail * (kMaxShadowMaps + 1) + shadow_maps) * (kMaxLights + 1) + lights)];
+      ((detail * 2 + (layered ? 1 : 0)) * (kMaxShadowMaps + 1) + shadow_maps) * (kMaxLights + 1) + lights)];
   if (!slot.id()) {
-    auto built = build_lit(lights, shadow_maps, detail);
+    auto built = build_lit(lights, shadow_maps, detail, layered);
     if (!built) {
       world.log().error(logcat::render, built.error());
-      return lit_;  // the last good one; it shades with fewer lights
+      // The one built at start (it shades with one light): a scene still draws.
+      return &lit_variants_[kFirstLit];
     }
     slot = std::move(*built);
   }
@@ -1101,9 +1109,21 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   };
   // Quality 0 shades without normal maps and highlights, with single shadow taps; only
   // quality 2 filters anisotropically.
-  lit_ = lit_program(world, count, shadowed, quality);
-  glUseProgram(lit_->id());
-  frame_uniforms();
+  // A blended material (the ground's layers) has a build of its own; each program gets the
+  // camera's uniforms once, when first used.
+  GlProgram* plain = lit_program(world, count, shadowed, quality, false);
+  std::vector<GlProgram*> ready;
+  auto use_for = [&](const Material& m) {
+    GlProgram* p = m.layer1.empty() && m.layer2.empty() ? plain : lit_program(world, count, shadowed, quality, true);
+    if (p == lit_) return;
+    lit_ = p;
+    glUseProgram(lit_->id());
+    if (std::find(ready.begin(), ready.end(), p) == ready.end()) {
+      frame_uniforms();
+      ready.push_back(p);
+    }
+  };
+  lit_ = nullptr;
 
   std::vector<const Batch*> opaque;
   for (const Batch& b : opaque_)
@@ -1118,7 +1138,7 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     depth_batches(world, vp, first_depth, stats);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(lit_->id());  // the depth programs took its place
+    lit_ = nullptr;  // the depth programs took its place
   }
   if (!prepass) {
     // Near to far by each batch's nearest copy (they come near to far within a batch); a big
@@ -1138,6 +1158,7 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
     bool in_prepass = prepass || b->item->material.alpha_cutout;
     glDepthFunc(in_prepass ? GL_EQUAL : GL_LEQUAL);
     glDepthMask(in_prepass ? GL_FALSE : GL_TRUE);
+    use_for(b->item->material);
     bind_material(world, b->item->material);
     glUniform1i(lit_->uniform("u_receive_shadows"), b->item->receives_shadows ? 1 : 0);
     stats.triangles += draw_copies(item_mesh(*b->item), b->first, b->visible, planes, stats);
@@ -1148,6 +1169,7 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   glDepthFunc(GL_LEQUAL);
   for (const Batch& b : clear_) {
     if (b.visible == 0) continue;
+    use_for(b.item->material);
     bind_material(world, b.item->material);
     glUniform1i(lit_->uniform("u_receive_shadows"), b.item->receives_shadows ? 1 : 0);
     stats.triangles += draw_copies(item_mesh(*b.item), b.first, b.visible, planes, stats);

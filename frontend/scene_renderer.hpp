@@ -104,9 +104,9 @@ class SceneRenderer {
   explicit SceneRenderer(std::string texture_dir) : textures_(std::move(texture_dir), "Texture") {}
   hw::Expected<void, std::string> init();
   // `shadow_maps`: how many of the first lights own a shadow map. `detail`: the quality level (0 without normal maps
-  // and highlights, 1 adds them, 2 filters textures anisotropically).
-  static hw::Expected<GlProgram, std::string> build_lit(int lights, int shadow_maps, int detail);
-  GlProgram* lit_program(engine::World& world, int lights, int shadow_maps, int detail);
+  // and highlights, 1 adds them, 2 filters textures anisotropically). `layered`: for blended materials.
+  static hw::Expected<GlProgram, std::string> build_lit(int lights, int shadow_maps, int detail, bool layered);
+  GlProgram* lit_program(engine::World& world, int lights, int shadow_maps, int detail, bool layered);
   const GpuMesh& mesh(const std::shared_ptr<const engine::Mesh>& m);
   const GpuMesh& item_mesh(const engine::DrawItem& item);
   void bind_instances(const GpuMesh& g, std::size_t first);
@@ -144,7 +144,7 @@ class SceneRenderer {
 
   // Lit programs by detail, shadow maps and light count (built when first needed); lit_ is
   // the one in use.
-  std::array<GlProgram, 3 * 4 * 9> lit_variants_;
+  std::array<GlProgram, 3 * 2 * 4 * 9> lit_variants_;
   GlProgram* lit_ = nullptr;
   GlProgram depth_, depth_cutout_, bare_, post_, reduce_;
   unsigned empty_vao_ = 0, white_ = 0, flat_normal_ = 0, instance_vbo_ = 0;
