@@ -157,13 +157,17 @@ TEST_F(EquipmentShot, AFlashlightOnePlayerHoldsLightsTheWallOnTheOtherPlayersScr
   std::vector<std::string> net{"--region-config", "regions.txt", "--no-embedded-server"};
   write("a.txt", std::string("prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\n"
                              "click CreateRoomButton\nwait 12\n"
-                             "click StartGameButton\nuntil 40 scene Match\nuntil 10 object flashlight\nwait 9\n") +
+                             "click StartGameButton\nuntil 40 scene Match\nuntil 10 object flashlight\n"
+                             "until 40 count UserName 2\nwait 9\n") +
                      kToFlashlight + "tapon flashlight\nframes 5\nprefs get PickUpLight\n" +
-                     "teleport mine:Player 3.5 0.2 11\nwait 14\nquit\n");
+                     "teleport mine:Player 3.5 0.2 11\nwait 25\nquit\n");
   write("b.txt",
         "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 4\nclick RandomButton\n"
         "until 60 scene Match\nuntil 10 object flashlight\nwait 2\nteleport mine:Player 5.5 0.2 7\nwait 2\n"
-        "screenshot before.png\nwait 12\nscreenshot lit.png\nquit\n");
+        // Both clocks start when both avatars are in the match. A takes the light 10 s on and
+        // stays 25 s after; B's second picture at 16 s leaves slow frames time for A's steps
+        // to arrive and for the view's exposure to settle on the lit wall.
+        "until 40 count UserName 2\nscreenshot before.png\nwait 16\nscreenshot lit.png\nquit\n");
   auto a = start("a", "a.txt", true, net);
   ASSERT_TRUE(a->wait_for_output("> click CreateRoomButton: ok", 60)) << a->out() << a->err();
   auto b = start("b", "b.txt", false, net);
