@@ -76,9 +76,15 @@ ControllerRef modal_window() {
 ControllerRef splash_brush() {
   const Color clear(0, 0, 0, 0), veil(0.02f, 0.02f, 0.04f, 0.65f);
   return controller("Brush",
-                    {ClipBuilder("Clear", 0.0f).color({{0, clear}}).build(),
-                     ClipBuilder(chooselanguage::kSplashOut, 0.5f).color({{0, clear}, {0.5f, veil}}).build(),
-                     ClipBuilder(chooselanguage::kSplashIn, 0.5f).color({{0, veil}, {0.5f, clear}}).build()},
+                    {ClipBuilder("Clear", 0.0f).color({{0, clear}}).blocks_raycasts({{0, false}}).build(),
+                     ClipBuilder(chooselanguage::kSplashOut, 0.5f)
+                         .color({{0, clear}, {0.5f, veil}})
+                         .blocks_raycasts({{0, true}})
+                         .build(),
+                     ClipBuilder(chooselanguage::kSplashIn, 0.5f)
+                         .color({{0, veil}, {0.5f, clear}})
+                         .blocks_raycasts({{0, false}})
+                         .build()},
                     "Clear");
 }
 

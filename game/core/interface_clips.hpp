@@ -12,7 +12,8 @@
 //                   what is switched: active exactly while the window is open (it carries
 //                   what Escape does there, which a hidden window must not answer)
 //   splash_brush    "Clear" (start), "Transition Out" (a dark veil comes over the screen
-//                   behind the window), "Transition In" (it clears)
+//                   behind the window and takes at once every tap that misses the window),
+//                   "Transition In" (it lets taps through at once and clears)
 //   death_panel     "Hidden" (start); bool isDie moves it to "Die": fades in over 1 s
 //   voice_button    "voicechat" (transmission off: grey), "voicechat2" (on: green)
 #include "engine/anim/animator.hpp"

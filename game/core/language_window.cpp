@@ -15,9 +15,14 @@ using engine::ui::Placement;
 
 engine::anim::Animator& build_splash_brush(engine::World& world, engine::GameObject& canvas) {
   engine::GameObject& brush = engine::ui::make_panel(world, canvas, "Brush", true);
-  brush.get_component<engine::ui::Image>()->raycast_target = false;
   // Clear until the window opens: the veil's colour is the brush clips' to set.
   brush.get_component<engine::ui::Image>()->color = engine::Color(0, 0, 0, 0);
+  // The veil lies over the whole screen under the window: while the window is open it
+  // takes every tap that misses the window, so nothing behind it answers. It does
+  // nothing with them; only the window's own buttons and Escape close it.
+  engine::ui::CanvasGroup& group = clips::add_fade_group(brush);
+  group.blocks_raycasts = false;
+  group.interactable = false;
   auto& a = brush.add_component<engine::anim::Animator>();
   a.controller = clips::splash_brush();
   return a;

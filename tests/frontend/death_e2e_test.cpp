@@ -41,7 +41,8 @@ TEST(DeathE2E, TheShopsVideoPaysOnlyWhenWatchedToTheEndAndASoloDeathIsWatchedBac
   TempDir dir;
   // The shop first: the coins it brings must come through the death untouched.
   std::string shop = run(dir, "shop",
-                         "frames 10\nprefs set Language string Eng\nclick OpenSkinShop\nframes 20\n"
+                         "frames 10\nprefs set Language string Eng\nuntil 5 object WindowBack\nclick LanguageClose\n"
+                         "wait 0.4\nclick OpenSkinShop\nframes 20\n"
                          "prefs get coinsFinal\nclick WatchVideoButton\nwait 1.5\nprint HouseVideoCountdown\n"
                          "click HouseVideoClose\nwait 1\nprint WatchVideoStatus\nprefs get coinsFinal\n"
                          "click WatchVideoButton\nwait 4.5\nprint HouseVideoCountdown\nclick HouseVideoClose\n"

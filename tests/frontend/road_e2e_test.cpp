@@ -95,10 +95,11 @@ TEST(RoadE2E, FirstStartLanguageSettingsAcrossARestartNicknameAndSoloInAndOut) {
         // The language window opened by itself: its buttons take taps over the menu.
         "click LanguageEng\n"
         "frames 2\n"
-        "elements\n"
-        "print StartButton\n"
         "click LanguageClose\n"
         "wait 1\n"
+        // The menu, which the open window kept from taps, in the chosen language.
+        "elements\n"
+        "print StartButton\n"
         "prefs get ChooseLanguage\n"
         "prefs get Language\n"
         "prefs get username\n"
