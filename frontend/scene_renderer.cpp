@@ -14,6 +14,7 @@
 #include "engine/core/log_categories.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/quality.hpp"
+#include "frontend/texture_filtering.hpp"
 
 namespace hw::frontend {
 
@@ -711,7 +712,7 @@ const SceneRenderer::GpuMaterial& SceneRenderer::material(World& world, const st
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
       float most = 1.0f;
       glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
-      anisotropy = std::min(most, 4.0f);
+      anisotropy = texture_anisotropy(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), most);
     }
     auto make = [anisotropy](const content::Image& img) {
       unsigned id = 0;
