@@ -113,7 +113,7 @@ TEST_F(EquipmentShot, TheFlashlightLightsTheWallAndNightVisionTurnsTheViewGreenA
                                 "teleport mine:Player 4 0.1 21\nwait 1\nscreenshot dark.png\n") +
                         kToFlashlight +
                         "tapon flashlight\nframes 5\nteleport mine:Player 4 0.1 21\nwait 1\nscreenshot beam.png\n" +
-                        kToDevice + "tapon flashlightHand\nframes 5\ntapon CameraDevice\nframes 5\n" +
+                        kToDevice + "tapon flashlightHand\nframes 5\ntapon CameraDevice\nwait 1\n" +
                         "screenshot device.png\nclick NightVisionButton\nwait 1\nscreenshot nightvision.png\nquit\n");
   auto run = start("solo", "solo.txt", false);
   auto code = run->wait(120);
