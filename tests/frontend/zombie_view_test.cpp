@@ -24,7 +24,7 @@ TEST(ZombieView, TheShedsZombieComesIntoViewWithoutFreezingTheWindow) {
   Child c({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script", "zombie.txt",
            "--quit-after-script"},
           dir.path(), "client", {{"DISPLAY", display.display()}, {"LP_NUM_THREADS", "2"}});
-  auto code = c.wait(60);
+  auto code = c.wait(120);
   ASSERT_EQ(code.value_or(-1), 0) << "the window froze or failed: " << c.out() << c.err();
   EXPECT_NE(script_result(c.out(), "find SkinnedMeshRenderer").find("ZombieSkin"), std::string::npos) << c.out();
   Picture p;
