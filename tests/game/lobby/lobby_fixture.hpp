@@ -17,6 +17,8 @@
 #include "game/core/tags.hpp"
 #include "game/lobby/launcher.hpp"
 #include "game/lobby/lobby_connection.hpp"
+#include "game/lobby/scene_indices.hpp"
+#include "game/match/local_avatar.hpp"
 #include "game/scenes/register_scenes.hpp"
 #include "support/room.hpp"
 
@@ -60,6 +62,20 @@ inline bool shown(test::Phone& p, std::string_view name) { return p->find(name) 
 inline int scene(test::Phone& p) { return p->scenes().active_index(); }
 inline net::RoomClient& client(test::Phone& p) { return engine::NetworkSystem::of(p.world()).client(); }
 inline Launcher* launcher(test::Phone& p) { return Launcher::Instance(p.world()); }
+
+// From the menu into a solo match by its Solo button, with the real scenes and HUD: true
+// once the match is the active scene and the local avatar stands in it.
+inline bool start_solo_match(test::Phone& p) {
+  register_scenes(p.world(), test_scene_settings());
+  p->scenes().load(scene_index::kMenu);
+  p.frames(2);
+  if (!press(p, "SoloButton")) return false;
+  for (int i = 0; i < 600 && scene(p) != scene_index::kMatch; ++i) p.frame();
+  if (scene(p) != scene_index::kMatch) return false;
+  for (int i = 0; i < 300 && !find_local_avatar(p.world()); ++i) p.frame();
+  p.frames(5);
+  return find_local_avatar(p.world()) != nullptr;
+}
 
 // Avatars on a phone: (owner actor, is mine) of every object tagged "Player".
 struct AvatarView {

@@ -29,14 +29,7 @@ struct SoloMatch {
   test::Phone phone;
   SoloMatch() {
     phone.log().set_capture(true);
-    register_scenes(phone.world(), testing::test_scene_settings());
-    phone->scenes().load(scene_index::kMenu);
-    phone.frames(2);
-    EXPECT_TRUE(press(phone, "SoloButton"));
-    for (int i = 0; i < 600 && scene(phone) != scene_index::kMatch; ++i) phone.frame();
-    EXPECT_EQ(scene(phone), scene_index::kMatch);
-    for (int i = 0; i < 300 && !find_local_avatar(phone.world()); ++i) phone.frame();
-    phone.frames(5);
+    EXPECT_TRUE(testing::start_solo_match(phone));
   }
   paauseMenu& menu() { return *phone->find(pause_hud::kPauseMenu)->get_component<paauseMenu>(); }
   void escape() {

@@ -16,14 +16,7 @@ using testing::shown;
 
 TEST(MatchMenus, ThePauseMenuAndTheHelpPutTheVoiceButtonAwayWhileOpen) {
   test::Phone phone;
-  register_scenes(phone.world(), testing::test_scene_settings());
-  phone->scenes().load(scene_index::kMenu);
-  phone.frames(2);
-  ASSERT_TRUE(press(phone, "SoloButton"));
-  for (int i = 0; i < 600 && scene(phone) != scene_index::kMatch; ++i) phone.frame();
-  ASSERT_EQ(scene(phone), scene_index::kMatch);
-  for (int i = 0; i < 300 && !find_local_avatar(phone.world()); ++i) phone.frame();
-  phone.frames(5);
+  ASSERT_TRUE(testing::start_solo_match(phone));
   ASSERT_TRUE(shown(phone, "VoiceButton"));
 
   struct Menu {
