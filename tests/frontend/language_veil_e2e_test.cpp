@@ -20,7 +20,7 @@ std::string run_script(TempDir& dir, const std::string& name, const std::string&
   auto code = c.wait(60);
   const std::string out = c.out();
   EXPECT_TRUE(code.has_value()) << "still running";
-  if (code) EXPECT_EQ(*code, 0) << out << c.err();
+  if (code) { EXPECT_EQ(*code, 0) << out << c.err(); }
   return out;
 }
 
