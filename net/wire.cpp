@@ -271,53 +271,6 @@ class Reader {
     }
     return true;
   }
-  // What values() accepts, checked the same way without building the values: `n` is their
-  // count and `longest` the bytes of the longest string among them.
-  bool check_values(std::uint32_t& n, std::size_t& longest, const char* field) {
-    if (!count(n, WireLimits::kMaxValues, 2, field)) return false;
-    longest = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      std::uint8_t tag;
-      if (!u8(tag, field)) return false;
-      bool ok = false;
-      switch (static_cast<ValueKind>(tag)) {
-        case ValueKind::Bool: {
-          bool x;
-          ok = flag(x, field);
-          break;
-        }
-        case ValueKind::Int: {
-          std::int32_t x;
-          ok = vari(x, field);
-          break;
-        }
-        case ValueKind::Float: {
-          float x;
-          ok = f32(x, field);
-          break;
-        }
-        case ValueKind::String: {
-          std::string_view x;
-          ok = str_view(x, field);
-          longest = std::max(longest, x.size());
-          break;
-        }
-        case ValueKind::Vec3: {
-          Vec3 x;
-          ok = vec3(x, field);
-          break;
-        }
-        case ValueKind::Quat: {
-          Quat x;
-          ok = quat(x, field);
-          break;
-        }
-        default: return fail(field, "unknown value tag");
-      }
-      if (!ok) return false;
-    }
-    return true;
-  }
   // The reading side of Writer::stream_values. Padding bits must be zero: one encoding
   // per stream.
   bool stream_values(Values& vs, const char* field, bool delta = false, std::uint64_t* omitted = nullptr) {
@@ -1058,9 +1011,15 @@ Expected<RpcView, DecodeError> decode_rpc(ByteView bytes) {
   if (ok) {
     v.target = static_cast<Target>(t & 0x7F);
     v.buffered = (t & 0x80) != 0;
+    // Only a call the quick reader gave up on comes here, nearly always a faulty one, so
+    // the values are built by the full reader: its faults and their texts are decode_client's.
     std::size_t from = r.pos();
-    ok = r.check_values(v.arg_count, v.longest_string, "Rpc.args");
+    Values args;
+    ok = r.values(args, "Rpc.args");
     v.args = bytes.subspan(from, r.pos() - from);
+    v.arg_count = static_cast<std::uint32_t>(args.size());
+    for (const Value& a : args)
+      if (const auto* text = std::get_if<std::string>(&a)) v.longest_string = std::max(v.longest_string, text->size());
   }
   if (!ok) return Unexpected(DecodeError{std::string(r.fault()) + ": " + r.fault_detail()});
   if (!r.at_end()) return Unexpected(DecodeError{"trailing bytes after message type " + std::to_string(type)});
