@@ -23,19 +23,22 @@ double DelayedCalls::time_of(Key k) {
   return std::bit_cast<double>(bits & kSign ? bits & ~kSign : ~bits);
 }
 
+void DelayedCalls::sift_up(Key* h, std::size_t hole, Key k) {
+  while (hole > 0) {
+    std::size_t parent = (hole - 1) / kArity;
+    if (k >= h[parent]) break;
+    h[hole] = h[parent];
+    hole = parent;
+  }
+  h[hole] = k;
+}
+
 void DelayedCalls::push(Key k) {
   // Sift the hole up from the new last place; most new calls are due later than their
   // parent and stop at once.
   std::size_t i = heap_size();
   heap_.emplace_back();
-  Key* h = keys();
-  while (i > 0) {
-    std::size_t parent = (i - 1) / kArity;
-    if (k >= h[parent]) break;
-    h[i] = h[parent];
-    i = parent;
-  }
-  h[i] = k;
+  sift_up(keys(), i, k);
 }
 
 void DelayedCalls::pop() {
@@ -72,13 +75,7 @@ void DelayedCalls::pop() {
     h[i] = h[best];
     i = best;
   }
-  while (i > 0) {
-    std::size_t parent = (i - 1) / kArity;
-    if (last >= h[parent]) break;
-    h[i] = h[parent];
-    i = parent;
-  }
-  h[i] = last;
+  sift_up(h, i, last);
 }
 
 void DelayedCalls::release(std::uint32_t slot) {

@@ -79,6 +79,8 @@ class DelayedCalls {
   };
   std::size_t heap_size() const { return heap_.size() - kPad; }
   Key* keys() { return heap_.data() + kPad; }
+  // Moves the hole at `hole` up past the keys later than k, and puts k in it.
+  static void sift_up(Key* h, std::size_t hole, Key k);
   void push(Key k);
   void pop();  // removes heap_[0]
   void release(std::uint32_t slot);
