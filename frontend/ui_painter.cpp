@@ -167,13 +167,19 @@ struct Painter {
     list->AddCircleFilled(ImVec2(x, cy), knob, to_imgui_color({1, 1, 1, alpha}));
   }
 
-  // `dim` carries the fading of a control that cannot be used down to its caption.
-  void walk(GameObject& o, float dim) {
+  // `dim` carries the fading of a control that cannot be used down to its parts;
+  // `text_dim` is its captions' share, lighter: a caption such as "SELECTED" on a spent
+  // button is what the player reads, and the faded box already says it takes no tap.
+  void walk(GameObject& o, float dim, float text_dim) {
     if (!o.active_self()) return;
     auto* rt = o.get_component<RectTransform>();
     for (auto* sel : o.get_components<Selectable>())
-      if (sel->enabled() && !sel->is_interactable()) dim = 0.5f;
-    float alpha = group_state(o).alpha * dim;
+      if (sel->enabled() && !sel->is_interactable()) {
+        dim = 0.5f;
+        text_dim = 0.8f;
+      }
+    const float group = group_state(o).alpha;
+    float alpha = group * dim, text_alpha = group * text_dim;
     bool clipped = false;
     if (rt) {
       Rect r = flip(rt->rect());
@@ -188,7 +194,7 @@ struct Painter {
           if (img->enabled()) image(*img, r, alpha, control, o.get_component<InputField>() != nullptr);
       float scale = ui_scale(o).y;
       for (auto* t : o.get_components<Text>())
-        if (t->enabled()) text(*t, r, alpha, scale);
+        if (t->enabled()) text(*t, r, text_alpha, scale);
       if (auto* f = o.get_component<InputField>(); f && f->enabled()) input_field(*f, r, alpha);
       // Its own image is the track's background; without fill and handle objects below it
       // the painter shows where it stands.
@@ -201,7 +207,7 @@ struct Painter {
     }
     // Children may be re-parented by what they run; walk a copy.
     std::vector<Transform*> children = o.transform().children();
-    for (Transform* c : children) walk(c->game_object(), dim);
+    for (Transform* c : children) walk(c->game_object(), dim, text_dim);
     if (clipped) list->PopClipRect();
   }
 };
@@ -217,7 +223,7 @@ UiPaintStats paint_ui(World& world, ImDrawList* list, const Fonts& fonts, const 
   Painter p{list, fonts, sprites, screen_height, {}};
   p.screen_w = static_cast<float>(world.app().screen_width);
   for (Canvas* c : roots) {
-    p.walk(c->game_object(), 1.0f);
+    p.walk(c->game_object(), 1.0f, 1.0f);
     ++p.stats.canvases;
   }
   return p.stats;

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_factory.hpp"
 
+#include <algorithm>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas_scaler.hpp"
@@ -46,7 +48,11 @@ GameObject& make_button(World& world, GameObject& parent, std::string name, cons
   GameObject& o = make_image(world, parent, name, at);
   o.add_component<Button>();
   GameObject& label = world.create_object(name + " Text", &o);
-  label.add_component<RectTransform>().set_stretch();
+  // The caption keeps clear of the button's edges: a caption that fills the box exactly
+  // shrinks to touch its rim, which reads as cut off. Narrow buttons keep a smaller margin.
+  auto& box = label.add_component<RectTransform>();
+  box.set_stretch();
+  box.size_delta = -2.0f * Vec2(std::min(12.0f, 0.08f * at.size.x), std::min(4.0f, 0.08f * at.size.y));
   Text& t = label.add_component<Text>(caption_kind);
   t.set_text(caption);
   t.alignment = TextAlign::MiddleCenter;

@@ -37,7 +37,7 @@ GameObject& make_image(World& world, GameObject& parent, std::string name, const
 GameObject& make_text(World& world, GameObject& parent, std::string name, const Placement& at, std::string text,
                       TextKind kind = TextKind::Plain);
 // A button: an image that takes the hits, the Button, and a caption child named
-// "<name> Text" that fills it.
+// "<name> Text" that fills it less a small margin at each edge.
 GameObject& make_button(World& world, GameObject& parent, std::string name, const Placement& at,
                         std::string caption = {}, TextKind caption_kind = TextKind::Plain);
 // A horizontal slider with its range and scene value (set without an event).

@@ -102,7 +102,7 @@ void add_shop_to_menu(scenes::SceneContext& ctx) {
     if (GameObject* display = w.find("MenuSkins")) switcher.menu.push_back(display->ref());
     for (GameObject* s : screens) {
       // Top left: the balance holds the top right corner.
-      GameObject& close = localised_button(w, *s, s->name() + " Close", {{0, 1}, {180, 70}, {110, -50}},
+      GameObject& close = localised_button(w, *s, s->name() + " Close", {{0, 1}, {200, 70}, {120, -50}},
                                            {"ЗАКРЫТЬ", "CLOSE", "FECHAR", "ЗАКРИТИ"});
       close.get_component<ui::Button>()->on_click.add_call(switcher, "CloseScreens");
       s->add_component<BackKey>().on_back.add_call(switcher, "CloseScreens");

@@ -20,6 +20,7 @@
 #include "game/shop/character_carousel.hpp"
 #include "game/shop/drag_relay.hpp"
 #include "game/shop/looks.hpp"
+#include "game/shop/price_line.hpp"
 #include "game/shop/rewarded_coins.hpp"
 #include "game/shop/shop_texts.hpp"
 
@@ -169,6 +170,9 @@ SkinChanger& build_skin_shop(World& world, GameObject& parent, const SkinShopSet
     shop->priceText = text_of(price).ref<ui::Text>();
     style_label(prefix, 32);
     style_label(price, 32);
+    auto& line = buy.add_component<PriceLine>();
+    line.caption = text_of(prefix).ref<ui::Text>();
+    line.price = text_of(price).ref<ui::Text>();
     style_label(shop_coins, 36);
 
     localised_label(world, panel, "Title", {{0.5f, 0.82f}, {600, 80}, {0, 0}},

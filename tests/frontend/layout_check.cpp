@@ -61,6 +61,14 @@ std::vector<std::vector<engine::ui::TapTarget>> element_listings(const std::stri
     if (std::none_of(targets.begin(), targets.end(), [&](const auto& t) { return t.name == name; }))
       problems.push_back("\"" + name + "\" does not take taps");
   for (std::string& f : engine::ui::layout_faults(targets)) problems.push_back(std::move(f));
+  // Inside is not enough: a caption that runs up to its button's rim reads as cut off.
+  for (const auto& t : targets) {
+    if (!t.has_caption || t.caption_rect.width <= 0) continue;
+    float left = t.caption_rect.x - t.rect.x, right = t.rect.x_max() - t.caption_rect.x_max();
+    if (std::min(left, right) < kCaptionMarginPx)
+      problems.push_back("the caption \"" + t.caption + "\" of \"" + t.name + "\" keeps " +
+                         std::to_string(static_cast<int>(std::min(left, right))) + " px from its rim");
+  }
   if (problems.empty()) return ::testing::AssertionSuccess() << targets.size() << " controls, none in conflict";
   auto failure = ::testing::AssertionFailure();
   for (const std::string& p : problems) failure << "\n  " << p;

@@ -131,6 +131,83 @@ TEST_P(MenuLayout, EveryScreenLaysOutWithoutOverlapAndCaptionsInside) {
   EXPECT_NEAR(start->rect.height, 76.0f * scale, 1.0f) << size;
 }
 
+// The skin shop's captions are the longest of the menu's and change with the language: each
+// of the four is chosen through the language window as a player does, then the main menu
+// and the shop are laid out (its captions clear of their buttons' sides), and the buy
+// button's lone captions ("SELECTED" on the skin worn, the not-enough caption after a buy
+// without coins) are pictured: they sit in the middle of the button and read bright, though
+// the button takes no tap while the skin is worn.
+class SkinShopLayout : public MenuLayout {};
+
+TEST_P(SkinShopLayout, CaptionsFitAndTheBuyButtonsLoneCaptionIsCentredAndBrightInEveryLanguage) {
+  auto [w, h] = GetParam();
+  std::string size = std::to_string(w) + "x" + std::to_string(h);
+  const std::vector<std::string> languages{"Ru", "Eng", "Por", "Ukr"};
+  std::string script = "prefs set ChooseLanguage int 1\nframes 20\n";
+  for (const std::string& l : languages)
+    script += "click LanguageButton\nwait 1\nclick Language" + l + "\nwait 1\nclick LanguageClose\nwait 1\n" +
+              "elements\nclick OpenSkinShop\nframes 6\nelements\nscreenshot selected_" + l +
+              ".png\nclick ArrowRight\nframes 6\nelements\nclick BuyButton\nframes 1\nscreenshot poor_" + l +
+              ".png\nprint Price\nclick \"SkinShop Close\"\nframes 3\n";
+  script += "quit\n";
+  std::ofstream(dir_.path() / "shop.txt") << script;
+  Child run({program_path("hushwood").string(), "--data-dir", (dir_.path() / "data").string(), "--script", "shop.txt",
+             "--no-embedded-server", "--quit-after-script", "--size", size},
+            dir_.path(), "shop", std::map<std::string, std::string>{{"DISPLAY", display_->display()}});
+  auto code = run.wait(120);
+  ASSERT_TRUE(code.has_value()) << "the client did not finish";
+  EXPECT_EQ(*code, 0) << run.out() << run.err();
+  const std::string out = run.out();
+  auto listings = element_listings(out);
+  ASSERT_EQ(listings.size(), 3 * languages.size()) << out;
+  auto prices = script_results(out, "print Price");
+  ASSERT_EQ(prices.size(), languages.size()) << out;
+  int poor_judged = 0;
+  for (std::size_t k = 0; k < languages.size(); ++k) {
+    const std::string& l = languages[k];
+    EXPECT_TRUE(layout_is_clean(listings[3 * k], {"OpenSkinShop", "OpenCharacters", "OpenCarColours"}))
+        << "main menu in " << l << " at " << size;
+    EXPECT_TRUE(layout_is_clean(listings[3 * k + 1], {"SkinShop Close", "AcceptSkin", "WatchVideoButton"}))
+        << "skin shop in " << l << " at " << size;
+    EXPECT_TRUE(layout_is_clean(listings[3 * k + 2], {"BuyButton"})) << "a skin for sale in " << l << " at " << size;
+    auto buy = std::find_if(listings[3 * k + 2].begin(), listings[3 * k + 2].end(),
+                            [](auto& t) { return t.name == "BuyButton"; });
+    ASSERT_NE(buy, listings[3 * k + 2].end()) << l;
+    // The button's inside, clear of its rim, in the picture's top-left origin.
+    const int x0 = static_cast<int>(buy->rect.x) + 6, x1 = static_cast<int>(buy->rect.x_max()) - 6;
+    const int y0 = h - static_cast<int>(buy->rect.y_max()) + 6, y1 = h - static_cast<int>(buy->rect.y) - 6;
+    auto judge = [&](const std::string& picture, const char* what) {
+      Picture p;
+      ASSERT_TRUE(p.load((dir_.path() / picture).string())) << picture;
+      // Caption pixels: a faded caption stays under this, the button's face far under it.
+      constexpr float kBright = 185.0f;
+      double n = 0, sum_x = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          if (p.luma(x, y) > kBright) {
+            ++n;
+            sum_x += x;
+          }
+      ASSERT_GT(n, 50) << what << " in " << l << " at " << size << " is faint or missing";
+      const double centre = (buy->rect.x + buy->rect.x_max()) / 2;
+      EXPECT_NEAR(sum_x / n, centre, 0.06 * buy->rect.width) << what << " in " << l << " at " << size;
+    };
+    judge("selected_" + l + ".png", "the selected caption");
+    // The not-enough caption shows for half a second, the price hidden meanwhile: a frame
+    // slow enough to outlast it leaves nothing to judge in that language.
+    if (prices[k].rfind("active=false", 0) == 0) {
+      judge("poor_" + l + ".png", "the not-enough caption");
+      ++poor_judged;
+    }
+  }
+  EXPECT_GT(poor_judged, 0) << "the not-enough caption was never on the screen when pictured";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, SkinShopLayout, ::testing::Values(std::pair{800, 600}, std::pair{1280, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, MenuLayout, ::testing::Values(std::pair{800, 600}, std::pair{1920, 1080}),
                          [](const auto& info) {
                            return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
