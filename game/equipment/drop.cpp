@@ -64,7 +64,7 @@ GameObject* DropHandler::world_flashlight() {
 
 void DropHandler::update() {
   EquipmentHolder* h = holder();
-  if (!owned() || !h || !h->Equip) return;
+  if (!owned() || !h || !h->Equip || h->took_this_frame()) return;
   engine::Ray ray;
   if (!equipment::tap_ray(world(), ray)) return;
   engine::PhysicsWorld& physics = engine::PhysicsWorld::of(world());

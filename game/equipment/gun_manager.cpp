@@ -260,12 +260,16 @@ void EquipmentHolder::PickUp() {
   }
   if (device) device->set_layer(layers::kPlayerChar);
   Equip = true;
+  taken_frame_ = world().time().frame_count();
 }
+
+bool EquipmentHolder::took_this_frame() const { return taken_frame_ == world().time().frame_count(); }
 
 void EquipmentHolder::PickUpFlash() {
   keys::set(world().prefs(), keys::kPickUpLight, 1);
   if (GameObject* p = CameraPosLight.get()) p->set_active(true);
   Equip = true;
+  taken_frame_ = world().time().frame_count();
   if (GameObject* s = world_flashlight()) s->set_active(false);
   if (GameObject* in_hand = currentWeaponLight.get()) {
     in_hand->set_tag(std::string(tags::kDropLight));

@@ -12,6 +12,7 @@
 // claimed, so a bad peer cannot pull an avatar or a wall into somebody's hand. A claim
 // naming a view id this client does not have, or a tapped tagged object without a
 // network view, is ignored with one log line naming it.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,10 @@ class EquipmentHolder : public engine::NetworkBehaviour {
   bool TakeItem(engine::GameObject& item);
 
   const HolderVariant& variant() const { return variant_; }
+  // Whether an item was taken in the current frame. The tap that took it is still the
+  // frame's tap when the drop component looks, and the item now shows in the hand, maybe
+  // right under the finger: that tap must not put it straight down again.
+  bool took_this_frame() const;
 
  protected:
   explicit EquipmentHolder(HolderVariant v) : variant_(v) {}
@@ -81,6 +86,7 @@ class EquipmentHolder : public engine::NetworkBehaviour {
   engine::GameObject* world_flashlight();
 
   HolderVariant variant_;
+  std::uint64_t taken_frame_ = ~std::uint64_t{0};
 };
 
 class GunManager : public EquipmentHolder {

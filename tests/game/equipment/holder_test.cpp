@@ -5,6 +5,7 @@
 
 #include "engine/core/pointer_event.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/scene/camera.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "equipment_fixture.hpp"
 #include "game/core/pref_keys.hpp"
@@ -68,6 +69,28 @@ TEST(Holder, OnlyTheFirstTouchClaimsAndOnlyInTheFrameItLands) {
   e.phone.frames(2);
   e.phone.tap(on_device);
   EXPECT_TRUE(e.holder().Equip) << "a fresh tap claims";
+}
+
+// The item taken shows in the hand at once, and may show right under the finger that took
+// it: that same tap must not put it down again in the frame it was taken.
+TEST(Holder, TheTapThatTakesAnItemDoesNotDropItWhereTheHandCopyLandsUnderIt) {
+  struct Case {
+    bool device;
+    std::string_view hand;
+  } cases[] = {{true, names::kCameraPos}, {false, names::kCameraPosLight}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hand);
+    // Where the owner's in-hand copy will show, found before the items are placed.
+    EquipmentPhone probe(HolderKind::GunManager, Vec3(0), Vec3(0), false);
+    Vec3 eye = Camera::main(probe.world())->transform().position();
+    Vec3 along = glm::normalize(probe.part(c.hand).transform().position() - eye);
+    Vec3 on_line = eye + 2.0f * along, aside(20, 0, 20);
+    EquipmentPhone e(HolderKind::GunManager, c.device ? on_line : aside, c.device ? aside : on_line);
+    e.tap_object(c.device ? *e.device : *e.light);
+    e.phone.frames(2);
+    EXPECT_TRUE(e.holder().Equip);
+    EXPECT_EQ(keys::get(e.phone.prefs(), c.device ? keys::kPickUpCamera : keys::kPickUpLight), 1);
+  }
 }
 
 TEST(Holder, AHeldItemBlocksASecondClaim) {
