@@ -21,6 +21,7 @@
 namespace hw::game {
 
 using engine::GameObject;
+using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 namespace names = equipment_names;
@@ -30,21 +31,22 @@ namespace {
 
 // Offsets from the eye, in the view's axes: low and to the right, as a right hand holds,
 // and inside the view (its half-height is 30 degrees), or the owner could neither see
-// nor tap the item in hand.
-constexpr Vec3 kHoldOffset{0.2f, -0.2f, 0.55f};
+// nor tap the item in hand. The camera device keeps near the middle: further right its
+// screen went under the match's turn buttons.
+constexpr Vec3 kHoldOffset{0.08f, -0.2f, 0.55f};
 constexpr Vec3 kHoldLightOffset{0.28f, -0.2f, 0.5f};
 constexpr Vec3 kDeviceSize{0.22f, 0.14f, 0.12f};
 constexpr Vec3 kFlashlightSize{0.07f, 0.07f, 0.26f};
 
 GameObject& model(engine::World& w, GameObject& parent, const char* name, engine::PrimitiveType type, Vec3 scale,
-                  Vec3 pos, Vec3 euler, Vec4 color, bool emissive = false) {
+                  Vec3 pos, Vec3 euler, Vec4 color, Vec3 emission = Vec3(0)) {
   GameObject& o = w.create_object(name, &parent);
   o.transform().set_local_position(pos);
   o.transform().set_local_euler_angles(euler);
   o.transform().set_local_scale(scale);
   engine::Material m;
   m.color = color;
-  if (emissive) m.emission_color = Vec4(Vec3(color) * 1.5f, 1.0f);
+  m.emission_color = Vec4(emission, 1.0f);
   auto& r = engine::add_primitive(o, type, m);
   // A light sits in the flashlight's head: its own casing must not shadow the beam.
   r.shadow_casting = engine::ShadowCasting::Off;
@@ -54,12 +56,31 @@ GameObject& model(engine::World& w, GameObject& parent, const char* name, engine
 // The camera device's look: a dark body, a lens on its local back and a lit screen on its
 // front; held, it is turned half round (local angles 0, 180, 0), so the lens points where
 // the holder looks and the screen faces the holder.
+//
+// The screen shows a night-vision picture: a dim green sky, brighter ground, two dark
+// trunks and the red recording dot in its top left as the holder sees it (local +x: the
+// device is held turned round). Its glow is kept low: the view's exposure lifts a dark
+// room up to four times, and night vision six times more on one green channel, and a
+// brighter screen clipped to a flat near-white slab there. Emission values are encoded
+// like colours (the renderer takes them to linear light).
 void device_look(engine::World& w, GameObject& item) {
   model(w, item, "Body", engine::PrimitiveType::Cube, kDeviceSize, Vec3(0), Vec3(0), {0.12f, 0.12f, 0.13f, 1});
   model(w, item, "Lens", engine::PrimitiveType::Cylinder, {0.07f, 0.03f, 0.07f}, {-0.05f, 0.0f, -0.08f}, {90, 0, 0},
         {0.05f, 0.05f, 0.08f, 1});
-  model(w, item, "Screen", engine::PrimitiveType::Cube, {0.12f, 0.08f, 0.005f}, {0, 0.01f, 0.062f}, Vec3(0),
-        {0.25f, 0.9f, 0.35f, 1}, true);
+  constexpr float kFace = 0.0645f;  // the screen's front face, local z
+  constexpr Vec4 kGlass{0.03f, 0.06f, 0.035f, 1};
+  model(w, item, "Screen", engine::PrimitiveType::Cube, {0.12f, 0.08f, 0.005f}, {0, 0.01f, 0.062f}, Vec3(0), kGlass,
+        {0.12f, 0.39f, 0.16f});
+  // The picture's parts lie a hair in front of the glass, thinner than any gap the depth
+  // buffer could lose at arm's length.
+  auto part = [&](const char* name, Vec2 size, Vec2 centre, float lift, Vec3 emission) {
+    model(w, item, name, engine::PrimitiveType::Cube, {size.x, size.y, 0.0005f}, {centre.x, centre.y, kFace + lift},
+          Vec3(0), kGlass, emission);
+  };
+  part("ScreenGround", {0.112f, 0.03f}, {0, -0.011f}, 0.0006f, {0.16f, 0.53f, 0.22f});
+  part("ScreenTrunkLeft", {0.008f, 0.058f}, {-0.03f, 0.008f}, 0.0012f, Vec3(0));
+  part("ScreenTrunkRight", {0.012f, 0.062f}, {0.022f, 0.006f}, 0.0012f, Vec3(0));
+  part("ScreenRecDot", {0.008f, 0.008f}, {0.048f, 0.04f}, 0.0012f, {0.55f, 0.1f, 0.1f});
 }
 
 // The flashlight's look and its beam, which shines along the item's local back: a held
@@ -68,7 +89,7 @@ engine::Light& flashlight_look(engine::World& w, GameObject& item, Vec3 beam_dir
   model(w, item, "Casing", engine::PrimitiveType::Cylinder, {0.06f, 0.12f, 0.06f}, Vec3(0), {90, 0, 0},
         {0.15f, 0.15f, 0.17f, 1});
   model(w, item, "Lamp", engine::PrimitiveType::Cylinder, {0.075f, 0.01f, 0.075f}, {0, 0, -0.125f}, {90, 0, 0},
-        {1.0f, 0.95f, 0.8f, 1}, true);
+        {1.0f, 0.95f, 0.8f, 1}, Vec3(1.5f, 1.425f, 1.2f));
   GameObject& beam = w.create_object(std::string(names::kBeam), &item);
   beam.transform().set_local_position({0, 0, -0.14f});
   beam.transform().set_local_euler_angles(beam_dir_euler);

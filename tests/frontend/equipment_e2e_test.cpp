@@ -131,6 +131,21 @@ TEST_F(EquipmentShot, TheFlashlightLightsTheWallAndNightVisionTurnsTheViewGreenA
   float lit_share = beam.bright_fraction(540, 250, 760, 450, 200);
   float dark_share = dark.bright_fraction(540, 250, 760, 450, 200);
   EXPECT_GT(lit_share, dark_share + 0.4f) << "the beam's disc " << lit_share << " without " << dark_share;
+  // The held camera device's screen, low in the middle of the view, shows a green
+  // night picture (a darker sky above brighter ground) and no near-white slab.
+  struct Patch {
+    const char* what;
+    int x0, y0, x1, y1;
+  } patches[] = {{"sky", 730, 560, 770, 600}, {"ground", 730, 622, 770, 645}};
+  for (const Patch& s : patches) {
+    float pr = mean_channel(device, 0, s.x0, s.y0, s.x1, s.y1), pg = mean_channel(device, 1, s.x0, s.y0, s.x1, s.y1),
+          pb = mean_channel(device, 2, s.x0, s.y0, s.x1, s.y1);
+    EXPECT_GT(pg, 1.3f * pr) << s.what << " " << pr << " " << pg << " " << pb;
+    EXPECT_GT(pg, 1.15f * pb) << s.what << " " << pr << " " << pg << " " << pb;
+    EXPECT_LT(pg, 200.0f) << s.what << ": the screen glares";
+  }
+  EXPECT_GT(device.mean_luma(730, 622, 770, 645), device.mean_luma(730, 560, 770, 600) + 10.0f)
+      << "the screen is one flat colour";
   // Night vision: green over red and blue, and brighter than the plain view, over the
   // whole 3D area above the HUD's bottom row.
   float r = mean_channel(night, 0, 0, 260, 1000, 480), g = mean_channel(night, 1, 0, 260, 1000, 480),
