@@ -436,7 +436,7 @@ class EnetServer final : public ServerTransport {
         it->second = p->lastReceiveTime;
         open_window(p);
       }
-      if (p->windowSize >= ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE) it = growing_.erase(it);
+      if (p->windowSize >= max_window()) it = growing_.erase(it);
       else ++it;
     }
   }
@@ -451,8 +451,12 @@ class EnetServer final : public ServerTransport {
     std::size_t queued = queued_on(*p) + it->second.backlog_bytes;
     std::size_t taken = it->second.sent > queued ? it->second.sent - queued : 0;
     p->windowSize = static_cast<enet_uint32>(std::clamp<std::size_t>(2 * taken + ENET_PROTOCOL_MINIMUM_WINDOW_SIZE,
-                                                                     ENET_PROTOCOL_MINIMUM_WINDOW_SIZE,
-                                                                     ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE));
+                                                                     ENET_PROTOCOL_MINIMUM_WINDOW_SIZE, max_window()));
+  }
+  // ENet checks a window only against the bytes in flight, so one larger than its protocol's
+  // ceiling is safe; its sequence windows still bound the number of commands in flight.
+  std::size_t max_window() const {
+    return std::clamp<std::size_t>(settings_.max_window_bytes, ENET_PROTOCOL_MINIMUM_WINDOW_SIZE, 1u << 24);
   }
 
   Slot* find(PeerId id) {

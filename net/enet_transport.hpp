@@ -51,6 +51,12 @@ struct EnetServerSettings {
   std::size_t max_peers_per_address = 64;      // ENet's duplicatePeers
   std::size_t max_packet_bytes = 4096;         // larger packets are refused by ENet before assembly
   std::size_t max_waiting_bytes = 256 * 1024;  // per peer, packets received but not yet read
+  // The largest reliable window a peer's slow start reaches: bytes sent and not yet
+  // acknowledged. ENet's own ceiling, 64 KB, caps one peer's reliable stream at 64 KB a round
+  // trip (640 KB/s at 100 ms; on a LAN, a burst of a few thousand calls waits on the round
+  // trips). Only a peer that has taken about half of it gets it; keep it well under the room
+  // server's per-peer queue cap.
+  std::size_t max_window_bytes = 128 * 1024;
   // The socket's receive buffer (the kernel caps it at net.core.rmem_max). ENet's 256 KB
   // holds a few hundred datagrams: a server busy for a few milliseconds with thousands of
   // peers' traffic would drop acknowledgements, and every lost one stalls a window until a

@@ -60,11 +60,13 @@ struct ClientSide : ClientTransport::Handler {
 
 class EnetPair : public ::testing::Test {
  protected:
-  void start(const EnetSessionTimeouts& session, int clients) {
+  void start(const EnetSessionTimeouts& session, int clients,
+             std::size_t max_window = EnetServerSettings{}.max_window_bytes) {
     EnetServerSettings s;
     s.bind_address = "127.0.0.1";
     s.port = 0;
     s.session = session;
+    s.max_window_bytes = max_window;
     auto made = make_enet_server(s);
     ASSERT_TRUE(made) << made.error();
     server_ = std::move(*made);
@@ -143,6 +145,39 @@ TEST_F(EnetPair, WhatIsQueuedBeyondTheWindowArrivesWholeAndInOrderAndCloseSendsI
   EXPECT_LT(aborted.reliable.size(), std::size_t(kCalls));
   EXPECT_TRUE(pump([&] { return side_.gone.size() == 2; }, {&reader}));
   EXPECT_TRUE(reader.connected);
+}
+
+// A peer that has taken a lot is sent up to the window setting in one pass, past ENet's own
+// 64 KB ceiling when the setting allows it (and held to the setting when it is ENet's).
+TEST_F(EnetPair, APeerThatTakesWhatItIsSentGetsTheWholeWindowOfTheSetting) {
+  struct Case {
+    std::size_t window;
+    std::size_t at_least, at_most;  // bytes on the wire in the one pass
+  };
+  constexpr std::size_t kEnetCeiling = 64 * 1024;
+  for (Case c : {Case{kEnetCeiling, 32 * 1024, kEnetCeiling * 11 / 10}, Case{256 * 1024, kEnetCeiling * 3 / 2, 0}}) {
+    SCOPED_TRACE("window " + std::to_string(c.window));
+    clients_.clear();
+    side_ = {};
+    start({}, 1, c.window);
+    ClientSide& client = *clients_[0];
+    PeerId peer = side_.peers[0];
+    constexpr std::size_t kBytes = 1000;
+    std::uint32_t n = 0;
+    for (; n < 400; ++n) server_->send(peer, kChannelControl, numbered(n + 1, kBytes));
+    ASSERT_TRUE(pump([&] { return client.reliable.size() == n && server_->queued_bytes(peer) == 0; }, {&client}));
+    auto t0 = Clock::now();  // the window is re-set at least every 100 ms
+    ASSERT_TRUE(pump([&] { return Clock::now() - t0 > std::chrono::milliseconds(150); }, {&client}));
+
+    std::uint64_t before = server_->stats().bytes_sent;
+    for (std::uint32_t end = n + 600; n < end; ++n) server_->send(peer, kChannelControl, numbered(n + 1, kBytes));
+    server_->flush();
+    std::size_t sent = server_->stats().bytes_sent - before;
+    EXPECT_GE(sent, c.at_least);
+    if (c.at_most) { EXPECT_LE(sent, c.at_most); }
+    ASSERT_TRUE(pump([&] { return client.reliable.size() == n; }, {&client}));
+    EXPECT_EQ(client.reliable, one_to(n));
+  }
 }
 
 // ENet's clock is moved by hand here, so that "late" is exact however slow the machine.
