@@ -1,5 +1,6 @@
 #include "services/cluster/redis_directory.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <random>
 
@@ -157,17 +158,34 @@ bool parse_host_port(const std::string& text, std::string& host, int& port) {
   return ec == std::errc() && p == e && port > 0 && port <= 65535;
 }
 
+std::size_t RefreshPacer::due(double now_s, std::size_t count) {
+  if (last_s_ < 0 || now_s < last_s_ || count == 0) {
+    last_s_ = now_s;
+    credit_ = 0;
+    return 0;
+  }
+  credit_ = std::min(credit_ + (now_s - last_s_) / period_s_ * static_cast<double>(count), static_cast<double>(count));
+  last_s_ = now_s;
+  auto n = static_cast<std::size_t>(credit_);
+  credit_ -= static_cast<double>(n);
+  return n;
+}
+
 RedisDirectory::RedisDirectory(RedisDirectorySettings settings, Logger log)
     : settings_(std::move(settings)),
       log_(log),
       link_(settings_.link, "room directory", log),
+      pacer_(settings_.refresh_s),
+      write_script_(script(kWrite)),
+      release_script_(script(kRelease)),
+      claim_place_script_(script(kClaimPlace)),
+      take_place_script_(script(kTakePlace)),
       ticket_prefix_(random_hex() + ".") {
   // Back after an outage (or Redis restarted empty): this node's rooms go in again at once.
   link_.set_on_up([this] {
-    next_refresh_s_ = 0;
     next_listing_s_ = 0;
     listing_asked_ = false;
-    refresh();
+    refresh_all();
     fetch_listing();
   });
 }
@@ -175,7 +193,7 @@ RedisDirectory::RedisDirectory(RedisDirectorySettings settings, Logger log)
 std::vector<std::string> RedisDirectory::entry_args(const DirectoryEntry& e) const {
   auto ttl_ms = std::to_string(static_cast<long long>(settings_.ttl_s * 1000));
   return {"EVAL",
-          script(kWrite),
+          write_script_,
           "4",
           key("room:", e.name),
           key("held:", e.name),
@@ -218,7 +236,7 @@ void RedisDirectory::update(const DirectoryEntry& entry) {
 void RedisDirectory::release(const std::string& name, const std::string& server_id) {
   mine_.erase(name);
   conflicts_.erase(name);
-  link_.command({"EVAL", script(kRelease), "3", key("room:", name), key("held:", name), settings_.prefix + "open", name,
+  link_.command({"EVAL", release_script_, "3", key("room:", name), key("held:", name), settings_.prefix + "open", name,
                  server_id});
 }
 
@@ -237,7 +255,7 @@ void RedisDirectory::find(const std::string& name, FindDone done) {
 
 void RedisDirectory::claim_place(const std::string&, PlaceDone done) {
   std::string ticket = ticket_prefix_ + std::to_string(next_ticket_++);
-  link_.command({"EVAL", script(kClaimPlace), "1", settings_.prefix + "open", settings_.prefix + "room:",
+  link_.command({"EVAL", claim_place_script_, "1", settings_.prefix + "open", settings_.prefix + "room:",
                  settings_.prefix + "held:", ticket, std::to_string(static_cast<long long>(settings_.hold_s * 1000)),
                  std::to_string(static_cast<long long>(settings_.ttl_s * 1000))},
                 [ticket, done](const RedisReply* r) {
@@ -252,7 +270,7 @@ void RedisDirectory::claim_place(const std::string&, PlaceDone done) {
 
 void RedisDirectory::take_place(const std::string& name, const std::string& server_id, const std::string& ticket,
                                 Done done) {
-  link_.command({"EVAL", script(kTakePlace), "3", key("room:", name), key("held:", name), settings_.prefix + "open",
+  link_.command({"EVAL", take_place_script_, "3", key("room:", name), key("held:", name), settings_.prefix + "open",
                  name, server_id, ticket},
                 [done](const RedisReply* r) {
                   if (!r || r->is_error()) return done(DirectoryResult::Unavailable);
@@ -262,18 +280,32 @@ void RedisDirectory::take_place(const std::string& name, const std::string& serv
                 });
 }
 
-void RedisDirectory::refresh() {
-  for (const auto& [name, e] : mine_) {
-    std::vector<std::string> args = entry_args(e);
-    args.push_back("refresh");
-    link_.command(std::move(args), [this, name = name](const RedisReply* r) {
-      if (!r || r->is_error() || r->integer >= 0) return;
-      // The name was free long enough for another node to take it (this node could not
-      // reach Redis for longer than the time-to-live): the room plays on here, unlisted.
-      if (conflicts_.insert(name).second)
-        log_.warning(logcat::server_app,
-                     "room directory: room '" + printable(name) + "' is held by another node now; it stays unlisted");
-    });
+void RedisDirectory::refresh_one(const DirectoryEntry& e) {
+  std::vector<std::string> args = entry_args(e);
+  args.push_back("refresh");
+  link_.command(std::move(args), [this, name = e.name](const RedisReply* r) {
+    if (!r || r->is_error() || r->integer >= 0) return;
+    // The name was free long enough for another node to take it (this node could not
+    // reach Redis for longer than the time-to-live): the room plays on here, unlisted.
+    if (conflicts_.insert(name).second)
+      log_.warning(logcat::server_app,
+                   "room directory: room '" + printable(name) + "' is held by another node now; it stays unlisted");
+  });
+}
+
+void RedisDirectory::refresh_all() {
+  for (const auto& [name, e] : mine_) refresh_one(e);
+}
+
+// The next `n` rooms after the last one renewed, in name order, round to the first; a room
+// released meanwhile is simply not there, and one claimed behind the mark waits for the
+// next round (its claim wrote it whole with a full time-to-live).
+void RedisDirectory::refresh_next(std::size_t n) {
+  auto it = mine_.upper_bound(refreshed_last_);
+  for (std::size_t i = 0; i < n && !mine_.empty(); ++i, ++it) {
+    if (it == mine_.end()) it = mine_.begin();
+    refresh_one(it->second);
+    refreshed_last_ = it->first;
   }
 }
 
@@ -296,10 +328,8 @@ void RedisDirectory::fetch_listing() {
 void RedisDirectory::poll(double now_s) {
   now_s_ = now_s;
   // Asked before the link's poll, so they go out in this one.
-  if (link_.up() && now_s >= next_refresh_s_) {
-    next_refresh_s_ = now_s + settings_.refresh_s;
-    refresh();
-  }
+  std::size_t due = pacer_.due(now_s, mine_.size());
+  if (link_.up()) refresh_next(due);
   if (link_.up() && now_s >= next_listing_s_) {
     next_listing_s_ = now_s + settings_.listing_s;
     fetch_listing();

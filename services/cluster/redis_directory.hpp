@@ -24,6 +24,9 @@
 //   never cross. A refresh only renews the time-to-live of a room Redis still has, and
 //   writes it whole only when it is missing (Redis restarted empty, or it expired while
 //   this node could not reach it).
+// - Renewals are spread over `refresh_s`: each poll renews the share of the rooms that time
+//   has brought due, in name order, so a node with hundreds of rooms never spends one tick
+//   (and the relay behind it) writing them all at once.
 // - Redis away: every request is answered Unavailable at the next poll, the lobby keeps
 //   the last listing and says the directory is unavailable, and the rooms of the node play
 //   on. Back, the node writes its rooms again at once.
@@ -44,6 +47,19 @@ struct RedisDirectorySettings {
   double hold_s = 10;       // a random join's ticket holds its place this long
 };
 
+// How many of `count` rooms a poll renews so that each is renewed once every `period_s`,
+// at an even pace. The first call starts the clock; after a stall, one whole round at most.
+class RefreshPacer {
+ public:
+  explicit RefreshPacer(double period_s) : period_s_(period_s) {}
+  std::size_t due(double now_s, std::size_t count);
+
+ private:
+  double period_s_;
+  double last_s_ = -1;
+  double credit_ = 0;  // rooms owed a renewal, a fraction carried over
+};
+
 class RedisDirectory final : public RoomDirectory {
  public:
   RedisDirectory(RedisDirectorySettings settings, Logger log);
@@ -61,7 +77,9 @@ class RedisDirectory final : public RoomDirectory {
   RedisLink& link() { return link_; }
 
  private:
-  void refresh();
+  void refresh_all();
+  void refresh_next(std::size_t n);
+  void refresh_one(const DirectoryEntry& e);
   void fetch_listing();
   std::vector<std::string> entry_args(const DirectoryEntry& e) const;
   std::string key(const char* kind, const std::string& name) const { return settings_.prefix + kind + name; }
@@ -74,8 +92,11 @@ class RedisDirectory final : public RoomDirectory {
   std::vector<DirectoryEntry> listing_;
   bool listing_asked_ = false;
   double now_s_ = 0;
-  double next_refresh_s_ = 0;
+  RefreshPacer pacer_;
+  std::string refreshed_last_;  // the name the spread renewals go on after
   double next_listing_s_ = 0;
+  // The scripts' texts, built once rather than for every command.
+  const std::string write_script_, release_script_, claim_place_script_, take_place_script_;
   std::uint64_t next_ticket_ = 1;
   std::string ticket_prefix_;
 };
