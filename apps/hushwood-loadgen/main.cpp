@@ -6,10 +6,11 @@
 // rate, sends a call every few seconds and a room chat line at a player's pace; some also
 // speak on the global chat. Players are spread round-robin over the nodes given.
 //
-// Figures come from probes serviced on a thread of their own, so that the load's own loop
-// does not colour them: probe rooms (four probes each, on different nodes) time every stream
-// from its owner's send to each receiver (one clock for all: one process), and a roaming
-// probe joins rooms on other nodes one after another, timing request to joined.
+// Figures come from probes serviced on a thread of their own that never sleeps, so that
+// neither the load's own loop nor a late wake-up colours them: probe rooms (four probes each,
+// on different nodes) time every stream from the moment its owner puts it on the wire to the
+// moment each receiver reads it (one clock for all: one process), and a roaming probe joins
+// rooms on other nodes one after another, timing request to joined.
 //
 // Output (stdout), one "name value" a line: players, in_room, failures, disconnects,
 // relay_p50_ms, relay_p99_ms, relay_samples, cross_join_median_ms, cross_join_p99_ms,
@@ -144,7 +145,11 @@ class Player : public RoomListener {
       float a = static_cast<float>(now * 0.5 + index_);
       Vec3 pos{10 * std::cos(a), 0, 10 * std::sin(a)};
       Quat rot{0, std::sin(a / 2), 0, std::cos(a / 2)};
-      client_.send_stream(view_, {pos, rot, 1.5f, true, static_cast<float>(now)});
+      // A probe stamps it as it leaves and flushes it at once, so its time starts at the
+      // owner's send rather than at the top of the loop that got round to it.
+      float sent = static_cast<float>(probe_ ? now_s() : now);
+      client_.send_stream(view_, {pos, rot, 1.5f, true, sent});
+      if (probe_) client_.service(now);
     }
     if (now >= next_call_s_) {
       next_call_s_ = now + 2 + (index_ % 5) * 0.1;
@@ -417,7 +422,10 @@ int main(int argc, char** argv) {
       double now = now_s();
       for (auto& p : probes) p->step(now);
       if (o.nodes.size() > 1) roamer.step(now);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      // No sleep: a stream is read, and timed, as it reaches the socket, not after a wake-up
+      // that a busy machine may put off by milliseconds. The yield leaves the core to anything
+      // waiting for it.
+      std::this_thread::yield();
     }
   });
 
