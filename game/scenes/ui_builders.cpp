@@ -1,5 +1,7 @@
 #include "game/scenes/ui_builders.hpp"
 
+#include <algorithm>
+
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/canvas_scaler.hpp"
@@ -58,9 +60,11 @@ ui::Button& make_button(GameObject& parent, std::string name, const Texts& capti
   GameObject& o = make_rect(parent, std::move(name), p);
   o.add_component<ui::Image>().color = engine::Color(0.22f, 0.22f, 0.26f, 1);
   auto& b = o.add_component<ui::Button>();
-  GameObject& label_holder = o;
-  Place full{{0.5f, 0.5f}, p.size, {0, 0}};
-  make_localised_label<TextLanguage>(label_holder, "Text", caption, full);
+  // The caption keeps clear of the button's rim, as the engine's own buttons do: filling
+  // the box exactly, a long word shrinks until it touches the edges, and a wrapped caption
+  // runs from the top edge to the bottom one.
+  const engine::Vec2 margin{std::min(12.0f, 0.08f * p.size.x), std::min(4.0f, 0.08f * p.size.y)};
+  make_localised_label<TextLanguage>(o, "Text", caption, Place{{0.5f, 0.5f}, p.size - 2.0f * margin, {0, 0}});
   return b;
 }
 

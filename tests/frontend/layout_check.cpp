@@ -65,9 +65,12 @@ std::vector<std::vector<engine::ui::TapTarget>> element_listings(const std::stri
   for (const auto& t : targets) {
     if (!t.has_caption || t.caption_rect.width <= 0) continue;
     float left = t.caption_rect.x - t.rect.x, right = t.rect.x_max() - t.caption_rect.x_max();
-    if (std::min(left, right) < kCaptionMarginPx)
-      problems.push_back("the caption \"" + t.caption + "\" of \"" + t.name + "\" keeps " +
-                         std::to_string(static_cast<int>(std::min(left, right))) + " px from its rim");
+    float below = t.caption_rect.y - t.rect.y, above = t.rect.y_max() - t.caption_rect.y_max();
+    if (std::min(left, right) < kCaptionMarginPx || std::min(below, above) < kCaptionMarginTopPx)
+      problems.push_back("the caption \"" + t.caption + "\" " + std::to_string(static_cast<int>(t.caption_rect.width)) +
+                         "x" + std::to_string(static_cast<int>(t.caption_rect.height)) + " of \"" + t.name +
+                         "\" runs up to its rim " + std::to_string(static_cast<int>(t.rect.width)) + "x" +
+                         std::to_string(static_cast<int>(t.rect.height)));
   }
   if (problems.empty()) return ::testing::AssertionSuccess() << targets.size() << " controls, none in conflict";
   auto failure = ::testing::AssertionFailure();

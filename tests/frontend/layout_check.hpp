@@ -15,11 +15,13 @@ namespace hw::test {
 // Each `elements` command's listing in a client's output, in order.
 std::vector<std::vector<engine::ui::TapTarget>> element_listings(const std::string& output);
 
-// The least clear space, in pixels, between a caption and either side of its control.
+// The least clear space, in pixels, between a caption and either side of its control, and
+// between its lines and the control's top and bottom edges.
 inline constexpr float kCaptionMarginPx = 3.0f;
+inline constexpr float kCaptionMarginTopPx = 1.5f;
 
 // Success when the listing holds every name in `expected` and no layout fault (two controls
-// overlapping, a caption outside its control or closer than kCaptionMarginPx to a side);
+// overlapping, a caption outside its control or closer than the margins to an edge);
 // the failure message lists what is missing and every fault.
 ::testing::AssertionResult layout_is_clean(const std::vector<engine::ui::TapTarget>& listing,
                                            const std::vector<std::string>& expected = {});

@@ -1,8 +1,9 @@
 // End to end: the match's pause menu in the real client. A solo match where Escape opens
 // and closes the pause panel, its HUD button opens it by a tap, a setting changes on its
 // settings page, the match resumes, and the pause menu's leave button ends on the main
-// menu. Under a virtual display, the pause panel, its settings page and the help overlay
-// lay out without overlap at a small and a large window, and their pictures are looked at.
+// menu. Under a virtual display, the match's controls, the pause panel, its settings page
+// and the help overlay lay out without overlap, captions clear of their edges, at a small
+// window in Ukrainian and a large one in English, and their pictures are looked at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,7 +113,14 @@ struct PauseScreen {
 TEST_P(PauseLayout, ThePausePanelItsSettingsPageAndTheHelpLayOutWithoutOverlap) {
   auto [w, h] = GetParam();
   const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  // The small window gets the longest captions (Ukrainian), the large one English.
+  const std::string language = w < 1000 ? "Ukr" : "Eng";
   const std::vector<PauseScreen> screens = {
+      {"hud",
+       "",
+       {"PauseButton", "ChatOpenButton", "GlobalChatOpenButton", "VoiceButton", "HelpButton", "OpenSettings",
+        "JumpButton", "TurnLeftButton", "TurnRightButton"},
+       ""},
       {"pause", "click PauseButton\n", {"ResumeButton", "PauseSettingsButton", "PauseLeaveButton"}, ""},
       {"pause_settings",
        "click PauseSettingsButton\n",
@@ -120,9 +128,9 @@ TEST_P(PauseLayout, ThePausePanelItsSettingsPageAndTheHelpLayOutWithoutOverlap) 
        "click CloseSettings\nframes 2\nclick ResumeButton\n"},
       {"help", "click HelpButton\n", {"HelpCloseButton"}, "click HelpCloseButton\n"},
   };
-  std::string script =
-      "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 10\nclick SoloButton\n"
-      "until 60 scene Match\nuntil 30 object FixedJoystick\nwait 2\n";
+  std::string script = "prefs set ChooseLanguage int 1\nprefs set Language string " + language +
+                       "\nframes 10\nclick SoloButton\n"
+                       "until 60 scene Match\nuntil 30 object FixedJoystick\nwait 2\n";
   for (const PauseScreen& s : screens)
     script += s.enter + "frames 6\nelements\nscreenshot " + s.name + "_" + size + ".png\n" + s.leave;
   script += "quit\n";
@@ -139,7 +147,7 @@ TEST_P(PauseLayout, ThePausePanelItsSettingsPageAndTheHelpLayOutWithoutOverlap) 
   ASSERT_EQ(listings.size(), screens.size()) << out;
   for (std::size_t i = 0; i < screens.size(); ++i) {
     const PauseScreen& s = screens[i];
-    EXPECT_TRUE(layout_is_clean(listings[i], s.controls)) << s.name << " at " << size;
+    EXPECT_TRUE(layout_is_clean(listings[i], s.controls)) << s.name << " at " << size << " in " << language;
     for (const auto& t : listings[i]) {
       EXPECT_GE(t.rect.x, 0.0f) << s.name << ": " << t.name << " leaves the window at " << size;
       EXPECT_GE(t.rect.y, 0.0f) << s.name << ": " << t.name << " leaves the window at " << size;
@@ -147,8 +155,10 @@ TEST_P(PauseLayout, ThePausePanelItsSettingsPageAndTheHelpLayOutWithoutOverlap) 
       EXPECT_LE(t.rect.y_max(), static_cast<float>(h) + 0.5f) << s.name << ": " << t.name << " at " << size;
     }
     // An open panel takes every tap: nothing of the match under it is listed.
-    EXPECT_EQ(target(listings[i], "PauseButton"), nullptr) << s.name;
-    EXPECT_EQ(target(listings[i], "ChatOpenButton"), nullptr) << s.name;
+    if (s.name != "hud") {
+      EXPECT_EQ(target(listings[i], "PauseButton"), nullptr) << s.name;
+      EXPECT_EQ(target(listings[i], "ChatOpenButton"), nullptr) << s.name;
+    }
     Picture p;
     ASSERT_TRUE(p.load((dir_.path() / (s.name + "_" + size + ".png")).string())) << s.name;
     EXPECT_EQ(p.width, w);
