@@ -181,6 +181,12 @@ class EnetServer final : public ServerTransport {
     grow_windows();
     pump_backlogs();
     ENetEvent ev;
+    // ENet re-sends its bandwidth limits to every connected peer at the first throttle after
+    // any connect or disconnect: a datagram to each of thousands of peers in one service,
+    // a tick of milliseconds that every relayed message waits behind. This host sets no
+    // limits, so they would only repeat each handshake's "none". (ENet throttles only here,
+    // after the dispatch that sets the flag has returned its event.)
+    if (host_->incomingBandwidth == 0 && host_->outgoingBandwidth == 0) host_->recalculateBandwidthLimits = 0;
     int rc = enet_host_service(host_, &ev, static_cast<enet_uint32>(wait_ms < 0 ? 0 : wait_ms));
     ++sends_;
     if (!backlogged_.empty()) {
