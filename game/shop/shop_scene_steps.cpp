@@ -98,6 +98,9 @@ void add_shop_to_menu(scenes::SceneContext& ctx) {
         &build_character_chooser(w, root).game_object(),
         &build_colour_screen(w, root).game_object(),
     };
+    // The balance is drawn over the screens: under them, their shade dimmed it while a
+    // player shops with it.
+    if (GameObject* balance = counter.game_object().parent()) balance->transform().set_as_last_sibling();
     // The menu's display models stand beside the screens' own models; they hide too.
     if (GameObject* display = w.find("MenuSkins")) switcher.menu.push_back(display->ref());
     for (GameObject* s : screens) {

@@ -136,7 +136,7 @@ TEST_P(MenuLayout, EveryScreenLaysOutWithoutOverlapAndCaptionsInside) {
 // and the shop are laid out (its captions clear of their buttons' sides), and the buy
 // button's lone captions ("SELECTED" on the skin worn, the not-enough caption after a buy
 // without coins) are pictured: they sit in the middle of the button and read bright, though
-// the button takes no tap while the skin is worn.
+// the button takes no tap while the skin is worn; so does the coin balance over the shop.
 class SkinShopLayout : public MenuLayout {};
 
 TEST_P(SkinShopLayout, CaptionsFitAndTheBuyButtonsLoneCaptionIsCentredAndBrightInEveryLanguage) {
@@ -193,6 +193,19 @@ TEST_P(SkinShopLayout, CaptionsFitAndTheBuyButtonsLoneCaptionIsCentredAndBrightI
       EXPECT_NEAR(sum_x / n, centre, 0.06 * buy->rect.width) << what << " in " << l << " at " << size;
     };
     judge("selected_" + l + ".png", "the selected caption");
+    {
+      // The coin balance in the top right corner (the "0" left of the coin) reads as bright
+      // over the shop as over the menu.
+      Picture p;
+      ASSERT_TRUE(p.load((dir_.path() / ("selected_" + l + ".png")).string()));
+      const float s = std::min(static_cast<float>(w) / 1280.0f, static_cast<float>(h) / 720.0f);
+      const int cx = static_cast<int>(0.88f * static_cast<float>(w)),
+                cy = static_cast<int>(0.07f * static_cast<float>(h));
+      const int bx0 = cx + static_cast<int>(40 * s), bx1 = cx + static_cast<int>(72 * s);
+      const int by0 = cy - static_cast<int>(20 * s), by1 = cy + static_cast<int>(20 * s);
+      EXPECT_GT(p.bright_fraction(bx0, by0, bx1, by1, 185.0f), 0.03f)
+          << "the balance is dim in " << l << " at " << size;
+    }
     // The not-enough caption shows for half a second, the price hidden meanwhile: a frame
     // slow enough to outlast it leaves nothing to judge in that language.
     if (prices[k].rfind("active=false", 0) == 0) {
