@@ -6,16 +6,17 @@
 // rate, sends a call every few seconds and a room chat line at a player's pace; some also
 // speak on the global chat. Players are spread round-robin over the nodes given.
 //
-// Figures come from probes serviced on a thread of their own that never sleeps, so that
-// neither the load's own loop nor a late wake-up colours them: probe rooms (four probes each,
-// on different nodes) time every stream from the moment its owner puts it on the wire to the
-// moment each receiver reads it (one clock for all: one process), and a roaming probe joins
-// rooms on other nodes one after another, timing request to joined.
+// Figures come from probes serviced on a thread of their own that wakes every 50 us with a
+// short scheduler slice, so that neither the load's own loop nor a late wake-up colours them: probe rooms (four probes
+// each, on different nodes) time every stream from the moment its owner puts it on the wire to the moment each receiver
+// reads it (one clock for all: one process), and a roaming probe joins rooms on other nodes one after another, timing
+// request to joined.
 //
 // Output (stdout), one "name value" a line: players, in_room, failures, disconnects,
 // relay_p50_ms, relay_p99_ms, relay_samples, cross_join_median_ms, cross_join_p99_ms,
 // cross_joins; "measuring" when the load is up and the measured window starts, "done" at its
 // end. Failures by kind go to stderr.
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/hushwood-server/short_slice.hpp"
 #include "net/chat_client.hpp"
 #include "net/enet_transport.hpp"
 #include "net/room_client.hpp"
@@ -418,14 +420,14 @@ int main(int argc, char** argv) {
       }
     });
   std::thread probe_thread([&] {
+    // Woken promptly, and on time: a probe's read is its receive time.
+    hw::app::request_short_slice(100);
+    ::prctl(PR_SET_TIMERSLACK, 1000UL);
     while (!stop) {
       double now = now_s();
       for (auto& p : probes) p->step(now);
       if (o.nodes.size() > 1) roamer.step(now);
-      // No sleep: a stream is read, and timed, as it reaches the socket, not after a wake-up
-      // that a busy machine may put off by milliseconds. The yield leaves the core to anything
-      // waiting for it.
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   });
 

@@ -18,6 +18,7 @@
 #include "apps/hushwood-server/admin_commands.hpp"
 #include "apps/hushwood-server/admin_console.hpp"
 #include "apps/hushwood-server/metrics_endpoint.hpp"
+#include "apps/hushwood-server/short_slice.hpp"
 #include "net/chat_client.hpp"
 #include "net/enet_transport.hpp"
 #include "net/log_categories.hpp"
@@ -330,6 +331,9 @@ int main(int raw_argc, char** raw_argv) {
   }
 
   Logger log(stderr_sink(), level);
+  // This thread is the relay's loop (short_slice.hpp says why).
+  if (!app::request_short_slice(100))
+    log.info(logcat::server_app, "the scheduler refused a short slice: on a busy host, relaying may wait a few ms");
   auto transport = net::make_enet_server(enet);
   if (!transport) {
     log.error(logcat::server_app, transport.error());
