@@ -7,6 +7,8 @@
 //   net.cluster_vs_single_cpu     the cluster's CPU over the single node's for the same load
 //   net.raw_single_node_4000_cpu_pct  that single node's CPU (the baseline)
 // HW_CLUSTER_BENCH_PLAYERS overrides the 4,000 (a quick look); the figures keep their names.
+// Each run's line on stderr also says how long a node waited, runnable, for a CPU in the
+// window: a relay tail that comes with a large wait is this machine's other load.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -93,6 +96,20 @@ double cpu_s(pid_t pid) {
   return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// Seconds a process's threads have waited, runnable, for a CPU (the scheduler's run delay):
+// the part of a latency that is the machine's load and not the program's work.
+double run_delay_s(pid_t pid) {
+  double total = 0;
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task :
+       std::filesystem::directory_iterator(dir, std::filesystem::directory_options::skip_permission_denied)) {
+    std::ifstream f(task.path() / "schedstat");
+    double on_cpu = 0, waited = 0;
+    if (f >> on_cpu >> waited) total += waited / 1e9;
+  }
+  return total;
+}
+
 std::string read_log(const std::string& path) {
   std::ifstream f(path);
   std::ostringstream s;
@@ -111,6 +128,7 @@ bool wait_log(const std::string& path, const std::string& needle, double timeout
 
 struct Run {
   double cpu_pct = NAN;
+  double waited_ms_per_s = NAN;       // the nodes' run delay in the window, per node and second
   std::map<std::string, double> out;  // the load generator's "name value" lines
 };
 
@@ -127,18 +145,25 @@ Run load(const std::vector<std::string>& nodes, const std::vector<pid_t>& pids, 
   Run r;
   FILE* in = ::fdopen(fd, "r");
   char line[256];
-  std::vector<double> cpu0;
+  std::vector<double> cpu0, waited0;
   auto t0 = std::chrono::steady_clock::now();
   while (in && std::fgets(line, sizeof line, in)) {
     std::string l(line);
     if (l.rfind("measuring", 0) == 0) {
-      for (pid_t p : pids) cpu0.push_back(cpu_s(p));
+      for (pid_t p : pids) {
+        cpu0.push_back(cpu_s(p));
+        waited0.push_back(run_delay_s(p));
+      }
       t0 = std::chrono::steady_clock::now();
     } else if (l.rfind("done", 0) == 0 && !cpu0.empty()) {
       double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      double used = 0;
-      for (std::size_t i = 0; i < pids.size(); ++i) used += cpu_s(pids[i]) - cpu0[i];
+      double used = 0, waited = 0;
+      for (std::size_t i = 0; i < pids.size(); ++i) {
+        used += cpu_s(pids[i]) - cpu0[i];
+        waited += run_delay_s(pids[i]) - waited0[i];
+      }
       r.cpu_pct = used / wall * 100;
+      r.waited_ms_per_s = waited * 1000 / wall / static_cast<double>(pids.size());
     } else {
       std::istringstream s(l);
       std::string k;
@@ -152,10 +177,10 @@ Run load(const std::vector<std::string>& nodes, const std::vector<pid_t>& pids, 
   lg.pid = -1;
   std::fprintf(stderr,
                "%s: cpu %.1f %%, %g of %g players in rooms, %g failures; relay p50 %.2f p99 %.2f ms (%g samples); "
-               "cross-node join median %.1f p99 %.1f ms (%g joins)\n",
+               "cross-node join median %.1f p99 %.1f ms (%g joins); a node waited %.1f ms a second for a CPU\n",
                name.c_str(), r.cpu_pct, r.out["in_room"], r.out["players"], r.out["failures"], r.out["relay_p50_ms"],
                r.out["relay_p99_ms"], r.out["relay_samples"], r.out["cross_join_median_ms"], r.out["cross_join_p99_ms"],
-               r.out["cross_joins"]);
+               r.out["cross_joins"], r.waited_ms_per_s);
   return r;
 }
 
