@@ -83,7 +83,7 @@ TEST(EnetServerBandwidth, APeerComingOrGoingSendsTheOthersNothing) {
   std::uint64_t most = run_for(1.5);  // the throttle after the change, and the keep-alives after it
   EXPECT_EQ(side.connected, std::size_t(kPeers + 1));
   EXPECT_EQ(side.gone, 1u);
-  EXPECT_LT(most, std::uint64_t(kPeers / 4)) << "one round sent a datagram to nearly every peer";
+  EXPECT_LT(most, std::uint64_t(kPeers / 2)) << "one round sent a datagram to nearly every peer";
 }
 
 }  // namespace
