@@ -14,9 +14,14 @@
 //   texttmpstore2                rich   30
 //
 // A stored code other than the four leaves the label's text and size as they were.
+//
+// The label is also set once when the component is created: a scene switches at the end
+// of a frame and is drawn before its first frame step, so a label left with its scene
+// text (the Russian one) showed that text for one frame in every other language.
 // Cost per label per frame: one store lookup, two short string compares, and a text
 // assignment only when the text differs (so no heap allocation once settled).
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
@@ -40,10 +45,16 @@ class LocalisedText : public engine::Component {
 
  protected:
   explicit LocalisedText(engine::ui::TextKind kind) : kind_(kind) {}
+  void on_created() override;
   void on_first_active() override;
   void update() override;
 
  private:
+  engine::ui::Text* own_label();
+  // The text and size of language `code` on `label`; false for a code that is none of the
+  // four, or (unless `even_empty`) when that language's text is empty.
+  bool apply(engine::ui::Text& label, std::string_view code, bool even_empty);
+
   engine::ui::TextKind kind_;
 };
 

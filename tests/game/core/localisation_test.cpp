@@ -91,6 +91,37 @@ TEST(Localisation, EveryClassFollowsTheStoredLanguageWithItsFontSize) {
   }
 }
 
+// A scene switches at the end of a frame and is drawn before its first frame step, and a
+// panel opened by a tap is drawn before its labels' first step too: a label that kept its
+// scene text until then showed one frame of it in every other language.
+TEST(Localisation, ALabelReadsTheStoredLanguageFromItsCreationBeforeItsFirstFrame) {
+  test::Phone phone;
+  keys::set(phone.prefs(), keys::kLanguage, "Ukr");
+  Labels labels(phone);
+  for (auto& r : labels.rows) {
+    EXPECT_EQ(r.text->text(), std::string(r.cls) + " ukr");
+    EXPECT_EQ(r.text->font_size, r.ru_size) << r.cls;
+  }
+  // A hidden panel's labels are created when it opens, mid-frame.
+  GameObject* panel = nullptr;
+  Text* late = nullptr;
+  phone->build([&] {
+    panel = &engine::ui::make_panel(phone.world(), *phone->find("Canvas"), "Panel");
+    GameObject& o = engine::ui::make_text(phone.world(), *panel, "Late", {}, "scene text");
+    late = o.get_component<Text>();
+    localise<TextLanguage>(o, kPlay);
+    panel->set_active(false);
+  });
+  phone.frame();
+  EXPECT_EQ(late->text(), "scene text");
+  panel->set_active(true);
+  EXPECT_EQ(late->text(), "Грати");
+  // Made outside a build, the component exists before its texts: the label keeps its own.
+  GameObject& bare = engine::ui::make_text(phone.world(), *phone->find("Canvas"), "Bare", {}, "scene text");
+  bare.add_component<TextLanguage>();
+  EXPECT_EQ(bare.get_component<Text>()->text(), "scene text");
+}
+
 TEST(Localisation, UnknownCodeLeavesTextsSizesAndVariantsAsTheyWere) {
   test::Phone phone;
   Labels labels(phone);
