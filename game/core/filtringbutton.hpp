@@ -26,6 +26,9 @@ class Filtringbutton : public engine::Component {
   engine::Ref<engine::GameObject> dropUkr;  // Ukrainian
 
  protected:
+  // Also picks the variant when created: the first frame of a scene or of an opened panel
+  // is drawn before its first frame step.
+  void on_created() override { update(); }
   void on_first_active() override;
   void update() override;
 };

@@ -102,6 +102,19 @@ TEST(Localisation, ALabelReadsTheStoredLanguageFromItsCreationBeforeItsFirstFram
     EXPECT_EQ(r.text->text(), std::string(r.cls) + " ukr");
     EXPECT_EQ(r.text->font_size, r.ru_size) << r.cls;
   }
+  // The flag of the language button too.
+  GameObject* flag[4] = {};
+  phone->build([&] {
+    GameObject& host = phone->create_object("Flags");
+    for (auto*& f : flag) f = &phone->create_object("Flag", &host);
+    auto& filter = host.add_component<Filtringbutton>();
+    filter.dropRu = flag[0]->ref();
+    filter.dropEu = flag[1]->ref();
+    filter.dropPor = flag[2]->ref();
+    filter.dropUkr = flag[3]->ref();
+  });
+  EXPECT_TRUE(flag[3]->active_self());
+  EXPECT_FALSE(flag[0]->active_self());
   // A hidden panel's labels are created when it opens, mid-frame.
   GameObject* panel = nullptr;
   Text* late = nullptr;
