@@ -10,7 +10,9 @@
 //                             pass) against the same visible triangles drawn instanced
 //                             with one flat shader and nothing else, quality 0, same run
 //                             (the baseline culls alike: the same copies in view and the
-//                             same chunks of the terrain, so both draw the same triangles)
+//                             same chunks of the terrain, so both draw the same triangles;
+//                             where ours splits a batch or a long object by the lights that
+//                             reach its parts, the baseline draws it in one call)
 //   render.draw_calls_match   draw calls of one match frame at quality 0 (shadow maps too)
 //   client.start_to_menu_ms   from starting the hushwood program to its first drawn
 //                             main-menu frame on a warm start (the data folder of an earlier

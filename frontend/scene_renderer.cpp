@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
@@ -34,7 +35,7 @@ constexpr std::size_t kFirstLit = 4 * (kMaxShadowMaps + 1) * (kMaxLights + 1) + 
 
 // Per vertex: position, normal, uv, colour (blend weights); per instance: the model matrix
 // in four columns. Every item is drawn instanced, a single object as one copy.
-constexpr const char* kLitVertex = R"(#version 330 core
+constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -42,6 +43,12 @@ layout(location = 3) in vec4 a_color;
 layout(location = 4) in mat4 a_model;
 uniform mat4 u_view_proj;
 uniform vec2 u_uv_scale;
+#if CLIP
+// The slab of a sliced object. A build of its own: the clip distances' arithmetic could move
+// the position's last bits away from the depth pre-pass's, where the others must land exactly.
+uniform vec4 u_clip[2];
+out float gl_ClipDistance[2];
+#endif
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -59,6 +66,10 @@ void main() {
   v_uv = a_uv * u_uv_scale;
   v_color = a_color;
   gl_Position = u_view_proj * w;
+#if CLIP
+  gl_ClipDistance[0] = dot(u_clip[0], w);
+  gl_ClipDistance[1] = dot(u_clip[1], w);
+#endif
 }
 )";
 
@@ -97,7 +108,6 @@ uniform sampler2DShadow u_shadow0;
 uniform sampler2DShadow u_shadow1;
 uniform sampler2DShadow u_shadow2;
 uniform float u_shadow_texel[3];
-uniform int u_receive_shadows;
 uniform int u_fog_mode;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
@@ -235,11 +245,12 @@ void main() {
     // The geometric side decides shadowing so bumps never light the back of a wall.
     if (dot(gn, l) <= 0.0) ndl = 0.0;
     float sh = 1.0;
-    // The first SHADOW_MAPS lights own the shadow maps of the same numbers. With the loop
-    // unrolled each reads its own map only: a software rasteriser runs both sides of a
-    // branch that differs between pixels, so a map chosen at run time costs the taps of
-    // every map for every light.
-    if (i < SHADOW_MAPS && u_receive_shadows != 0) {
+    // The first SHADOW_MAPS lights read the shadow map slots of the same numbers (the
+    // renderer binds each slot to its light's map; a draw that receives no shadows, or lies
+    // outside a map, gets a build without that read). With the loop unrolled each reads its
+    // own slot only: a software rasteriser runs both sides of a branch that differs between
+    // pixels, so a map chosen at run time costs the taps of every map for every light.
+    if (i < SHADOW_MAPS) {
       float slope = 1.0 - max(dot(gn, l), 0.0);
       sh = shadow_factor(i, (u_light_type[i] == 0 ? 0.0012 : 0.0004) * (1.0 + 3.0 * slope));
     }
@@ -249,7 +260,9 @@ void main() {
     vec3 h = normalize(l + v);
     // Clamped both ways: with the lamp at the eye h is v, their dot a hair above 1, and pow
     // of a negative base is undefined (a pixel of NaN).
-    float fres = f0 + (1.0 - f0) * pow(clamp(1.0 - dot(h, v), 0.0, 1.0), 5.0);
+    // The fifth power by multiplying: a software rasteriser makes pow() an exp2 of a log2.
+    float fc = clamp(1.0 - dot(h, v), 0.0, 1.0), fc2 = fc * fc;
+    float fres = f0 + (1.0 - f0) * fc2 * fc2 * fc;
     // The cosine clamped to 1: normalised vectors can dot to a hair above it, which the
     // glossiest lobe's power (near 500000) would blow up to infinity.
     float specular = specular_norm * pow(clamp(dot(n, h), 0.0, 1.0), power) * fres * (1.0 - rough * 0.7);
@@ -320,45 +333,39 @@ void main() {
 }
 )";
 
+// The colour work is linear but for a scalar per pixel (exposure adaptation, vignettes) and
+// the contrast's shift: the night grade, exposure, contrast, saturation and colour filter come
+// in one matrix and one offset, made on the CPU (a software rasteriser pays every operation
+// here for every window pixel).
 constexpr const char* kPostFragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_scene;
 uniform int u_effects;
 uniform float u_vignette;
 uniform float u_grain;
-uniform float u_saturation;
-uniform float u_contrast;
-uniform float u_exposure;
-uniform vec3 u_filter;
+uniform mat3 u_color_matrix;
+uniform vec3 u_color_offset;
 uniform float u_time;
 uniform sampler2D u_average;  // the scene an eighth the size; its last mip level the mean
-uniform float u_top_level;
+uniform int u_top_level;
 uniform float u_adapt_target;
 uniform float u_adapt_max;
-uniform vec3 u_grade_filter;
-uniform float u_grade_saturation;
-uniform float u_look_vignette;
+uniform vec3 u_look_vignette;  // the grade's vignette: its edge's start and end, its depth
 uniform float u_aspect;
 out vec4 o_color;
 void main() {
   vec3 c = textureLod(u_scene, v_uv, 0.0).rgb;
+  float k = 1.0;
   if (u_adapt_target > 0.0) {
-    // The last mip level is the average of the whole view.
-    float avg = dot(textureLod(u_average, vec2(0.5), u_top_level).rgb, vec3(0.2126, 0.7152, 0.0722));
-    c *= clamp(u_adapt_target / max(avg, 1e-5), 1.0, u_adapt_max);
+    // The last mip level (one texel) is the average of the whole view.
+    float avg = dot(texelFetch(u_average, ivec2(0), u_top_level).rgb, vec3(0.2126, 0.7152, 0.0722));
+    k = clamp(u_adapt_target / max(avg, 1e-5), 1.0, u_adapt_max);
   }
-  // The scene's own grade (a night's blue-grey), always on.
-  float l0 = dot(c, vec3(0.2126, 0.7152, 0.0722));
-  c = mix(vec3(l0), c, u_grade_saturation) * u_grade_filter;
   vec2 centred = (v_uv - 0.5) * vec2(u_aspect, 1.0);
   float r = length(centred) / (0.5 * length(vec2(u_aspect, 1.0)));
-  if (u_look_vignette > 0.0)
-    c *= 1.0 - smoothstep(1.0 - u_look_vignette * 0.9, 1.25 - u_look_vignette * 0.55, r) * min(u_look_vignette * 1.2, 0.95);
+  if (u_look_vignette.z > 0.0) k *= 1.0 - smoothstep(u_look_vignette.x, u_look_vignette.y, r) * u_look_vignette.z;
+  c = u_color_matrix * (c * k) + u_color_offset;
   if (u_effects != 0) {
-    c *= u_exposure;
-    c = (c - 0.5) * u_contrast + 0.5;
-    float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
-    c = mix(vec3(luma), c, u_saturation) * u_filter;
     c *= 1.0 - u_vignette * smoothstep(0.3, 1.0, r);
     float noise = fract(sin(dot(v_uv * 997.0 + u_time, vec2(12.9898, 78.233))) * 43758.5453);
     c += (noise - 0.5) * u_grain;
@@ -403,9 +410,14 @@ void upload(unsigned vbo, unsigned ebo, const Mesh& m, const std::vector<std::ui
 
 // A big mesh (a terrain) is seldom all in view: its triangles are sorted into a grid of
 // chunks over its ground plan, each with a sphere around it, so a pass draws only the
-// chunks inside its view. Smaller meshes stay whole.
+// chunks inside its view. Smaller meshes stay whole. The chunks are small (the match's
+// ground: ten metres a side) because each is also lit only by the lights that reach it.
 constexpr std::size_t kChunkedTriangles = 8192;
-constexpr int kChunkGrid = 8;
+// A single object longer than two slabs and of at most this many indices is lit in slabs.
+constexpr int kSlicedIndices = 256;
+constexpr float kSlabM = 10.0f;
+constexpr int kMaxSlabs = 32;
+constexpr int kChunkGrid = 32;
 
 std::vector<std::uint32_t> chunk_indices(const Mesh& m, std::vector<MeshChunk>& chunks) {
   chunks.clear();
@@ -502,7 +514,7 @@ hw::Expected<std::unique_ptr<SceneRenderer>, std::string> SceneRenderer::create(
 }
 
 hw::Expected<void, std::string> SceneRenderer::init() {
-  auto lit = build_lit(1, 0, 2, false);
+  auto lit = build_lit(1, 0, 2, false, false);
   if (!lit) return hw::Unexpected(lit.error());
   auto depth =
       GlProgram::build("depth", kDepthVertex, std::string("#version 330 core\n#define CUTOUT 0\n") + kDepthFragment);
@@ -573,21 +585,25 @@ SceneRenderer::~SceneRenderer() {
   }
 }
 
-hw::Expected<GlProgram, std::string> SceneRenderer::build_lit(int lights, int shadow_maps, int detail, bool layered) {
+hw::Expected<GlProgram, std::string> SceneRenderer::build_lit(int lights, int shadow_maps, int detail, bool layered,
+                                                              bool clipped) {
   std::string source = "#version 330 core\n#define LIGHT_COUNT " + std::to_string(lights) + "\n#define SHADOW_MAPS " +
                        std::to_string(shadow_maps) + "\n#define DETAIL " + std::to_string(detail) +
                        "\n#define LAYERS " + (layered ? "1" : "0") + "\n" + kLitFragment;
-  return GlProgram::build("lit", kLitVertex, source);
+  std::string vertex = std::string("#version 330 core\n#define CLIP ") + (clipped ? "1" : "0") + "\n" + kLitVertex;
+  return GlProgram::build("lit", vertex, source);
 }
 
-GlProgram* SceneRenderer::lit_program(World& world, int lights, int shadow_maps, int detail, bool layered) {
+GlProgram* SceneRenderer::lit_program(World& world, int lights, int shadow_maps, int detail, bool layered,
+                                      bool clipped) {
   lights = std::clamp(lights, 0, kMaxLights);
   shadow_maps = std::clamp(shadow_maps, 0, std::min(lights, kMaxShadowMaps));
   detail = std::clamp(detail, 0, 2);
   GlProgram& slot = lit_variants_[static_cast<std::size_t>(
-      ((detail * 2 + (layered ? 1 : 0)) * (kMaxShadowMaps + 1) + shadow_maps) * (kMaxLights + 1) + lights)];
+      ((((clipped ? 3 : 0) + detail) * 2 + (layered ? 1 : 0)) * (kMaxShadowMaps + 1) + shadow_maps) * (kMaxLights + 1) +
+      lights)];
   if (!slot.id()) {
-    auto built = build_lit(lights, shadow_maps, detail, layered);
+    auto built = build_lit(lights, shadow_maps, detail, layered, clipped);
     if (!built) {
       world.log().error(logcat::render, built.error());
       // The one built at start (it shades with one light): a scene still draws.
@@ -899,9 +915,11 @@ int SceneRenderer::plan_shadows(const RenderList& list, const QualityPreset& pre
     plan.size = size;
     plan.light_vp = proj * view;
     plan.draws.clear();
+    light_shadow_[static_cast<std::size_t>(light_index)] = maps;
     // Only the casters inside the light's own frustum: the rest would be clipped away
     // after costing their vertices. Their copies go after the camera's in the buffer.
-    std::array<Vec4, 6> planes = frustum_planes(plan.light_vp);
+    std::array<Vec4, 6>& planes = shadow_planes_[static_cast<std::size_t>(maps)];
+    planes = frustum_planes(plan.light_vp);
     for (const std::vector<Batch>* group : {&opaque_, &clear_})
       for (const Batch& b : *group) {
         if (b.casters == 0) continue;
@@ -920,6 +938,170 @@ int SceneRenderer::plan_shadows(const RenderList& list, const QualityPreset& pre
     ++maps;
   }
   return maps;
+}
+
+void SceneRenderer::plan_lit_draws(const RenderList& list, int lights, int maps, const std::array<Vec4, 6>& view) {
+  lit_opaque_.clear();
+  lit_clear_.clear();
+  for (Batch& b : opaque_) plan_lit_batch(b, lit_opaque_, list, lights, maps, view);
+  for (Batch& b : clear_) plan_lit_batch(b, lit_clear_, list, lights, maps, view);
+}
+
+void SceneRenderer::plan_lit_batch(Batch& b, std::vector<LitDraw>& out, const RenderList& list, int lights, int maps,
+                                   const std::array<Vec4, 6>& view) {
+  if (b.visible == 0) return;
+  const bool receives = b.item->receives_shadows;
+  // A skinned body moves its limbs beyond its bind pose's sphere; a margin keeps them.
+  const float margin = skinned_ && skinned_->has(*b.item) ? 0.5f : 0.0f;
+  auto light_set = [&](const Vec3& center, float radius) {
+    std::uint8_t reached = 0, shadowed = 0;
+    radius += margin;
+    for (int i = 0; i < lights; ++i) {
+      if (!light_reaches(list.lights[static_cast<std::size_t>(i)], center, radius)) continue;
+      reached = static_cast<std::uint8_t>(reached | 1u << i);
+      // Outside a map's frustum its read finds nothing to shade with: the light is unshadowed there.
+      int m = light_shadow_[static_cast<std::size_t>(i)];
+      if (receives && m >= 0 && m < maps &&
+          sphere_inside(shadow_planes_[static_cast<std::size_t>(m)], center, radius * 1.01f))
+        shadowed = static_cast<std::uint8_t>(shadowed | 1u << i);
+    }
+    return std::pair{reached, shadowed};
+  };
+  const GpuMesh& g = item_mesh(*b.item);
+  if (!g.chunks.empty() && b.visible == 1) {
+    // One copy of a chunked mesh: its chunks in view, neighbours with the same lights in one draw.
+    const Mat4& model = instance_data_[b.first];
+    float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    LitDraw run;
+    auto flush = [&] {
+      if (run.chunk_end > run.chunk_begin) out.push_back(run);
+      run.chunk_begin = run.chunk_end = 0;
+    };
+    for (int c = 0; c < static_cast<int>(g.chunks.size()); ++c) {
+      const MeshChunk& chunk = g.chunks[static_cast<std::size_t>(c)];
+      Vec3 center = Vec3(model * Vec4(chunk.center, 1.0f));
+      if (!sphere_inside(view, center, chunk.radius * scale)) {
+        flush();
+        continue;
+      }
+      auto [reached, shadowed] = light_set(center, chunk.radius * scale);
+      if (run.chunk_end > run.chunk_begin && (reached != run.lights || shadowed != run.shadowed)) flush();
+      if (run.chunk_end == run.chunk_begin) run = LitDraw{&b, b.first, 1, c, c, reached, shadowed};
+      run.chunk_end = c + 1;
+    }
+    flush();
+    return;
+  }
+  // (Not see-through ones: their slabs' overlap would blend twice.)
+  if (b.visible == 1 && g.chunks.empty() && !b.item->material.alpha_cutout && !see_through(b.item->material) &&
+      margin == 0.0f && g.index_count <= kSlicedIndices) {
+    // A long object of few triangles (a road, a wall along a yard): slabs across its longest
+    // axis, each with the lights that reach it; neighbours with the same lights in one slab.
+    const Mat4& model = instance_data_[b.first];
+    Bounds local = b.item->mesh->bounds();
+    Vec3 center = Vec3(model * Vec4(local.center(), 1.0f));
+    Vec3 half = local.size() * 0.5f;
+    std::array<Vec3, 3> axes = {Vec3(model[0]) * half.x, Vec3(model[1]) * half.y, Vec3(model[2]) * half.z};
+    int longest = 0;
+    for (int a = 1; a < 3; ++a)
+      if (glm::length(axes[static_cast<std::size_t>(a)]) > glm::length(axes[static_cast<std::size_t>(longest)]))
+        longest = a;
+    float length = glm::length(axes[static_cast<std::size_t>(longest)]);  // half of it
+    int slabs = std::min(static_cast<int>(std::ceil(2 * length / kSlabM)), kMaxSlabs);
+    if (slabs > 1) {
+      Vec3 along = axes[static_cast<std::size_t>(longest)] / length;
+      float rest = 0;  // the slab's sphere: its half length and the other half axes
+      for (int a = 0; a < 3; ++a)
+        if (a != longest) rest += glm::dot(axes[static_cast<std::size_t>(a)], axes[static_cast<std::size_t>(a)]);
+      float step = 2 * length / static_cast<float>(slabs);
+      float radius = std::sqrt(step * step * 0.25f + rest) + 0.02f;  // and the overlap below
+      float start = glm::dot(along, center) - length;                // where the object begins along the axis
+      std::vector<LitDraw> runs;
+      for (int k = 0; k < slabs; ++k) {
+        Vec3 at = center + along * (-length + (static_cast<float>(k) + 0.5f) * step);
+        if (!sphere_inside(view, at, radius)) continue;
+        auto [reached, shadowed] = light_set(at, radius);
+        if (!runs.empty() && runs.back().chunk_end == k && runs.back().lights == reached &&
+            runs.back().shadowed == shadowed) {
+          runs.back().chunk_end = k + 1;
+          continue;
+        }
+        LitDraw d{&b, b.first, 1, k, k + 1, reached, shadowed};
+        runs.push_back(d);
+      }
+      if (runs.size() > 1) {
+        b.sliced = true;
+        for (LitDraw& d : runs) {
+          // Slabs overlap by a centimetre: clipped apart exactly at one plane, the two sides
+          // could round to a hairline gap between them.
+          float lo = start + static_cast<float>(d.chunk_begin) * step - 0.01f;
+          float hi = start + static_cast<float>(d.chunk_end) * step + 0.01f;
+          d.clip = {Vec4(along, -lo), Vec4(-along, hi)};
+          d.clipped = true;
+          d.counted = &d == &runs.front();
+          d.chunk_begin = d.chunk_end = 0;
+          out.push_back(d);
+        }
+        return;
+      }
+    }
+  }
+  // Copies grouped by their lights, near to far within a group as they came.
+  struct Keyed {
+    std::uint8_t reached, shadowed;
+    std::size_t at;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(static_cast<std::size_t>(b.visible));
+  for (std::size_t k = b.first; k < b.first + static_cast<std::size_t>(b.visible); ++k) {
+    auto [reached, shadowed] = light_set(Vec3(instance_bounds_[k]), instance_bounds_[k].w);
+    keyed.push_back({reached, shadowed, k});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
+    return (x.reached | x.shadowed << 8) < (y.reached | y.shadowed << 8);
+  });
+  std::vector<Mat4> models;
+  std::vector<Vec4> bounds;
+  models.reserve(keyed.size());
+  bounds.reserve(keyed.size());
+  for (const Keyed& k : keyed) {
+    models.push_back(instance_data_[k.at]);
+    bounds.push_back(instance_bounds_[k.at]);
+  }
+  std::copy(models.begin(), models.end(), instance_data_.begin() + static_cast<std::ptrdiff_t>(b.first));
+  std::copy(bounds.begin(), bounds.end(), instance_bounds_.begin() + static_cast<std::ptrdiff_t>(b.first));
+  for (std::size_t i = 0; i < keyed.size();) {
+    std::size_t j = i + 1;
+    while (j < keyed.size() && keyed[j].reached == keyed[i].reached && keyed[j].shadowed == keyed[i].shadowed) ++j;
+    out.push_back(LitDraw{&b, b.first + i, static_cast<int>(j - i), 0, 0, keyed[i].reached, keyed[i].shadowed});
+    i = j;
+  }
+}
+
+long long SceneRenderer::draw_lit(const LitDraw& d, RenderStats& stats) {
+  const GpuMesh& g = item_mesh(*d.batch->item);
+  bind_instances(g, d.first);
+  ++stats.draw_calls;
+  if (d.clipped) {
+    glUniform4fv(lit_->uniform("u_clip"), 2, glm::value_ptr(d.clip[0]));
+    glEnable(GL_CLIP_DISTANCE0);
+    glEnable(GL_CLIP_DISTANCE1);
+    glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, 1);
+    glDisable(GL_CLIP_DISTANCE0);
+    glDisable(GL_CLIP_DISTANCE1);
+    return d.counted ? g.index_count / 3 : 0;
+  }
+  if (d.chunk_end <= d.chunk_begin) {
+    glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr, d.count);
+    return static_cast<long long>(g.index_count / 3) * d.count;
+  }
+  // The chunks lie one after another in the index buffer.
+  const MeshChunk& a = g.chunks[static_cast<std::size_t>(d.chunk_begin)];
+  const MeshChunk& z = g.chunks[static_cast<std::size_t>(d.chunk_end - 1)];
+  int indices = z.first + z.count - a.first;
+  glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(static_cast<std::size_t>(a.first) * sizeof(std::uint32_t)), 1);
+  return indices / 3;
 }
 
 void SceneRenderer::shadow_passes(World& world, int maps, Mat4* out_matrices, RenderStats& stats) {
@@ -942,7 +1124,6 @@ void SceneRenderer::shadow_passes(World& world, int maps, Mat4* out_matrices, Re
     // Clip space to texture space: [-1, 1] to [0, 1].
     Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
     out_matrices[i] = bias * plan.light_vp;
-    light_shadow_[static_cast<std::size_t>(plan.light_index)] = i;
   }
   glBindVertexArray(0);
 }
@@ -1016,8 +1197,15 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   light_shadow_.assign(list.lights.size(), -1);
   Mat4 shadow_matrices[kMaxShadowMaps] = {Mat4(0.0f), Mat4(0.0f), Mat4(0.0f)};
   int maps = list.shadows ? plan_shadows(list, preset) : 0;
+  Mat4 vp = list.camera.projection * list.camera.view;
+  plan_lit_draws(list, std::min(static_cast<int>(list.lights.size()), kMaxLights), maps, frustum_planes(vp));
   upload_instances();
   shadow_passes(world, maps, shadow_matrices, stats);
+  // A software rasteriser starts on what was flushed while this thread goes on working out
+  // the vertices of what follows; unflushed, the whole frame waits to be rasterised at its
+  // end. The shadow maps first (the pre-pass that follows does not read them), then the
+  // pre-pass, then the first half of the lit draws.
+  if (maps > 0) glFlush();
   stats.shadows = stats.shadows || maps > 0;
   stats.shadow_maps = std::max(stats.shadow_maps, maps);
 
@@ -1040,40 +1228,31 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  int count = std::min(static_cast<int>(list.lights.size()), kMaxLights);
-  // The lights with shadow maps go first, in the maps' order (see the lit shader's loop).
-  std::vector<int> order;
-  for (int m = 0; m < maps && static_cast<int>(order.size()) == m; ++m)
-    for (int i = 0; i < count; ++i)
-      if (light_shadow_[static_cast<std::size_t>(i)] == m) order.push_back(i);
-  int shadowed = static_cast<int>(order.size());
-  for (int i = 0; i < count; ++i)
-    if (std::find(order.begin(), order.begin() + shadowed, i) == order.begin() + shadowed) order.push_back(i);
+  const int count = std::min(static_cast<int>(list.lights.size()), kMaxLights);
   // Quality 0 draws no full depth pre-pass: the vertex stage is its greatest cost, and near
   // to far order lets the early depth test reject most hidden pixels anyway.
   const int quality = graphics.quality_level();
   const bool prepass = quality > 0;
-  Mat4 vp = list.camera.projection * list.camera.view;
-  std::array<Vec4, 6> planes = frustum_planes(vp);
-  std::vector<int> types;
-  std::vector<Vec3> pos, dir, col;
-  std::vector<float> range;
-  std::vector<Vec2> cone;
-  for (int i : order) {
+  // Each light's uniforms, gathered once; a draw uploads those of its own lights.
+  std::array<int, kMaxLights> types{};
+  std::array<Vec3, kMaxLights> pos{}, dir{}, col{};
+  std::array<float, kMaxLights> range{};
+  std::array<Vec2, kMaxLights> cone{};
+  for (int i = 0; i < count; ++i) {
     const LightItem& l = list.lights[static_cast<std::size_t>(i)];
-    types.push_back(l.type == LightType::Directional ? 0 : l.type == LightType::Point ? 1 : 2);
-    pos.push_back(l.position);
-    dir.push_back(l.direction);
-    col.push_back(l.color);
-    range.push_back(l.range);
+    auto k = static_cast<std::size_t>(i);
+    types[k] = l.type == LightType::Directional ? 0 : l.type == LightType::Point ? 1 : 2;
+    pos[k] = l.position;
+    dir[k] = l.direction;
+    col[k] = l.color;
+    range[k] = l.range;
     float half = l.spot_angle_deg * 0.5f * kDeg2Rad;
     // A soft rim: full light inside 80 % of the half angle, none outside it.
-    cone.emplace_back(std::cos(half), std::cos(half * 0.8f));
+    cone[k] = Vec2(std::cos(half), std::cos(half * 0.8f));
   }
   // Everything a lit program reads that stays the same for the whole camera.
   auto frame_uniforms = [&] {
     glUniformMatrix4fv(lit_->uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
-    glUniformMatrix4fv(lit_->uniform("u_shadow_matrix"), kMaxShadowMaps, GL_FALSE, glm::value_ptr(shadow_matrices[0]));
     glUniform3fv(lit_->uniform("u_eye"), 1, glm::value_ptr(list.camera.position));
     glUniform3fv(lit_->uniform("u_ambient"), 1, glm::value_ptr(rs.ambient_light));
     int fog_mode = !rs.fog ? 0 : rs.fog_mode == FogMode::Linear ? 1 : rs.fog_mode == FogMode::Exponential ? 2 : 3;
@@ -1082,24 +1261,12 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
     glUniform1f(lit_->uniform("u_fog_density"), rs.fog_density);
     glUniform1f(lit_->uniform("u_fog_start"), rs.fog_start_distance);
     glUniform1f(lit_->uniform("u_fog_end"), rs.fog_end_distance);
-    if (count > 0) {
-      glUniform1iv(lit_->uniform("u_light_type"), count, types.data());
-      glUniform3fv(lit_->uniform("u_light_pos"), count, glm::value_ptr(pos[0]));
-      glUniform3fv(lit_->uniform("u_light_dir"), count, glm::value_ptr(dir[0]));
-      glUniform3fv(lit_->uniform("u_light_color"), count, glm::value_ptr(col[0]));
-      glUniform1fv(lit_->uniform("u_light_range"), count, range.data());
-      glUniform2fv(lit_->uniform("u_light_cone"), count, glm::value_ptr(cone[0]));
-    }
-    float texels[kMaxShadowMaps];
     const char* samplers[kMaxShadowMaps] = {"u_shadow0", "u_shadow1", "u_shadow2"};
     for (int i = 0; i < kMaxShadowMaps; ++i) {
-      const ShadowMap& sm = shadow_maps_[static_cast<std::size_t>(i)];
-      texels[i] = 1.0f / static_cast<float>(std::max(sm.size, 1));
       glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kShadowUnit + i));
-      glBindTexture(GL_TEXTURE_2D, sm.tex);
+      glBindTexture(GL_TEXTURE_2D, shadow_maps_[static_cast<std::size_t>(i)].tex);
       glUniform1i(lit_->uniform(samplers[i]), kShadowUnit + i);
     }
-    glUniform1fv(lit_->uniform("u_shadow_texel"), kMaxShadowMaps, texels);
     const char* albedo_names[3] = {"u_albedo0", "u_albedo1", "u_albedo2"};
     const char* normal_names[3] = {"u_normal0", "u_normal1", "u_normal2"};
     for (int i = 0; i < 3; ++i) {
@@ -1108,74 +1275,139 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
     }
     glActiveTexture(GL_TEXTURE0);
   };
+  // A draw's lights in the order its program reads them: those reading a shadow map first,
+  // in the maps' order (the shader's light i reads its map slot i), then the rest.
+  auto light_uniforms = [&](std::uint8_t lights, std::uint8_t shadowed) {
+    std::array<int, kMaxLights> t{};
+    std::array<Vec3, kMaxLights> p{}, d{}, c{};
+    std::array<float, kMaxLights> r{};
+    std::array<Vec2, kMaxLights> k{};
+    std::array<Mat4, kMaxShadowMaps> matrices{Mat4(0.0f), Mat4(0.0f), Mat4(0.0f)};
+    std::array<float, kMaxShadowMaps> texels{1, 1, 1};
+    const char* samplers[kMaxShadowMaps] = {"u_shadow0", "u_shadow1", "u_shadow2"};
+    std::size_t n = 0, slot = 0;
+    auto add = [&](int i) {
+      auto s = static_cast<std::size_t>(i);
+      t[n] = types[s];
+      p[n] = pos[s];
+      d[n] = dir[s];
+      c[n] = col[s];
+      r[n] = range[s];
+      k[n] = cone[s];
+      ++n;
+    };
+    for (int m = 0; m < maps; ++m)
+      for (int i = 0; i < count; ++i)
+        if ((shadowed >> i & 1) && light_shadow_[static_cast<std::size_t>(i)] == m) {
+          add(i);
+          const ShadowMap& sm = shadow_maps_[static_cast<std::size_t>(m)];
+          matrices[slot] = shadow_matrices[m];
+          texels[slot] = 1.0f / static_cast<float>(std::max(sm.size, 1));
+          glUniform1i(lit_->uniform(samplers[slot]), kShadowUnit + m);
+          ++slot;
+        }
+    for (int i = 0; i < count; ++i)
+      if ((lights >> i & 1) && !(shadowed >> i & 1)) add(i);
+    glUniformMatrix4fv(lit_->uniform("u_shadow_matrix"), kMaxShadowMaps, GL_FALSE, glm::value_ptr(matrices[0]));
+    glUniform1fv(lit_->uniform("u_shadow_texel"), kMaxShadowMaps, texels.data());
+    if (n == 0) return;
+    auto len = static_cast<GLsizei>(n);
+    glUniform1iv(lit_->uniform("u_light_type"), len, t.data());
+    glUniform3fv(lit_->uniform("u_light_pos"), len, glm::value_ptr(p[0]));
+    glUniform3fv(lit_->uniform("u_light_dir"), len, glm::value_ptr(d[0]));
+    glUniform3fv(lit_->uniform("u_light_color"), len, glm::value_ptr(c[0]));
+    glUniform1fv(lit_->uniform("u_light_range"), len, r.data());
+    glUniform2fv(lit_->uniform("u_light_cone"), len, glm::value_ptr(k[0]));
+  };
   // Quality 0 shades without normal maps and highlights, with single shadow taps; only
-  // quality 2 filters anisotropically.
-  // A blended material (the ground's layers) has a build of its own; each program gets the
-  // camera's uniforms once, when first used.
-  GlProgram* plain = lit_program(world, count, shadowed, quality, false);
-  std::vector<GlProgram*> ready;
-  auto use_for = [&](const Material& m) {
-    GlProgram* p = m.layer1.empty() && m.layer2.empty() ? plain : lit_program(world, count, shadowed, quality, true);
-    if (p == lit_) return;
-    lit_ = p;
-    glUseProgram(lit_->id());
-    if (std::find(ready.begin(), ready.end(), p) == ready.end()) {
+  // quality 2 filters anisotropically. A blended material (the ground's layers) has a build
+  // of its own. Each program gets the camera's uniforms when first used, and a draw's
+  // lights when they differ from those it holds.
+  struct Ready {
+    GlProgram* program;
+    int lights;  // the light set it holds (lights | shadowed << 8), -1 none yet
+  };
+  std::vector<Ready> ready;
+  auto use_for = [&](const LitDraw& d) {
+    const Material& m = d.batch->item->material;
+    int n = std::popcount(d.lights), shadows = std::popcount(d.shadowed);
+    GlProgram* p = lit_program(world, n, shadows, quality, !(m.layer1.empty() && m.layer2.empty()), d.clipped);
+    if (p != lit_) {
+      lit_ = p;
+      glUseProgram(lit_->id());
+    }
+    auto it = std::find_if(ready.begin(), ready.end(), [&](const Ready& r) { return r.program == p; });
+    if (it == ready.end()) {
       frame_uniforms();
-      ready.push_back(p);
+      it = ready.insert(ready.end(), Ready{p, -1});
+    }
+    int key = d.lights | d.shadowed << 8;
+    if (it->lights != key) {
+      light_uniforms(d.lights, d.shadowed);
+      it->lights = key;
     }
   };
   lit_ = nullptr;
 
-  std::vector<const Batch*> opaque;
-  for (const Batch& b : opaque_)
-    if (b.visible > 0) opaque.push_back(&b);
   // Depth first, with the cheap depth programs (cut-out cards test their coverage): the lit
   // pass then shades each pixel once, not once per leaf card or wall behind it. Without
   // the full pre-pass only the cut-out cards go first: few vertices, and the most overdraw.
   std::vector<DepthDraw> first_depth;
-  for (const Batch* b : opaque)
-    if (prepass || b->item->material.alpha_cutout) first_depth.push_back({b, b->first, b->visible});
+  for (const Batch& b : opaque_)
+    if (b.visible > 0 && !b.sliced && (prepass || b.item->material.alpha_cutout))
+      first_depth.push_back({&b, b.first, b.visible});
   if (!first_depth.empty()) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     depth_batches(world, vp, first_depth, stats);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     lit_ = nullptr;  // the depth programs took its place
+    glFlush();
   }
+  std::vector<const LitDraw*> opaque;
+  for (const LitDraw& d : lit_opaque_) opaque.push_back(&d);
   if (!prepass) {
-    // Near to far by each batch's nearest copy (they come near to far within a batch); a big
+    // Near to far by each draw's nearest copy (they come near to far within a draw); a big
     // chunked mesh (the ground) after the rest, as what stands on it hides much of it. The
     // cards of the pre-pass after all the solids, which hide parts of them.
-    auto key = [&](const Batch* b) {
-      if (b->item->material.alpha_cutout) return 2e30f;
-      if (!item_mesh(*b->item).chunks.empty()) return 1e30f;
-      Vec3 d = Vec3(instance_bounds_[b->first]) - list.camera.position;
-      return glm::dot(d, d);
+    auto key = [&](const LitDraw* d) {
+      if (d->batch->item->material.alpha_cutout) return 2e30f;
+      if (d->chunk_end > d->chunk_begin) return 1e30f;
+      Vec3 v = Vec3(instance_bounds_[d->first]) - list.camera.position;
+      return glm::dot(v, v);
     };
-    std::stable_sort(opaque.begin(), opaque.end(), [&](const Batch* a, const Batch* b) { return key(a) < key(b); });
+    std::stable_sort(opaque.begin(), opaque.end(), [&](const LitDraw* a, const LitDraw* b) { return key(a) < key(b); });
   }
-  for (const Batch* b : opaque) {
+  const Batch* bound = nullptr;
+  const GlProgram* bound_for = nullptr;
+  auto material_for = [&](const LitDraw& d) {
+    // A batch split by its lights binds its material once per program.
+    if (bound == d.batch && bound_for == lit_) return;
+    bind_material(world, d.batch->item->material);
+    bound = d.batch;
+    bound_for = lit_;
+  };
+  std::size_t drawn = 0;
+  for (const LitDraw* d : opaque) {
+    if (++drawn == opaque.size() / 2) glFlush();
     // What the pre-pass drew is drawn exactly where its depth stayed (cut-out cards only
     // inside their outline); the rest is depth-tested and written as usual.
-    bool in_prepass = prepass || b->item->material.alpha_cutout;
+    bool in_prepass = !d->batch->sliced && (prepass || d->batch->item->material.alpha_cutout);
     glDepthFunc(in_prepass ? GL_EQUAL : GL_LEQUAL);
     glDepthMask(in_prepass ? GL_FALSE : GL_TRUE);
-    use_for(b->item->material);
-    bind_material(world, b->item->material);
-    glUniform1i(lit_->uniform("u_receive_shadows"), b->item->receives_shadows ? 1 : 0);
-    stats.triangles += draw_copies(item_mesh(*b->item), b->first, b->visible, planes, stats);
-    stats.items += b->visible;
+    use_for(*d);
+    material_for(*d);
+    stats.triangles += draw_lit(*d, stats);
   }
   // See-through surfaces blend over what lies behind them and hide nothing.
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
-  for (const Batch& b : clear_) {
-    if (b.visible == 0) continue;
-    use_for(b.item->material);
-    bind_material(world, b.item->material);
-    glUniform1i(lit_->uniform("u_receive_shadows"), b.item->receives_shadows ? 1 : 0);
-    stats.triangles += draw_copies(item_mesh(*b.item), b.first, b.visible, planes, stats);
-    stats.items += b.visible;
+  for (const LitDraw& d : lit_clear_) {
+    use_for(d);
+    material_for(d);
+    stats.triangles += draw_lit(d, stats);
   }
+  for (const std::vector<Batch>* group : {&opaque_, &clear_})
+    for (const Batch& b : *group) stats.items += b.visible;
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   stats.lights += count;
@@ -1229,28 +1461,40 @@ void SceneRenderer::post_pass(const PostEffectSettings* fx, const RenderSettings
   glBindTexture(GL_TEXTURE_2D, average_.color);
   glActiveTexture(GL_TEXTURE0);
   glUniform1i(post_.uniform("u_average"), 1);
-  float top = std::floor(std::log2(static_cast<float>(std::max({average_.width, average_.height, 1}))));
-  glUniform1f(post_.uniform("u_top_level"), top);
+  int top = static_cast<int>(std::floor(std::log2(static_cast<float>(std::max({average_.width, average_.height, 1})))));
+  glUniform1i(post_.uniform("u_top_level"), top);
   glUniform1f(post_.uniform("u_adapt_target"), adapt ? look.auto_exposure_target : 0.0f);
   glUniform1f(post_.uniform("u_adapt_max"), look.auto_exposure_max);
-  glUniform3fv(post_.uniform("u_grade_filter"), 1, glm::value_ptr(look.grade_filter));
-  glUniform1f(post_.uniform("u_grade_saturation"), look.grade_saturation);
-  glUniform1f(post_.uniform("u_look_vignette"), clamp01(look.vignette));
+  float vignette = clamp01(look.vignette);
+  glUniform3f(post_.uniform("u_look_vignette"), 1.0f - vignette * 0.9f, 1.25f - vignette * 0.55f,
+              std::min(vignette * 1.2f, 0.95f));
   glUniform1f(post_.uniform("u_aspect"), static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
   glUniform1i(post_.uniform("u_scene"), 0);
   glUniform1i(post_.uniform("u_effects"), fx ? 1 : 0);
+  // mix(luma, c, s) * filter as a matrix: s c + (1 - s) (luma weights . c), then the filter.
+  const Vec3 luma(0.2126f, 0.7152f, 0.0722f);
+  auto saturate = [&](float saturation, const Vec3& filter) {
+    glm::mat3 m = saturation * glm::mat3(1.0f) + (1.0f - saturation) * glm::outerProduct(Vec3(1.0f), luma);
+    return glm::mat3(Vec3(filter.x, 0, 0), Vec3(0, filter.y, 0), Vec3(0, 0, filter.z)) * m;
+  };
+  glm::mat3 matrix = saturate(look.grade_saturation, look.grade_filter);
+  Vec3 offset(0.0f);
   if (fx) {
+    // Exposure, then contrast about mid grey, then saturation and filter.
+    glm::mat3 effects = saturate(fx->saturation, fx->color_filter);
+    matrix = effects * (fx->contrast * fx->exposure) * matrix;
+    offset = effects * Vec3(0.5f * (1.0f - fx->contrast));
     glUniform1f(post_.uniform("u_vignette"), fx->vignette);
     glUniform1f(post_.uniform("u_grain"), fx->grain);
-    glUniform1f(post_.uniform("u_saturation"), fx->saturation);
-    glUniform1f(post_.uniform("u_contrast"), fx->contrast);
-    glUniform1f(post_.uniform("u_exposure"), fx->exposure);
-    glUniform3fv(post_.uniform("u_filter"), 1, glm::value_ptr(fx->color_filter));
     glUniform1f(post_.uniform("u_time"), std::fmod(time_s, 100.0f));
   }
+  glUniformMatrix3fv(post_.uniform("u_color_matrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+  glUniform3fv(post_.uniform("u_color_offset"), 1, glm::value_ptr(offset));
   glBindVertexArray(empty_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
+  // Rasterised while the interface over it is worked out (see draw_camera).
+  glFlush();
 }
 
 RenderStats SceneRenderer::render(World& world, int width, int height) {

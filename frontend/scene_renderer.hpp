@@ -15,6 +15,7 @@
 // World texts are not drawn here: they come back projected to window pixels, for the
 // interface pass to draw with the interface font.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,13 +101,31 @@ class SceneRenderer {
     const engine::DrawItem* item = nullptr;
     std::size_t first = 0;
     int visible = 0, count = 0, casters = 0;
+    bool sliced = false;  // its lit draws are slabs of it (see LitDraw), drawn outside the depth pre-pass
+  };
+  // One lit draw: copies of a batch (or, of a single copy of a chunked mesh, a run of its
+  // chunks) that the same lights reach. `lights`: bit i for light i of the camera's list;
+  // `shadowed`: those of them that read their shadow map there.
+  struct LitDraw {
+    const Batch* batch = nullptr;
+    std::size_t first = 0;
+    int count = 0;
+    int chunk_begin = 0, chunk_end = 0;  // chunks [begin, end) of the mesh; empty: the whole mesh
+    std::uint8_t lights = 0, shadowed = 0;
+    // A long single object (a road) is drawn in slabs across its length, each clipped to
+    // where dot(clip[i], (p, 1)) >= 0, so that a lamp by one end does not light all of it.
+    bool clipped = false;
+    bool counted = true;  // its triangles go into the stats (a slab's only once for the object)
+    std::array<engine::Vec4, 2> clip{};
   };
   explicit SceneRenderer(std::string texture_dir) : textures_(std::move(texture_dir), "Texture") {}
   hw::Expected<void, std::string> init();
   // `shadow_maps`: how many of the first lights own a shadow map. `detail`: the quality level (0 without normal maps
-  // and highlights, 1 adds them, 2 filters textures anisotropically). `layered`: for blended materials.
-  static hw::Expected<GlProgram, std::string> build_lit(int lights, int shadow_maps, int detail, bool layered);
-  GlProgram* lit_program(engine::World& world, int lights, int shadow_maps, int detail, bool layered);
+  // and highlights, 1 adds them, 2 filters textures anisotropically). `layered`: for blended materials. `clipped`:
+  // for the slabs of a sliced object.
+  static hw::Expected<GlProgram, std::string> build_lit(int lights, int shadow_maps, int detail, bool layered,
+                                                        bool clipped);
+  GlProgram* lit_program(engine::World& world, int lights, int shadow_maps, int detail, bool layered, bool clipped);
   const GpuMesh& mesh(const std::shared_ptr<const engine::Mesh>& m);
   const GpuMesh& item_mesh(const engine::DrawItem& item);
   void bind_instances(const GpuMesh& g, std::size_t first);
@@ -131,6 +150,13 @@ class SceneRenderer {
   // Each shadow map's light view and its casters (copies appended to instance_data_);
   // returns how many maps.
   int plan_shadows(const engine::RenderList& list, const engine::QualityPreset& preset);
+  // Splits the batches' camera copies into runs by the lights that reach them, so that each
+  // draws with a lit program built for those lights only: a software rasteriser pays a
+  // light's full shading on every pixel of a draw whose program has it, reached or not.
+  void plan_lit_draws(const engine::RenderList& list, int lights, int maps, const std::array<engine::Vec4, 6>& view);
+  void plan_lit_batch(Batch& b, std::vector<LitDraw>& out, const engine::RenderList& list, int lights, int maps,
+                      const std::array<engine::Vec4, 6>& view);
+  long long draw_lit(const LitDraw& d, RenderStats& stats);
   void upload_instances();
   void shadow_passes(engine::World& world, int maps, engine::Mat4* out_matrices, RenderStats& stats);
   RenderStats render_frame(engine::World& world, int width, int height, bool bare);
@@ -142,9 +168,9 @@ class SceneRenderer {
   void collect_texts(const engine::RenderList& list, float vx, float vy, float vw, float vh, int window_h, float scale);
   void purge_meshes();
 
-  // Lit programs by detail, shadow maps and light count (built when first needed); lit_ is
-  // the one in use.
-  std::array<GlProgram, 3 * 2 * 4 * 9> lit_variants_;
+  // Lit programs by clipping, detail, layers, shadow maps and light count (built when first
+  // needed); lit_ is the one in use.
+  std::array<GlProgram, 2 * 3 * 2 * 4 * 9> lit_variants_;
   GlProgram* lit_ = nullptr;
   GlProgram depth_, depth_cutout_, bare_, post_, reduce_;
   unsigned empty_vao_ = 0, white_ = 0, flat_normal_ = 0, instance_vbo_ = 0;
@@ -152,6 +178,8 @@ class SceneRenderer {
   std::array<ShadowMap, 3> shadow_maps_;
   std::vector<int> light_shadow_;  // per light of the list: its shadow map or -1
   std::vector<Batch> opaque_, clear_;
+  std::vector<LitDraw> lit_opaque_, lit_clear_;
+  std::array<std::array<engine::Vec4, 6>, 3> shadow_planes_{};  // each map's light frustum
   std::vector<engine::Mat4> instance_data_;
   std::vector<engine::Vec4> instance_bounds_;  // per camera copy: its sphere (centre, radius)
   struct ShadowPlan {

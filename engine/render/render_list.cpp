@@ -50,6 +50,23 @@ bool in_view(const CameraView& view, const Vec3& center, float radius) {
   return true;
 }
 
+bool light_reaches(const LightItem& light, const Vec3& center, float radius) {
+  if (light.type == LightType::Directional) return true;
+  Vec3 v = center - light.position;
+  float d2 = glm::dot(v, v);
+  float reach = light.range + radius;
+  // A point at the range itself gets no light: the falloff ends there.
+  if (d2 >= reach * reach) return false;
+  if (light.type == LightType::Point) return true;
+  // The sphere against the cone: its centre's distance from the cone's side line, measured
+  // in the plane through the axis and the centre (behind the apex this is less than the true
+  // distance, so the test stays on the safe side).
+  float half = clamp(light.spot_angle_deg, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+  float along = glm::dot(v, light.direction);
+  float across = std::sqrt(std::max(d2 - along * along, 0.0f));
+  return across * std::cos(half) - along * std::sin(half) < radius;
+}
+
 namespace {
 
 float light_importance(const LightItem& l, const Vec3& eye) {

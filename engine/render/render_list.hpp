@@ -97,4 +97,9 @@ RenderList build_render_list(World& world, const Camera& camera, float aspect);
 // Whether a sphere (world space) may be seen by the view: a conservative frustum test.
 bool in_view(const CameraView& view, const Vec3& center, float radius);
 
+// Whether a light can add anything to a sphere (world space): a directional light always, a
+// point light inside its range, a spot light where its range and its cone overlap the sphere.
+// Conservative: a "no" is exact (the renderer leaves the light out of what it shades there).
+bool light_reaches(const LightItem& light, const Vec3& center, float radius);
+
 }  // namespace hw::engine

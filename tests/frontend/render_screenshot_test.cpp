@@ -10,6 +10,7 @@
 #include "engine/core/world.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_instances.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/post_effects.hpp"
 #include "engine/render/render_settings.hpp"
@@ -265,6 +266,100 @@ TEST_F(RenderShot, NameTagIsDrawnAboveItsObject) {
   EXPECT_GT(with.bright_fraction(100, 80, 220, 140, 180), 0.02f);
   text.text.clear();
   EXPECT_LT(shot("no_tag").bright_fraction(100, 80, 220, 140, 180), 0.001f);
+}
+
+// Two shadowed spot lamps far apart over a big ground, each above a box; the boxes are copies
+// of one instanced batch. Each part of the scene is drawn with only the lamps that reach it,
+// so the batch and the ground split into draws with different lamps and shadow maps: every
+// box must still get its own lamp's light, and every shadow must come from its own lamp's map.
+TEST_F(RenderShot, EachLampLightsAndShadowsWhatItReachesAcrossSplitDraws) {
+  constexpr int kCells = 128;
+  Mesh grid;
+  for (int z = 0; z <= kCells; ++z)
+    for (int x = 0; x <= kCells; ++x) {
+      grid.positions.push_back({x * 100.0f / kCells - 50, 0, z * 100.0f / kCells - 50});
+      grid.normals.push_back({0, 1, 0});
+      grid.uvs.push_back({x / float(kCells), z / float(kCells)});
+    }
+  for (std::uint32_t z = 0; z < kCells; ++z)
+    for (std::uint32_t x = 0; x < kCells; ++x) {
+      std::uint32_t i = z * (kCells + 1) + x;
+      grid.indices.insert(grid.indices.end(), {i, i + kCells + 1, i + 1, i + 1, i + kCells + 1, i + kCells + 2});
+    }
+  auto& ground = world().create_object("Ground");
+  ground.add_component<MeshFilter>().set_mesh(std::move(grid));
+  ground.add_component<MeshRenderer>().material.color = {0.8f, 0.8f, 0.8f, 1};
+  auto& boxes = world().create_object("Boxes").add_component<MeshInstances>();
+  boxes.mesh = primitive_mesh(world(), PrimitiveType::Cube);
+  boxes.material.color = {0.8f, 0.8f, 0.8f, 1};
+  for (float x : {-10.0f, 10.0f}) boxes.instances.push_back(trs_matrix({x, 3, 0}, Quat(1, 0, 0, 0), vec::one));
+  // Each lamp two metres beyond its box (away from the middle), so its box's shadow falls
+  // toward the middle, where the camera above sees it past the box.
+  for (float x : {-12.0f, 12.0f}) {
+    auto& lamp = world().create_object("Lamp");
+    lamp.transform().set_position({x, 8, 0});
+    lamp.transform().set_euler_angles({90, 0, 0});
+    auto& spot = lamp.add_component<Light>();
+    spot.type = LightType::Spot;
+    spot.spot_angle = 80;
+    spot.range = 15;
+    spot.intensity = 3;
+    spot.shadows = LightShadows::Soft;
+  }
+  auto& cam = camera_looking_down(30);
+  world().app().graphics.set_quality_level(1);  // two shadow maps
+  world().app().graphics.shadows = ShadowMode::All;
+  world().app().screen_width = 320;
+  world().app().screen_height = 240;
+  Picture p = shot("two_lamps");
+  auto luma_at = [&](Vec3 at) {
+    Vec3 s = cam.world_to_screen_point(at);
+    int sx = static_cast<int>(s.x), sy = 240 - static_cast<int>(s.y);
+    return p.mean_luma(sx - 2, sy - 2, sx + 2, sy + 2);
+  };
+  for (float side : {-1.0f, 1.0f}) {
+    SCOPED_TRACE(side < 0 ? "left lamp" : "right lamp");
+    float open = luma_at({side * 12, 0, 3.5f});  // as far from the lamp's foot as the shadow
+    EXPECT_GT(open, 40) << "the lamp should light the ground around it";
+    EXPECT_LT(luma_at({side * 8.5f, 0, 0}), open * 0.5f) << "the box's shadow";
+    EXPECT_GT(luma_at({side * 10, 3.5f, 0}), 40) << "the box's top, lit by its own lamp";
+  }
+  EXPECT_LT(luma_at({0, 0, 0}), 8) << "between the cones the ground stays dark";
+}
+
+// A long object of few triangles (a road) is lit in slabs across its length, each with the
+// lamps that reach it, at a quality with the depth pre-pass: it must still show whole, with
+// no seam between slabs, and lit only where its lamp stands.
+TEST_F(RenderShot, ALongRoadShowsWholeAndLitOnlyByItsLamp) {
+  auto& cam = camera_looking_down(40);
+  world().app().graphics.set_quality_level(1);
+  world().app().screen_width = 320;
+  world().app().screen_height = 240;
+  world().shared<RenderSettings>().ambient_light = Vec3(0.05f);
+  auto& road = world().create_object("Road");
+  road.transform().set_local_scale({60, 0.2f, 4});
+  Material stone;
+  stone.color = {0.8f, 0.8f, 0.8f, 1};
+  add_primitive(road, PrimitiveType::Cube, stone);
+  auto& lamp = world().create_object("Lamp");
+  lamp.transform().set_position({25, 2, 0});
+  auto& light = lamp.add_component<Light>();
+  light.type = LightType::Point;
+  light.range = 8;
+  light.intensity = 2;
+  Picture p = shot("road");
+  auto at = [&](float x) {
+    Vec3 s = cam.world_to_screen_point({x, 0.1f, 0});
+    return std::pair{static_cast<int>(s.x), 240 - static_cast<int>(s.y)};
+  };
+  auto [x0, y] = at(-29);
+  auto [x1, y1] = at(29);
+  // Along the road's middle every pixel is drawn (the ambient light alone shows it).
+  EXPECT_GT(p.bright_fraction(x0, y - 2, x1, y + 2, 20), 0.995f) << "a gap in the road";
+  auto [xl, yl] = at(25);
+  auto [xf, yf] = at(-25);
+  EXPECT_GT(p.mean_luma(xl - 2, yl - 2, xl + 2, yl + 2), p.mean_luma(xf - 2, yf - 2, xf + 2, yf + 2) + 30)
+      << "the lamp lights the road's near end";
 }
 
 }  // namespace

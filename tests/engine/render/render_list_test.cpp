@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "engine/core/game_object.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -187,6 +190,67 @@ TEST(RenderList, CameraViewMapsEngineForwardIntoTheScreen) {
   float w = s.camera->pixel_width(), h = s.camera->pixel_height();
   EXPECT_NEAR((c.x + 1) * 0.5f * w, sp.x, 0.5f);
   EXPECT_NEAR((c.y + 1) * 0.5f * h, sp.y, 0.5f);
+}
+
+LightItem spot_at_origin(float range, float angle_deg) {
+  LightItem l;
+  l.type = LightType::Spot;
+  l.direction = {0, 0, 1};
+  l.range = range;
+  l.spot_angle_deg = angle_deg;
+  return l;
+}
+
+TEST(LightReach, RangeAndConeAgainstSpheres) {
+  LightItem point;
+  point.type = LightType::Point;
+  point.range = 10;
+  LightItem moon;
+  moon.type = LightType::Directional;
+  LightItem spot = spot_at_origin(20, 60);  // 30 degrees either side of +Z
+  struct Case {
+    const char* what;
+    const LightItem& light;
+    Vec3 center;
+    float radius;
+    bool reaches;
+  } cases[] = {
+      {"directional, however far", moon, {5000, -300, 9000}, 0.1f, true},
+      {"point, inside its range", point, {6, 0, 0}, 0.5f, true},
+      {"point, sphere overlapping the range's edge", point, {11, 0, 0}, 1.5f, true},
+      {"point, sphere just beyond the range", point, {11, 0, 0}, 0.9f, false},
+      {"spot, on its axis", spot, {0, 0, 10}, 0.5f, true},
+      {"spot, on its axis beyond the range", spot, {0, 0, 21}, 0.5f, false},
+      {"spot, beside the cone", spot, {8, 0, 8}, 1.0f, false},
+      {"spot, sphere across the cone's side", spot, {8, 0, 8}, 3.5f, true},
+      {"spot, behind the lamp", spot, {0, 0, -3}, 1.0f, false},
+      {"spot, sphere around the lamp itself", spot, {0, 0, -3}, 3.5f, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(light_reaches(c.light, c.center, c.radius), c.reaches) << c.what;
+}
+
+// A "no" must be exact: the lit shader's falloff (range) and cone (its outer edge at the half
+// angle) give nothing to any point of a sphere the test turns down.
+TEST(LightReach, ASphereTurnedDownGetsNoLightAnywhere) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-1, 1);
+  int refused = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    LightItem l = spot_at_origin(5 + 10 * (u(rng) + 1), 20 + 70 * (u(rng) + 1));
+    if (trial % 4 == 0) l.type = LightType::Point;
+    Vec3 center(u(rng) * 25, u(rng) * 25, u(rng) * 25);
+    float radius = 0.5f + 3 * (u(rng) + 1);
+    if (light_reaches(l, center, radius)) continue;
+    ++refused;
+    float cos_half = std::cos(l.spot_angle_deg * 0.5f * kDeg2Rad);
+    for (int k = 0; k < 200; ++k) {
+      Vec3 p = center + Vec3(u(rng), u(rng), u(rng)) * (radius / std::sqrt(3.0f));
+      float dist = glm::length(p);
+      bool lit = dist < l.range && (l.type == LightType::Point || glm::dot(p / dist, l.direction) > cos_half);
+      ASSERT_FALSE(lit) << "trial " << trial << " point " << p.x << " " << p.y << " " << p.z;
+    }
+  }
+  EXPECT_GT(refused, 50);
 }
 
 }  // namespace
