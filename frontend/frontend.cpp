@@ -117,11 +117,15 @@ FrameStats Frontend::draw(World& world, float dt_s) {
   ImDrawList* labels = imgui_->background();
   for (const ScreenText& t : renderer_->screen_texts()) {
     TextBox box;
-    box.rect = {t.center_px.x - 400, t.center_px.y - t.size_px * 0.5f, 800, t.size_px};
-    box.h_align = 1;
+    box.rect = {0, 0, 100000, 100};
     box.wrap = false;
+    const float width_per_px = frontend::measure_text(fonts.regular, 100, box, t.text).x / 100;
+    const WorldLabelPlace at = place_world_label(t.center_px, t.size_px, t.depth_m, width_per_px, static_cast<float>(w),
+                                                 static_cast<float>(h));
+    box.rect = {at.center_px.x - 2000, at.center_px.y - at.size_px * 0.5f, 4000, at.size_px};
+    box.h_align = 1;
     box.outline = true;
-    draw_text(labels, fonts.regular, t.size_px, box, Color(t.color.r, t.color.g, t.color.b, t.color.a), t.text);
+    draw_text(labels, fonts.regular, at.size_px, box, Color(t.color.r, t.color.g, t.color.b, t.color.a), t.text);
     ++stats.world_texts;
   }
   Logger* log = &world.log();

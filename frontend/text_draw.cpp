@@ -111,4 +111,21 @@ void draw_text(ImDrawList* list, ImFont* font, float size, const TextBox& box, e
   }
 }
 
+WorldLabelPlace place_world_label(engine::Vec2 center_px, float size_px, float depth_m, float width_per_px,
+                                  float window_w, float window_h) {
+  WorldLabelPlace out{center_px, size_px};
+  // Perspective size falls as 1/depth; nearer than the limit it stays as it is there.
+  if (depth_m > 0 && depth_m < kWorldLabelNearM) out.size_px = size_px * depth_m / kWorldLabelNearM;
+  const float margin = 4.0f;
+  const float half_w = 0.5f * std::max(0.0f, width_per_px) * out.size_px + margin;
+  const float half_h = 0.5f * out.size_px + margin;
+  // A label wider (or taller) than the window stays centred on it.
+  auto keep_inside = [](float c, float half, float extent) {
+    return 2 * half >= extent ? extent * 0.5f : std::clamp(c, half, extent - half);
+  };
+  out.center_px.x = keep_inside(center_px.x, half_w, window_w);
+  out.center_px.y = keep_inside(center_px.y, half_h, window_h);
+  return out;
+}
+
 }  // namespace hw::frontend

@@ -32,4 +32,17 @@ engine::Vec2 measure_text(ImFont* font, float size_px, const TextBox& box, std::
 
 unsigned to_imgui_color(engine::Color c);
 
+// Where a label over the 3D scene (a player's name over the head) is drawn: `size_px` is
+// its size by perspective at `depth_m` metres, `width_per_px` its text's width per pixel of
+// font size. Closer than kWorldLabelNearM it keeps the size it has there, so a player right
+// beside the camera has a readable name instead of one a third of the screen high, and
+// the whole label is kept inside the window (with a small margin) so it is never cut off.
+inline constexpr float kWorldLabelNearM = 4.0f;
+struct WorldLabelPlace {
+  engine::Vec2 center_px;
+  float size_px = 0;
+};
+WorldLabelPlace place_world_label(engine::Vec2 center_px, float size_px, float depth_m, float width_per_px,
+                                  float window_w, float window_h);
+
 }  // namespace hw::frontend
