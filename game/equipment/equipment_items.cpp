@@ -31,10 +31,11 @@ namespace {
 
 // Offsets from the eye, in the view's axes: low and to the right, as a right hand holds,
 // and inside the view (its half-height is 30 degrees), or the owner could neither see
-// nor tap the item in hand. The camera device keeps near the middle: further right its
-// screen went under the match's turn buttons.
-constexpr Vec3 kHoldOffset{0.08f, -0.2f, 0.55f};
-constexpr Vec3 kHoldLightOffset{0.28f, -0.2f, 0.5f};
+// nor tap the item in hand. Both stay clear of the touch controls at 1280x720 and 800x600:
+// the camera device keeps near the middle (further right its screen went under the turn
+// buttons), the flashlight sits higher on the right, above them.
+constexpr Vec3 kHoldOffset{0.01f, -0.2f, 0.55f};
+constexpr Vec3 kHoldLightOffset{0.26f, -0.08f, 0.5f};
 constexpr Vec3 kDeviceSize{0.22f, 0.14f, 0.12f};
 constexpr Vec3 kFlashlightSize{0.07f, 0.07f, 0.26f};
 

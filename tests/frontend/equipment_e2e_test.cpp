@@ -136,7 +136,7 @@ TEST_F(EquipmentShot, TheFlashlightLightsTheWallAndNightVisionTurnsTheViewGreenA
   struct Patch {
     const char* what;
     int x0, y0, x1, y1;
-  } patches[] = {{"sky", 730, 560, 770, 600}, {"ground", 730, 622, 770, 645}};
+  } patches[] = {{"sky", 640, 560, 680, 600}, {"ground", 640, 622, 680, 645}};
   for (const Patch& s : patches) {
     float pr = mean_channel(device, 0, s.x0, s.y0, s.x1, s.y1), pg = mean_channel(device, 1, s.x0, s.y0, s.x1, s.y1),
           pb = mean_channel(device, 2, s.x0, s.y0, s.x1, s.y1);
@@ -144,7 +144,7 @@ TEST_F(EquipmentShot, TheFlashlightLightsTheWallAndNightVisionTurnsTheViewGreenA
     EXPECT_GT(pg, 1.15f * pb) << s.what << " " << pr << " " << pg << " " << pb;
     EXPECT_LT(pg, 200.0f) << s.what << ": the screen glares";
   }
-  EXPECT_GT(device.mean_luma(730, 622, 770, 645), device.mean_luma(730, 560, 770, 600) + 10.0f)
+  EXPECT_GT(device.mean_luma(640, 622, 680, 645), device.mean_luma(640, 560, 680, 600) + 10.0f)
       << "the screen is one flat colour";
   // Night vision: green over red and blue, and brighter than the plain view, over the
   // whole 3D area above the HUD's bottom row.
