@@ -100,6 +100,25 @@ Logger* RenderShot::log_ = nullptr;
 frontend::Frontend* RenderShot::frontend_ = nullptr;
 std::string RenderShot::why_;
 
+// A flat ground 100 m a side around the origin, in 128 x 128 cells: big enough that the
+// renderer splits it into chunks.
+Mesh ground_grid() {
+  constexpr int kCells = 128;
+  Mesh grid;
+  for (int z = 0; z <= kCells; ++z)
+    for (int x = 0; x <= kCells; ++x) {
+      grid.positions.push_back({x * 100.0f / kCells - 50, 0, z * 100.0f / kCells - 50});
+      grid.normals.push_back({0, 1, 0});
+      grid.uvs.push_back({x / float(kCells), z / float(kCells)});
+    }
+  for (std::uint32_t z = 0; z < kCells; ++z)
+    for (std::uint32_t x = 0; x < kCells; ++x) {
+      std::uint32_t i = z * (kCells + 1) + x;
+      grid.indices.insert(grid.indices.end(), {i, i + kCells + 1, i + 1, i + 1, i + kCells + 1, i + kCells + 2});
+    }
+  return grid;
+}
+
 // A flashlight in the dark: a lit disc in the middle, black around it.
 TEST_F(RenderShot, SpotLightReadsAsAConeInTheDark) {
   camera_looking_down(6);
@@ -190,19 +209,7 @@ TEST_F(RenderShot, CutOutCardShowsTheFloorThroughItsGaps) {
 // A terrain-sized ground with the camera in its middle: the half behind the camera is not
 // drawn, and the half in front shows whole, with no chunk missing at the edges of the view.
 TEST_F(RenderShot, BigGroundDrawsOnlyThePartInViewAndAllOfIt) {
-  constexpr int kCells = 128;
-  Mesh grid;
-  for (int z = 0; z <= kCells; ++z)
-    for (int x = 0; x <= kCells; ++x) {
-      grid.positions.push_back({x * 100.0f / kCells - 50, 0, z * 100.0f / kCells - 50});
-      grid.normals.push_back({0, 1, 0});
-      grid.uvs.push_back({x / float(kCells), z / float(kCells)});
-    }
-  for (std::uint32_t z = 0; z < kCells; ++z)
-    for (std::uint32_t x = 0; x < kCells; ++x) {
-      std::uint32_t i = z * (kCells + 1) + x;
-      grid.indices.insert(grid.indices.end(), {i, i + kCells + 1, i + 1, i + 1, i + kCells + 1, i + kCells + 2});
-    }
+  Mesh grid = ground_grid();
   const long long all = static_cast<long long>(grid.indices.size() / 3);
   auto& ground = world().create_object("Ground");
   ground.add_component<MeshFilter>().set_mesh(std::move(grid));
@@ -273,19 +280,7 @@ TEST_F(RenderShot, NameTagIsDrawnAboveItsObject) {
 // so the batch and the ground split into draws with different lamps and shadow maps: every
 // box must still get its own lamp's light, and every shadow must come from its own lamp's map.
 TEST_F(RenderShot, EachLampLightsAndShadowsWhatItReachesAcrossSplitDraws) {
-  constexpr int kCells = 128;
-  Mesh grid;
-  for (int z = 0; z <= kCells; ++z)
-    for (int x = 0; x <= kCells; ++x) {
-      grid.positions.push_back({x * 100.0f / kCells - 50, 0, z * 100.0f / kCells - 50});
-      grid.normals.push_back({0, 1, 0});
-      grid.uvs.push_back({x / float(kCells), z / float(kCells)});
-    }
-  for (std::uint32_t z = 0; z < kCells; ++z)
-    for (std::uint32_t x = 0; x < kCells; ++x) {
-      std::uint32_t i = z * (kCells + 1) + x;
-      grid.indices.insert(grid.indices.end(), {i, i + kCells + 1, i + 1, i + 1, i + kCells + 1, i + kCells + 2});
-    }
+  Mesh grid = ground_grid();
   auto& ground = world().create_object("Ground");
   ground.add_component<MeshFilter>().set_mesh(std::move(grid));
   ground.add_component<MeshRenderer>().material.color = {0.8f, 0.8f, 0.8f, 1};
