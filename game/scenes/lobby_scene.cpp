@@ -108,10 +108,12 @@ void build_lobby_scene(SceneContext& ctx) {
   Menu& friends = add_panel(mm, canvas, panels::kCreateRoom, false);
   GameObject& fr = friends.game_object();
   make_localised_label(fr, "RoomIdCaption", kRoomId, at(0, 200, 500, 60));
-  launcher.roomNameInputField = make_input_field(fr, "RoomNameInput", at(0, 120, 500, 80)).ref<ui::InputField>();
-  bind_click(make_button(fr, "JoinButton", kJoin, at(0, 10)), launcher, "GameWithFrSearch");
-  bind_click(make_button(fr, "CreateRoomCloseButton", kCreateHidden, at(0, -100)), launcher, "CreateRoomClose");
-  bind_click(make_button(fr, "BackButton", kBack, at(0, -210)), mm, "OpenMenu",
+  launcher.roomNameInputField = make_input_field(fr, "RoomNameInput", at(0, 120, 560, 80)).ref<ui::InputField>();
+  // A wider column than the lobby's other buttons: on those, "Створити закриту кімнату" and
+  // "Создать закрытую комнату" wrap to two cramped lines; here they keep to one.
+  bind_click(make_button(fr, "JoinButton", kJoin, at(0, 10, 560)), launcher, "GameWithFrSearch");
+  bind_click(make_button(fr, "CreateRoomCloseButton", kCreateHidden, at(0, -100, 560)), launcher, "CreateRoomClose");
+  bind_click(make_button(fr, "BackButton", kBack, at(0, -210, 560)), mm, "OpenMenu",
              {engine::CallValue(std::string(panels::kFindRoom))});
 
   Menu& room = add_panel(mm, canvas, panels::kRoom, false);

@@ -1,0 +1,51 @@
+// The lobby's buttons in a small (800x600) window in the languages with the longest
+// captions: every caption keeps to one line inside its button, clear of its edges (a
+// two-line caption fills the button from rim to rim and reads as cramped).
+#include <gtest/gtest.h>
+
+#include "layout_check.hpp"
+#include "processes.hpp"
+#include "support/phone.hpp"
+
+namespace hw::test {
+namespace {
+
+TEST(LobbyCaptions, EachButtonsCaptionIsOneLineInASmallWindow) {
+  VirtualDisplay display;
+  if (display.display().empty()) GTEST_SKIP() << display.why_not();
+  TempDir dir;
+  int port = free_udp_port();
+  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
+               dir.path(), "server");
+  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  write_file(dir.path() / "regions.txt", loopback_regions(port));
+  for (const char* language : {"Ukr", "Ru"}) {
+    SCOPED_TRACE(language);
+    write_file(dir.path() / "lobby.txt", std::string("prefs set ChooseLanguage int 1\nprefs set Language string ") +
+                                             language +
+                                             "\nframes 5\nclick StartButton\nuntil 30 object GameWithFrButton\n"
+                                             "wait 1\nelements\nclick GameWithFrButton\nframes 5\nelements\nquit\n");
+    Child client(
+        {program_path("hushwood").string(), "--data-dir", (dir.path() / language).string(), "--script", "lobby.txt",
+         "--quit-after-script", "--no-embedded-server", "--region-config", "regions.txt", "--size", "800x600"},
+        dir.path(), language, {{"DISPLAY", display.display()}});
+    auto code = client.wait(90);
+    ASSERT_TRUE(code) << client.out() << client.err();
+    ASSERT_EQ(*code, 0) << client.out() << client.err();
+    auto listings = element_listings(client.out());
+    ASSERT_EQ(listings.size(), 2u) << client.out();
+    const std::vector<std::string> expected[] = {{"CreateRoomButton", "GameWithFrButton", "RandomButton"},
+                                                 {"JoinButton", "CreateRoomCloseButton", "BackButton"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_TRUE(layout_is_clean(listings[i], expected[i]));
+      for (const auto& t : listings[i])
+        if (t.has_caption)
+          EXPECT_LT(t.caption_rect.height, 0.6f * t.rect.height)
+              << t.name << " \"" << t.caption << "\" takes more than one line: " << t.caption_rect.height << " of "
+              << t.rect.height;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hw::test
