@@ -380,4 +380,16 @@ void AvatarHud::on_destroyed() {
   if (GameObject* h = hud.get()) world().destroy(*h);
 }
 
+// The controls are the avatar's own, on a canvas of their own: when the avatar is switched
+// off (hidden in a hiding spot, or gone dark when the monster kills it) they go with it,
+// and come back when it does, or the stick and jump button would stay on the screen moving
+// nothing.
+void AvatarHud::on_enabled() {
+  if (GameObject* h = hud.get()) h->set_active(true);
+}
+
+void AvatarHud::on_disabled() {
+  if (GameObject* h = hud.get()) h->set_active(false);
+}
+
 }  // namespace hw::game

@@ -120,6 +120,8 @@ class AvatarHud : public engine::Component {
 
  protected:
   void on_created() override;
+  void on_enabled() override;
+  void on_disabled() override;
   void on_destroyed() override;
 };
 
