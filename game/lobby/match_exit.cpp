@@ -145,7 +145,9 @@ ConnectionLostPanel& build_connection_lost_panel(engine::World& w) {
     lost = &canvas.add_component<ConnectionLostPanel>();
     canvas.add_component<RoomEventsLog>();
     GameObject& panel = ui::make_panel(w, canvas, "ConnectionLost", true);
-    panel.get_component<ui::Image>()->color = engine::Color(0.04f, 0.04f, 0.06f, 0.95f);
+    // Opaque: through even a 5 % see-through panel the screen behind (the lobby's captions,
+    // "Loading...") shows as faint ghost text around the message.
+    panel.get_component<ui::Image>()->color = engine::Color(0.04f, 0.04f, 0.06f, 1.0f);
     lost->panel = panel.ref();
     GameObject& message = ui::make_text(w, panel, "ConnectionMessage", {{0.5f, 0.5f}, {1100, 80}, {0, 110}}, "");
     GameObject& detail = ui::make_text(w, panel, "ConnectionDetail", {{0.5f, 0.5f}, {1100, 60}, {0, 30}}, "");
