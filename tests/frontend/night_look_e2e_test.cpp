@@ -50,10 +50,11 @@ TEST(NightLookE2E, MenuForestAndTheFlashlightConeInAMatch) {
   EXPECT_GT(lit.distinct_colors(), 2000);
   // The view's exposure adapts to the lamp in sight, so the whole picture shifts; what the
   // beam does is lift the path ahead against its surroundings, compared with the same view
-  // before the flashlight was taken.
+  // before the flashlight was taken. The surroundings are the floor at the right edge, out
+  // of the beam and beyond the flashlight in hand (which ends at about x 1115).
   Picture dark;
   ASSERT_TRUE(dark.load((dir.path() / "dark.png").string()));
-  auto lift = [](const Picture& p) { return p.mean_luma(540, 420, 740, 520) - p.mean_luma(1000, 420, 1240, 480); };
+  auto lift = [](const Picture& p) { return p.mean_luma(540, 420, 740, 520) - p.mean_luma(1140, 420, 1270, 480); };
   EXPECT_GT(lift(lit), lift(dark) + 5) << "the flashlight's cone should light the path ahead";
   EXPECT_LT(lit.mean_luma(300, 80, 500, 200), 60) << "the sky stays night";
 }
