@@ -38,11 +38,12 @@ TEST(LobbyCaptions, EachButtonsCaptionIsOneLineInASmallWindow) {
                                                  {"JoinButton", "CreateRoomCloseButton", "BackButton"}};
     for (std::size_t i = 0; i < 2; ++i) {
       EXPECT_TRUE(layout_is_clean(listings[i], expected[i]));
-      for (const auto& t : listings[i])
-        if (t.has_caption)
-          EXPECT_LT(t.caption_rect.height, 0.6f * t.rect.height)
-              << t.name << " \"" << t.caption << "\" takes more than one line: " << t.caption_rect.height << " of "
-              << t.rect.height;
+      for (const auto& t : listings[i]) {
+        if (!t.has_caption) continue;
+        EXPECT_LT(t.caption_rect.height, 0.6f * t.rect.height)
+            << t.name << " \"" << t.caption << "\" takes more than one line: " << t.caption_rect.height << " of "
+            << t.rect.height;
+      }
     }
   }
 }
