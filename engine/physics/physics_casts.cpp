@@ -292,21 +292,20 @@ void PhysicsWorld::deliver_pointer() {
     if (was && pick(pos) == was.get()) send(was.get(), &Component::on_pointer_click, e);
   };
 
-  if (in.mouse_present) {
+  // As in the interface's event system: with touch simulation the mouse's presses arrive as
+  // a touch of their own, so the mouse is read only without it, and real fingers always.
+  if (in.mouse_present && !in.simulate_touch_with_mouse) {
     if (in.mouse_button_down(0)) press(-1, in.mouse_position(), 0);
     else if (in.mouse_button(0)) drag(-1, in.mouse_position(), in.mouse_delta(), 0);
     if (in.mouse_button_up(0)) release(-1, in.mouse_position(), 0);
   }
-  // With touch simulation the mouse already made these touches.
-  if (!in.simulate_touch_with_mouse) {
-    for (const Touch& t : in.touches()) {
-      switch (t.phase) {
-        case TouchPhase::Began: press(t.finger_id, t.position, 0); break;
-        case TouchPhase::Moved: drag(t.finger_id, t.position, t.delta_position, 0); break;
-        case TouchPhase::Ended:
-        case TouchPhase::Canceled: release(t.finger_id, t.position, 0); break;
-        case TouchPhase::Stationary: break;
-      }
+  for (const Touch& t : in.touches()) {
+    switch (t.phase) {
+      case TouchPhase::Began: press(t.finger_id, t.position, 0); break;
+      case TouchPhase::Moved: drag(t.finger_id, t.position, t.delta_position, 0); break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled: release(t.finger_id, t.position, 0); break;
+      case TouchPhase::Stationary: break;
     }
   }
 }

@@ -177,6 +177,18 @@ TEST(CameraRay, PointerDownReachesTheColliderUnderThePointer) {
   phone.click({10, 10});           // empty sky
   phone.frames(2);
   EXPECT_EQ(log.downs, 2);
+
+  // With the mouse simulating touch (the desktop client), a click arrives once, as the
+  // mouse's touch, and a real finger's tap still reaches the collider.
+  phone.input().simulate_touch_with_mouse = true;
+  phone.click({400, 300});
+  phone.frames(2);
+  EXPECT_EQ(log.downs, 3);
+  EXPECT_EQ(log.clicks, 3);
+  phone.tap({400, 300}, 3);
+  phone.frames(2);
+  EXPECT_EQ(log.downs, 4);
+  EXPECT_EQ(log.last_pointer, 3);
 }
 
 TEST(CameraRay, APressOnAButtonOverAColliderIsTheButtonsAlone) {
