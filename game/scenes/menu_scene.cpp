@@ -1,8 +1,13 @@
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/world.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/canvas.hpp"
+#include "game/avatar/avatar_names.hpp"
+#include "game/avatar/player_move.hpp"
 #include "game/core/interface_clips.hpp"
 #include "game/lobby/bundle_web_loader.hpp"
 #include "game/lobby/lan_games.hpp"
@@ -87,17 +92,42 @@ void build_menu_scene(SceneContext& ctx) {
     bundle.bundleUrl = ctx.settings.bundle_url;
     bundle.assetName = ctx.settings.bundle_asset;
   }
-  // The same night forest as the match behind the menu, with a lantern by the path.
+  // The same night forest as the match behind the menu, with a lantern hanging by the path
+  // in the open space right of the buttons. A tap takes it up: it comes to a holding point
+  // in front of the view and its glow moves with it (nothing networked in the menu).
   add_night(w);
   GameObject& lantern = w.create_object("MenuLantern");
-  lantern.transform().set_position({1.6f, 1.3f, -1.5f});
+  lantern.transform().set_position({2.4f, 1.5f, -1.5f});
   auto& glow = lantern.add_component<engine::Light>();
   glow.type = engine::LightType::Point;
   glow.color = {1.0f, 0.75f, 0.45f};
   glow.intensity = 1.6f;
   glow.range = 12.0f;
   lantern.add_component<LampFlicker>().seed = 77;
-  add_main_camera(ctx);
+  // A dark cap and base around a glass that glows amber: bright enough to read as the light,
+  // dim enough that the night's exposure does not turn it into a white box.
+  engine::Material frame;
+  frame.color = {0.1f, 0.08f, 0.06f, 1};
+  for (float y : {0.1f, -0.1f}) {
+    GameObject& plate = w.create_object(y > 0 ? "Cap" : "Base", &lantern);
+    plate.transform().set_local_position({0, y, 0});
+    plate.transform().set_local_scale({0.2f, 0.04f, 0.2f});
+    engine::add_primitive(plate, engine::PrimitiveType::Cube, frame);
+  }
+  engine::Material glass;
+  glass.color = {0.5f, 0.32f, 0.12f, 1};
+  glass.emission_color = {0.3f, 0.16f, 0.05f, 1};
+  GameObject& pane = w.create_object("Glass", &lantern);
+  pane.transform().set_local_scale({0.14f, 0.16f, 0.14f});
+  engine::add_primitive(pane, engine::PrimitiveType::Cube, glass);
+  auto& body = lantern.add_component<engine::Rigidbody>();
+  body.set_kinematic(true);
+  lantern.add_component<engine::BoxCollider>().size = {0.3f, 0.4f, 0.3f};
+  GameObject& camera = add_main_camera(ctx);
+  // Held up at eye height, to the right, in the gap between the menu's button columns.
+  GameObject& hold = w.create_object(std::string(avatar_names::kDestination), &camera);
+  hold.transform().set_local_position({0.68f, -0.03f, 1.6f});
+  lantern.add_component<pickup>().theDest = hold.ref();
 }
 
 }  // namespace hw::game::scenes

@@ -1,10 +1,12 @@
 // The generated night through the real client under a virtual display, as a player walks
-// it: the menu stands in front of the forest; in a solo match the player takes the
-// flashlight from its crate with a tap and looks down the path, where the cone lights the
-// ground and the trees beside it. Loose checks: many colours (textures, not flat boxes),
-// not too dark to see, the cone brighter than the dark beside it.
+// it: the menu stands in front of the forest, and a tap takes up the lantern by the path;
+// in a solo match the player takes the flashlight from its crate with a tap and looks down
+// the path, where the cone lights the ground and the trees beside it. Loose checks: many
+// colours (textures, not flat boxes), not too dark to see, the cone brighter than the dark
+// beside it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "processes.hpp"
@@ -19,7 +21,8 @@ TEST(NightLookE2E, MenuForestAndTheFlashlightConeInAMatch) {
   TempDir dir;
   std::ofstream(dir.path() / "night.txt")
       << "prefs set Language string Eng\nprefs set ChooseLanguage int 1\nprefs set SettingShadow int 1\n"
-         "frames 5\nscreenshot menu.png\nclick SoloButton\nuntil 90 scene 2\nwait 3\n"
+         "frames 5\nscreenshot menu.png\ntapon MenuLantern\nframes 5\nprint MenuLantern\nscreenshot held.png\n"
+         "click SoloButton\nuntil 90 scene 2\nwait 3\n"
          // The flashlight lies on a crate by the road; standing just south of it, it shows
          // low in the middle of the view, where the tap lands.
          "teleport mine:Player -24 0 -48\nwait 1\nscreenshot dark.png\n"
@@ -43,6 +46,19 @@ TEST(NightLookE2E, MenuForestAndTheFlashlightConeInAMatch) {
   float behind = menu.mean_luma(0, 100, 400, 600);
   EXPECT_GT(behind, 10) << "too dark to see the forest";
   EXPECT_LT(behind, 120) << "not a night any more";
+
+  // A tap on the lantern by the path takes it up, in front of the view, right of the buttons.
+  const std::string held = "> print MenuLantern: active=true position=(";
+  auto at = out.find(held);
+  ASSERT_NE(at, std::string::npos);
+  float hx = 0, hy = 0, hz = 0;
+  ASSERT_EQ(std::sscanf(out.c_str() + at + held.size(), "%f, %f, %f", &hx, &hy, &hz), 3);
+  EXPECT_NEAR(hx, 0.68f, 0.05f);
+  EXPECT_NEAR(hz, -4.4f, 0.1f);
+  Picture in_hand;
+  ASSERT_TRUE(in_hand.load((dir.path() / "held.png").string()));
+  EXPECT_GT(in_hand.mean_luma(870, 300, 950, 400), menu.mean_luma(870, 300, 950, 400) + 10)
+      << "the lantern should glow in front of the view";
 
   Picture lit;
   ASSERT_TRUE(lit.load((dir.path() / "lit.png").string()));
