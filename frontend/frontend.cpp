@@ -114,6 +114,12 @@ FrameStats Frontend::draw(World& world, float dt_s) {
   stats.scene = renderer_->render(world, w, h);
   imgui_->begin_frame(w, h, dt_s);
   const Fonts& fonts = imgui_->fonts();
+  Logger* log = &world.log();
+  auto sprite = [this, log](const std::string& name) { return sprites_->get(name, log); };
+  ImDrawList* ui_list = imgui_->foreground();
+  // The interface first, so the name tags below it know where it shows.
+  const UiPaintStats ui = paint_ui(world, ui_list, fonts, sprite, static_cast<float>(h));
+  stats.ui_canvases = ui.canvases;
   ImDrawList* labels = imgui_->background();
   for (const ScreenText& t : renderer_->screen_texts()) {
     TextBox box;
@@ -121,17 +127,13 @@ FrameStats Frontend::draw(World& world, float dt_s) {
     box.wrap = false;
     const float width_per_px = frontend::measure_text(fonts.regular, 100, box, t.text).x / 100;
     const WorldLabelPlace at = place_world_label(t.center_px, t.size_px, t.depth_m, width_per_px, static_cast<float>(w),
-                                                 static_cast<float>(h));
+                                                 static_cast<float>(h), ui.shown);
     box.rect = {at.center_px.x - 2000, at.center_px.y - at.size_px * 0.5f, 4000, at.size_px};
     box.h_align = 1;
     box.outline = true;
     draw_text(labels, fonts.regular, at.size_px, box, Color(t.color.r, t.color.g, t.color.b, t.color.a), t.text);
     ++stats.world_texts;
   }
-  Logger* log = &world.log();
-  auto sprite = [this, log](const std::string& name) { return sprites_->get(name, log); };
-  ImDrawList* ui_list = imgui_->foreground();
-  stats.ui_canvases = paint_ui(world, ui_list, fonts, sprite, static_cast<float>(h)).canvases;
   stats.gui_commands = paint_gui(world, ui_list, fonts, sprite);
   imgui_->end_frame_and_draw();
   return stats;

@@ -112,10 +112,11 @@ void draw_text(ImDrawList* list, ImFont* font, float size, const TextBox& box, e
 }
 
 WorldLabelPlace place_world_label(engine::Vec2 center_px, float size_px, float depth_m, float width_per_px,
-                                  float window_w, float window_h) {
+                                  float window_w, float window_h, std::span<const engine::Rect> keep_off) {
   WorldLabelPlace out{center_px, size_px};
   // Perspective size falls as 1/depth; nearer than the limit it stays as it is there.
-  if (depth_m > 0 && depth_m < kWorldLabelNearM) out.size_px = size_px * depth_m / kWorldLabelNearM;
+  const bool close_up = depth_m > 0 && depth_m < kWorldLabelNearM;
+  if (close_up) out.size_px = size_px * depth_m / kWorldLabelNearM;
   const float margin = 4.0f;
   const float half_w = 0.5f * std::max(0.0f, width_per_px) * out.size_px + margin;
   const float half_h = 0.5f * out.size_px + margin;
@@ -125,6 +126,22 @@ WorldLabelPlace place_world_label(engine::Vec2 center_px, float size_px, float d
   };
   out.center_px.x = keep_inside(center_px.x, half_w, window_w);
   out.center_px.y = keep_inside(center_px.y, half_h, window_h);
+  if (!close_up && out.center_px.x == center_px.x && out.center_px.y == center_px.y) return out;
+  // Down past each piece of the interface it meets; moving only down, every rectangle is
+  // passed at most once. Where the window has no room below, it stays where it was.
+  float y = out.center_px.y;
+  for (std::size_t pass = 0; pass <= keep_off.size(); ++pass) {
+    const engine::Rect box{out.center_px.x - half_w, y - half_h, 2 * half_w, 2 * half_h};
+    const engine::Rect* hit = nullptr;
+    for (const engine::Rect& r : keep_off)
+      if (r.overlaps(box) && (!hit || r.y_max() > hit->y_max())) hit = &r;
+    if (!hit) {
+      out.center_px.y = y;
+      break;
+    }
+    y = hit->y_max() + half_h;
+    if (y + half_h > window_h) break;
+  }
   return out;
 }
 

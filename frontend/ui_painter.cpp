@@ -46,6 +46,10 @@ struct Painter {
 
   float screen_w = 0;
 
+  void note_shown(const Rect& r) {
+    if (r.width * r.height < screen_w * screen_h * 0.125f) stats.shown.push_back(r);
+  }
+
   // An image with no picture is a panel: rounded, with a rim and a lighter top, so a
   // button reads as a button. Plain white (the colour of an image that was never
   // styled) would hide a white caption: it draws in the interface's panel colour.
@@ -102,6 +106,7 @@ struct Painter {
     Rect shown = r;
     if (img.fill == ImageFill::Filled) shown.width = r.width * std::clamp(img.fill_amount, 0.0f, 1.0f);
     if (shown.width <= 0 || shown.height <= 0) return;
+    note_shown(shown);
     if (img.sprite.rfind("icon:", 0) == 0 && icon(img.sprite, shown, alpha)) {
       ++stats.images;
       return;
@@ -131,6 +136,7 @@ struct Painter {
     box.max_lines = t.max_visible_lines;
     ImFont* font = t.bold ? fonts.bold : fonts.regular;
     const std::string shown = t.kind == TextKind::Rich ? t.visible_text() : t.text();
+    if (c.a > 0.0f && !shown.empty()) note_shown(r);
     draw_text(list, font, fit_font_size(font, static_cast<float>(t.font_size) * scale, box, shown), box, c, shown);
     ++stats.texts;
   }

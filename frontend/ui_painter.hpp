@@ -6,6 +6,9 @@
 // scroll rect clips its content to its viewport.
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "engine/ui/rect.hpp"
 
 struct ImDrawList;
 
@@ -25,6 +28,9 @@ struct UiPaintStats {
   int canvases = 0;
   int images = 0;
   int texts = 0;
+  // Where the interface shows something (an image or a text), top-left origin; panels over
+  // most of the screen (menus, shades) are left out. Name tags over the scene keep off these.
+  std::vector<engine::Rect> shown;
 };
 
 UiPaintStats paint_ui(engine::World& world, ImDrawList* list, const Fonts& fonts, const SpriteLookup& sprites,

@@ -2,6 +2,8 @@
 // in proportion, and the whole label stays inside the window.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "frontend/text_draw.hpp"
 
 namespace hw::test {
@@ -26,6 +28,31 @@ TEST(WorldLabel, CloseUpLabelsKeepTheirSizeAtTheNearLimitAndStayInsideTheWindow)
   for (const Case& c : cases) {
     frontend::WorldLabelPlace at = frontend::place_world_label(c.center, c.size_px, c.depth_m, 3.0f, 1280, 720);
     EXPECT_FLOAT_EQ(at.size_px, c.want_size) << c.what;
+    EXPECT_FLOAT_EQ(at.center_px.x, c.want_center.x) << c.what;
+    EXPECT_FLOAT_EQ(at.center_px.y, c.want_center.y) << c.what;
+  }
+}
+
+TEST(WorldLabel, LabelsPulledInsideTheWindowKeepOffTheInterface) {
+  // A 1280 x 720 window with a match's top row (the page counter, a button) and a column of
+  // buttons down the right side, top-left origin; a close-up label is 40 px high, 120 wide.
+  const std::vector<engine::Rect> hud = {
+      {20, 15, 320, 60}, {560, 20, 220, 70}, {1040, 20, 220, 70}, {1040, 100, 220, 70}, {420, 10, 100, 700}};
+  struct Case {
+    const char* what;
+    engine::Vec2 center;
+    float size_px, depth_m;
+    engine::Vec2 want_center;
+  };
+  const Case cases[] = {
+      {"pulled to the top over the page counter: below it", {200, -30}, 160, 1, {200, 75 + 24}},
+      {"pulled to the top at the right: below the column's two buttons it meets", {1150, -30}, 160, 1, {1150, 194}},
+      {"close-up in the open: where it is", {800, 300}, 160, 1, {800, 300}},
+      {"far off, seen behind the page counter: where its player is", {200, 40}, 20, 8, {200, 40}},
+      {"no room below the tall panel it meets: kept at the top", {470, -30}, 160, 1, {470, 24}},
+  };
+  for (const Case& c : cases) {
+    frontend::WorldLabelPlace at = frontend::place_world_label(c.center, c.size_px, c.depth_m, 3.0f, 1280, 720, hud);
     EXPECT_FLOAT_EQ(at.center_px.x, c.want_center.x) << c.what;
     EXPECT_FLOAT_EQ(at.center_px.y, c.want_center.y) << c.what;
   }
