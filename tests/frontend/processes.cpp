@@ -25,16 +25,18 @@ std::filesystem::path program_path(const std::string& name) {
 }
 
 std::vector<std::string> headless_client(const std::filesystem::path& dir, const std::string& data,
-                                         const std::string& script) {
-  return {program_path("hushwood").string(),
-          "--headless",
-          "--no-embedded-server",
-          "--data-dir",
-          (dir / data).string(),
-          "--region-config",
-          "regions.txt",
-          "--script",
-          script};
+                                         const std::string& script, const std::vector<std::string>& extra) {
+  std::vector<std::string> argv{program_path("hushwood").string(),
+                                "--headless",
+                                "--no-embedded-server",
+                                "--data-dir",
+                                (dir / data).string(),
+                                "--region-config",
+                                "regions.txt",
+                                "--script",
+                                script};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return argv;
 }
 
 std::string read_file(const std::filesystem::path& p) {
@@ -221,6 +223,30 @@ void write_file(const std::filesystem::path& p, const std::string& text) { std::
 std::string loopback_regions(int port) {
   const std::string at = "127.0.0.1:" + std::to_string(port) + "\n";
   return "eu = " + at + "ru = " + at + "us = " + at + "asia = " + at;
+}
+
+LoopbackServer::LoopbackServer(const std::filesystem::path& dir, ServerOptions options)
+    : port_(options.port ? options.port : free_udp_port()) {
+  if (port_ == 0) {
+    why_not_ = "no free UDP port on 127.0.0.1 for the server";
+    return;
+  }
+  const std::filesystem::path program = options.program.empty() ? program_path("hushwood-server") : options.program;
+  std::vector<std::string> argv{program.string(), "--port", std::to_string(port_), "--bind", "127.0.0.1"};
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
+  child_ = std::make_unique<Child>(argv, dir, options.name);
+  const std::string line = "listening on " + address();
+  if (child_->wait_for_output(line, 30, true)) return;
+  const std::optional<int> code = child_->wait(0);
+  why_not_ = program.string() + " did not say \"" + line + "\" " +
+             (code ? "and exited with code " + std::to_string(*code) : std::string("within 30 s")) + "; its errors:\n" +
+             child_->err();
+}
+
+std::filesystem::path LoopbackServer::write_regions(const std::filesystem::path& folder,
+                                                    const std::string& file) const {
+  write_file(folder / file, loopback_regions(port_));
+  return folder / file;
 }
 
 std::string script_result(const std::string& out, const std::string& command) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,10 +73,48 @@ std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& text);
 // A region file that sends all four regions to the server on 127.0.0.1:port.
 std::string loopback_regions(int port);
+// How a LoopbackServer starts.
+struct ServerOptions {
+  std::vector<std::string> args;  // what the test needs beyond "--port P --bind 127.0.0.1"
+  std::string name = "server";    // its output files, `name`.out and `name`.err
+  std::filesystem::path program;  // empty: the build's hushwood-server
+  int port = 0;                   // 0: a free UDP port
+};
+
+// The real room server on 127.0.0.1, started in `dir` (its working folder) and waited for
+// until it says it listens (up to 30 s). When it could not start, ready() is false and
+// why_not() says why, with what the server printed; it is stopped when the object goes.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(const std::filesystem::path& dir, ServerOptions options = {});
+  bool ready() const { return why_not_.empty(); }
+  const std::string& why_not() const { return why_not_; }
+  int port() const { return port_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // A region file `folder`/`file` that sends all four regions here; its path.
+  std::filesystem::path write_regions(const std::filesystem::path& folder,
+                                      const std::string& file = "regions.txt") const;
+
+  std::string out() const { return child_ ? child_->out() : std::string(); }
+  std::string err() const { return child_ ? child_->err() : std::string(); }
+  bool wait_for_output(const std::string& needle, double timeout_s, bool in_errors = false) {
+    return child_ && child_->wait_for_output(needle, timeout_s, in_errors);
+  }
+  std::optional<int> wait(double timeout_s) { return child_ ? child_->wait(timeout_s) : std::nullopt; }
+  void stop() {
+    if (child_) child_->stop();
+  }
+
+ private:
+  int port_ = 0;
+  std::unique_ptr<Child> child_;
+  std::string why_not_;
+};
+
 // The real client headless and without an embedded server: data folder `dir/data`, the region
-// file "regions.txt" of the child's working folder, automation script `script`.
+// file "regions.txt" of the child's working folder, automation script `script`, then `extra`.
 std::vector<std::string> headless_client(const std::filesystem::path& dir, const std::string& data,
-                                         const std::string& script);
+                                         const std::string& script, const std::vector<std::string>& extra = {});
 // What an automation script printed for the first command line that starts with `command`:
 // the text after "> command: ", up to the next result line (so a multi-line label is whole).
 std::string script_result(const std::string& out, const std::string& command);
