@@ -12,9 +12,6 @@ namespace {
 
 TEST(AdminE2E, TheMasterKicksByTheButtonAndTheOperatorsBroadcastShowsInTheRoomChat) {
   TempDir dir;
-  int port = free_udp_port();
-  ASSERT_NE(port, 0);
-  write_file(dir.path() / "regions.txt", loopback_regions(port));
   write_file(dir.path() / "token", "5b1e0c9d7a3f42e8b6d0c1a9\n");
   std::string sock = (dir.path() / "admin.sock").string();
   const std::string start = "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 3\n";
@@ -41,10 +38,9 @@ TEST(AdminE2E, TheMasterKicksByTheButtonAndTheOperatorsBroadcastShowsInTheRoomCh
                                            "wait 1\n"
                                            "click RandomButton\n"
                                            "quit\n");
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--admin-socket", sock, "--admin-token-file", (dir.path() / "token").string()},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  LoopbackServer server(dir.path(), {.args = {"--admin-socket", sock, "--admin-token-file", dir.file("token")}});
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
   Child host(headless_client(dir.path(), "host", "host.txt"), dir.path(), "host");
   ASSERT_TRUE(host.wait_for_output("> click StartButton: ok", 60)) << host.out() << host.err();
   Child guest(headless_client(dir.path(), "guest", "guest.txt"), dir.path(), "guest");

@@ -35,13 +35,9 @@ std::string room_of(const std::string& out) {
 
 TEST(BotE2E, TwoBotProcessesMeetInOneRoomReachTheMatchAndWalkIt) {
   TempDir dir;
-  int port = free_udp_port();
-  ASSERT_NE(port, 0);
-  std::string at = "127.0.0.1:" + std::to_string(port) + "\n";
-  std::ofstream(dir.path() / "regions.txt") << "eu = " << at << "ru = " << at << "us = " << at << "asia = " << at;
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  LoopbackServer server(dir.path());
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
 
   // The first finds no room and makes one; the second, started once it is there, finds it.
   Child a(bot(dir.path(), "a", "127.0.4.1"), dir.path(), "a");
@@ -88,10 +84,6 @@ std::vector<std::string> player(const std::filesystem::path& dir, const std::str
 // random gets a bot's seat.
 TEST(BotE2E, TheMasterAddsBotsFromTheRoomPanelAndABotGivesItsSeatToAHuman) {
   TempDir dir;
-  int port = free_udp_port();
-  ASSERT_NE(port, 0);
-  std::string at = "127.0.0.1:" + std::to_string(port) + "\n";
-  std::ofstream(dir.path() / "regions.txt") << "eu = " << at << "ru = " << at << "us = " << at << "asia = " << at;
   const std::string start =
       "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 3\n"
       "click StartButton\nwait 3\n";
@@ -103,9 +95,9 @@ TEST(BotE2E, TheMasterAddsBotsFromTheRoomPanelAndABotGivesItsSeatToAHuman) {
   std::ofstream(dir.path() / "guest.txt") << start
                                           << "click RandomButton\nuntil 30 object LeaveRoomButton\n"
                                              "wait 3\nprint Players\nquit\n";
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  LoopbackServer server(dir.path());
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
   Child host(player(dir.path(), "host", "127.0.5.1"), dir.path(), "host");
   ASSERT_TRUE(host.wait_for_output("> print BotStatus:", 60)) << host.out() << host.err();
   EXPECT_NE(host.out().find("Bot 1 on its way"), std::string::npos) << host.out();

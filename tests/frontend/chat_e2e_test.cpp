@@ -10,9 +10,6 @@ namespace {
 
 TEST(ChatE2E, ALineSentByTapsInTheMatchShowsOnTheOtherPlayersScreen) {
   TempDir dir;
-  int port = free_udp_port();
-  ASSERT_NE(port, 0);
-  write_file(dir.path() / "regions.txt", loopback_regions(port));
   const std::string start = "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 3\n";
   write_file(dir.path() / "host.txt", start +
                                           "click StartButton\n"
@@ -39,9 +36,9 @@ TEST(ChatE2E, ALineSentByTapsInTheMatchShowsOnTheOtherPlayersScreen) {
                                            "print ChatContent\n"
                                            "click ChatOpenButton\n"
                                            "quit\n");
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  LoopbackServer server(dir.path());
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
   Child host(headless_client(dir.path(), "host", "host.txt"), dir.path(), "host");
   ASSERT_TRUE(host.wait_for_output("> click StartButton: ok", 60)) << host.out() << host.err();
   Child guest(headless_client(dir.path(), "guest", "guest.txt"), dir.path(), "guest");

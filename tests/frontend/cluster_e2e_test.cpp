@@ -45,18 +45,17 @@ TEST(ClusterE2E, AGuestOnAnotherNodeTapsRandomAndLandsInTheHostsRoom) {
                "--appendonly", "no"},
               dir.path(), "redis");
   ASSERT_TRUE(redis.wait_for_output("Ready to accept connections", 20)) << redis.out();
-  std::vector<std::unique_ptr<Child>> nodes;
+  std::vector<std::unique_ptr<LoopbackServer>> nodes;
   for (int i = 0; i < 2; ++i) {
-    nodes.push_back(std::make_unique<Child>(
-        std::vector<std::string>{program_path("hushwood-server").string(), "--port", std::to_string(ports[i]), "--bind",
-                                 "127.0.0.1", "--redis", "127.0.0.1:" + std::to_string(redis_port), "--node-id",
-                                 "node" + std::to_string(i)},
-        dir.path(), "node" + std::to_string(i)));
-    ASSERT_TRUE(nodes.back()->wait_for_output("listening on 127.0.0.1:" + std::to_string(ports[i]), 30, true))
-        << nodes.back()->err();
+    const std::string node = "node" + std::to_string(i);
+    nodes.push_back(std::make_unique<LoopbackServer>(
+        dir.path(), ServerOptions{.args = {"--redis", "127.0.0.1:" + std::to_string(redis_port), "--node-id", node},
+                                  .name = node,
+                                  .port = ports[i]}));
+    ASSERT_TRUE(nodes.back()->ready()) << nodes.back()->why_not();
   }
-  write_file(dir.path() / "host-regions.txt", loopback_regions(ports[0]));
-  write_file(dir.path() / "guest-regions.txt", loopback_regions(ports[1]));
+  nodes[0]->write_regions(dir.path(), "host-regions.txt");
+  nodes[1]->write_regions(dir.path(), "guest-regions.txt");
   write_file(dir.path() / "host.txt",
              "frames 5\nclick StartButton\nwait 3\nscene\nclick CreateRoomButton\nwait 2\nprint RoomName\n"
              // Once the guest is in, it has some seconds to read and picture the room panel.

@@ -33,17 +33,15 @@ TEST(Install, AMovedInstallRunsTheServerAndAHeadlessClientFromItsOwnData) {
   EXPECT_NE(where.out().find("assets " + (moved / "share/hushwood").string() + "\n"), std::string::npos)
       << where.out() << where.err();
 
-  int port = free_udp_port();
-  ASSERT_NE(port, 0);
-  write_file(dir.path() / "regions.txt", loopback_regions(port));
   // The installed settings open the admin console under /run; here it goes to the test's folder.
   write_file(dir.path() / "token", "0d9f8e7a6b5c4d3e2f1a0b9c\n");
   std::string sock = (dir.path() / "admin.sock").string();
-  Child server({(moved / "bin/hushwood-server").string(), "--config", (moved / "etc/hushwood/server.conf").string(),
-                "--port", std::to_string(port), "--bind", "127.0.0.1", "--admin-socket", sock, "--admin-token-file",
-                (dir.path() / "token").string()},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  // The settings file is read before the command line wherever it stands, so the port here wins.
+  LoopbackServer server(dir.path(), {.args = {"--config", (moved / "etc/hushwood/server.conf").string(),
+                                              "--admin-socket", sock, "--admin-token-file", dir.file("token")},
+                                     .program = moved / "bin/hushwood-server"});
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
 
   write_file(dir.path() / "play.txt",
              "frames 5\nclick StartButton\nuntil 30 scene Lobby\nwait 2\nclick CreateRoomButton\nwait 2\n"

@@ -11,13 +11,11 @@ namespace {
 
 TEST(LanE2E, TheLanScreenListsALoopbackServerAndATapOnItLeadsIntoARoomThere) {
   TempDir dir;
-  int port = free_udp_port(), lan_port = free_udp_port(), nobody = free_udp_port();
-  ASSERT_TRUE(port && lan_port && nobody);
+  int lan_port = free_udp_port(), nobody = free_udp_port();
+  ASSERT_TRUE(lan_port && nobody);
   write_file(dir.path() / "regions.txt", loopback_regions(nobody));
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--lan", "--lan-port", std::to_string(lan_port), "--lan-name", "Den"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  LoopbackServer server(dir.path(), {.args = {"--lan", "--lan-port", std::to_string(lan_port), "--lan-name", "Den"}});
+  ASSERT_TRUE(server.ready()) << server.why_not();
 
   write_file(dir.path() / "lan.txt",
              "frames 5\nclick LanGamesButton\nuntil 10 object LanGameRow(Clone)\nprint LanGameRow(Clone)\n"

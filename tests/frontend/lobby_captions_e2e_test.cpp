@@ -14,11 +14,9 @@ TEST(LobbyCaptions, EachButtonsCaptionIsOneLineInASmallWindow) {
   VirtualDisplay display;
   if (display.display().empty()) GTEST_SKIP() << display.why_not();
   TempDir dir;
-  int port = free_udp_port();
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  write_file(dir.path() / "regions.txt", loopback_regions(port));
+  LoopbackServer server(dir.path());
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
   for (const char* language : {"Ukr", "Ru"}) {
     SCOPED_TRACE(language);
     write_file(dir.path() / "lobby.txt", std::string("prefs set ChooseLanguage int 1\nprefs set Language string ") +

@@ -147,11 +147,9 @@ TEST_P(MenuSideRoad, EachPlacedControlDoesItsJobForAPlayer) {
   VirtualDisplay display;
   if (display.display().empty()) GTEST_SKIP() << display.why_not();
   TempDir dir;
-  const int port = free_udp_port();
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  const std::string served = "127.0.0.1:" + std::to_string(port) + "\n";
+  LoopbackServer server(dir.path());
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  const std::string served = server.address() + "\n";
   write_file(dir.path() / "regions.txt",
              "eu = " + served + "ru = " + served + "us = " + served + "asia = 127.0.0.1:1\n");
   write_file(dir.path() / "road.txt", road(size.whole_road));

@@ -63,17 +63,14 @@ constexpr const char* kToken = "7f3c9a1e5b2d4f60a8c7e9b1";
 class ServerOps : public ::testing::Test {
  protected:
   void SetUp() override {
-    port_ = free_udp_port();
-    ASSERT_NE(port_, 0);
     write_file(dir_.path() / "token", std::string(kToken) + "\n");
     write_file(dir_.path() / "wrong-token", "not-the-token-at-all\n");
     socket_ = (dir_.path() / "admin.sock").string();
-    server_ = std::make_unique<Child>(
-        std::vector<std::string>{program_path("hushwood-server").string(), "--port", std::to_string(port_), "--bind",
-                                 "127.0.0.1", "--metrics", "127.0.0.1:0", "--admin-socket", socket_,
-                                 "--admin-token-file", (dir_.path() / "token").string()},
-        dir_.path(), "server");
-    ASSERT_TRUE(server_->wait_for_output("listening on", 30, true)) << server_->err();
+    server_ = std::make_unique<LoopbackServer>(
+        dir_.path(), ServerOptions{.args = {"--metrics", "127.0.0.1:0", "--admin-socket", socket_, "--admin-token-file",
+                                            dir_.file("token")}});
+    ASSERT_TRUE(server_->ready()) << server_->why_not();
+    port_ = server_->port();
     std::smatch m;
     std::string err = server_->err();
     ASSERT_TRUE(std::regex_search(err, m, std::regex("metrics on http://127\\.0\\.0\\.1:([0-9]+)/metrics"))) << err;
@@ -125,7 +122,7 @@ class ServerOps : public ::testing::Test {
   TempDir dir_;
   std::string socket_;
   int port_ = 0, metrics_port_ = 0;
-  std::unique_ptr<Child> server_;
+  std::unique_ptr<LoopbackServer> server_;
   std::vector<net::RoomClient*> clients_;
 };
 
