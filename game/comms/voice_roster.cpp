@@ -30,7 +30,10 @@ void VoicePlayerRow::OnVolumeChanged(float volume) {
 
 void VoicePlayerRow::late_update() {
   auto& v = engine::voice::VoiceSystem::of(world());
-  bool other = actor != 0 && actor != engine::NetworkSystem::of(world()).local_actor();
+  // Out of the room (a guest just kicked, its list not yet gone) the local actor number is
+  // 0 and its own row would read as another player's.
+  auto& net = engine::NetworkSystem::of(world());
+  bool other = net.client().in_room() && actor != 0 && actor != net.local_actor();
   show(muteButton, other);
   if (auto* s = volumeSlider.get()) {
     if (s->game_object().active_self() != other) s->game_object().set_active(other);

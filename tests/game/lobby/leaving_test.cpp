@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "game/comms/voice_roster.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/lobby/lobby_fixture.hpp"
 #include "game/lobby/room_manager.hpp"
@@ -151,6 +152,42 @@ TEST(Leaving, AnUnreachableRegionShowsAnErrorWithAWayBackAndAWayOut) {
   EXPECT_TRUE(p.log().contains("exit"));
   ASSERT_TRUE(press(p, "ConnectionBackButton"));
   ASSERT_TRUE(g.run_until([&] { return scene(p) == scene_index::kMenu; }));
+}
+
+TEST(Leaving, AKickedGuestsOwnRowNeverOffersToMuteItself) {
+  GamePhones g;
+  test::Phone& ann = g.browsing("ann");
+  test::Phone& bob = g.browsing("bob");
+  ASSERT_TRUE(press(ann, "CreateRoomButton"));
+  ASSERT_TRUE(g.run_until([&] { return shown(ann, "room"); }));
+  testing::launcher(bob)->roomNameInputField->set_text(client(ann).current_room()->name);
+  ASSERT_TRUE(press(bob, "GameWithFrButton"));
+  ASSERT_TRUE(press(bob, "JoinButton"));
+  ASSERT_TRUE(
+      g.run_until([&] { return shown(bob, "room") && bob->find_objects_of_type<VoicePlayerRow>().size() == 2; }));
+  const int own = client(bob).actor_number();
+  VoicePlayerRow* own_row = nullptr;
+  for (VoicePlayerRow* r : bob->find_objects_of_type<VoicePlayerRow>())
+    if (r->actor == own) own_row = r;
+  ASSERT_NE(own_row, nullptr);
+  engine::GameObject& mute = *own_row->muteButton.get();
+  engine::Ref<engine::GameObject> row = own_row->game_object().ref();
+  EXPECT_FALSE(mute.active_self());
+  // Ann's own row has no Kick; the one she sees is Bob's.
+  ASSERT_TRUE(press(ann, "KickButton"));
+  // Out of the room Bob has no actor number, and his row stays on the panel under the
+  // message that says why.
+  bool offered = false;
+  ASSERT_TRUE(g.run_until([&] {
+    offered = offered || mute.active_self();
+    return !client(bob).in_room();
+  }));
+  for (int i = 0; i < 5; ++i) {
+    g.room.frame();
+    ASSERT_TRUE(row.get());
+    offered = offered || mute.active_self();
+  }
+  EXPECT_FALSE(offered);
 }
 
 TEST(Leaving, WhenTheServerGoesTheMatchSaysSoAndLeadsBackToTheMenu) {
