@@ -6,6 +6,8 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/selectable.hpp"
 #include "game/match/local_avatar.hpp"
 
 namespace hw::game {
@@ -20,6 +22,26 @@ bool primary_pointer_down(const engine::Input& input) {
 }
 
 namespace {
+// A usable control of the interface (a button, slider, field) at that screen point.
+bool control_at(engine::World& w, engine::Vec2 at) {
+  auto* events = engine::ui::EventSystem::of(w);
+  if (!events) return false;
+  for (GameObject* o = events->raycast(at); o; o = o->parent())
+    for (auto* sel : o->get_components<engine::ui::Selectable>())
+      if (sel->is_active_and_enabled() && sel->is_interactable()) return true;
+  return false;
+}
+
+// A press that goes to the spot: one on a control of the interface is that control's (a
+// tap on Chat or Pause must not also hide or release the player).
+bool press_for_the_spot(engine::World& w) {
+  const engine::Input& input = w.input();
+  if (input.mouse_button_down(0) && !control_at(w, input.mouse_position())) return true;
+  for (const engine::Touch& t : input.touches())
+    if (t.phase == engine::TouchPhase::Began && !control_at(w, t.position)) return true;
+  return false;
+}
+
 void show(const engine::Ref<GameObject>& o, bool on) {
   if (GameObject* g = o.get()) g->set_active(on);
 }
@@ -47,7 +69,7 @@ void Hiding_System::on_trigger_enter(engine::Collider& other) {
   if (!counts(other)) return;
   activateTrigger = true;
   show(text, true);
-  if (primary_pointer_down(world().input())) show(text, false);
+  if (press_for_the_spot(world())) show(text, false);
 }
 
 void Hiding_System::on_trigger_exit(engine::Collider& other) {
@@ -57,7 +79,7 @@ void Hiding_System::on_trigger_exit(engine::Collider& other) {
 }
 
 void Hiding_System::update() {
-  if (!activateTrigger || !primary_pointer_down(world().input())) return;
+  if (!activateTrigger || !press_for_the_spot(world())) return;
   if (!HidingCamera) world().log().error(logcat::game, "Hiding_System " + game_object().name() + ": no HidingCamera");
   // The exit half on the hiding view brings back the same avatar.
   if (GameObject* cam = HidingCamera.get())
@@ -82,7 +104,7 @@ void Hiding_cam::update() {
   // later press.
   std::uint64_t frame = world().time().frame_count();
   if (armed_frame_ == 0) armed_frame_ = frame;
-  if (frame == armed_frame_ || !primary_pointer_down(world().input())) return;
+  if (frame == armed_frame_ || !press_for_the_spot(world())) return;
   show(text2, false);
   show(Player, true);
   show(HidingCamera, false);

@@ -4,6 +4,9 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/network/network_system.hpp"
 #include "engine/network/network_view.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/selectable.hpp"
+#include "engine/ui/ui_factory.hpp"
 #include "game/lobby/spawn_holders.hpp"
 #include "game/match/ambush.hpp"
 #include "game/match/hiding.hpp"
@@ -179,6 +182,33 @@ TEST(Hiding, ATapHidesAndOnlyALaterTapReleases) {
   EXPECT_TRUE(s.avatar->active_self()) << "a later tap releases";
   EXPECT_FALSE(s.cam->active_self());
   EXPECT_FALSE(s.text2->active_self());
+}
+
+TEST(Hiding, ATapOnAButtonOfTheInterfaceIsTheButtonsNotTheSpots) {
+  Spot s;
+  GameObject* chat = nullptr;
+  s.w.build([&] {
+    GameObject& canvas = engine::ui::make_canvas(s.w, "Canvas");
+    chat = &engine::ui::make_button(s.w, canvas, "ChatOpenButton", {{0, 0}, {200, 80}, {150, 100}}, "Chat");
+  });
+  s.phone.frame();
+  const engine::Vec2 on_chat = engine::ui::center_of(*chat);
+  s.spot->on_trigger_enter(s.body());
+  s.phone.tap(on_chat);
+  s.phone.frames(3);
+  EXPECT_EQ(chat->get_component<engine::ui::Button>()->clicks(), 1);
+  EXPECT_TRUE(s.avatar->active_self()) << "the chat tap did not hide the player";
+  EXPECT_TRUE(s.text->active_self()) << "the prompt stays";
+  s.phone.tap({600, 500});
+  s.phone.frames(3);
+  ASSERT_FALSE(s.avatar->active_self()) << "a tap on the scene hides";
+  s.phone.tap(on_chat);
+  s.phone.frames(3);
+  EXPECT_EQ(chat->get_component<engine::ui::Button>()->clicks(), 2);
+  EXPECT_FALSE(s.avatar->active_self()) << "the chat tap did not release the player";
+  s.phone.tap({600, 500});
+  s.phone.frames(3);
+  EXPECT_TRUE(s.avatar->active_self());
 }
 
 TEST(Hiding, AnotherPlayersCopyDoesNotArmTheSpot) {
