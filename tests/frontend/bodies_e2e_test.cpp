@@ -8,22 +8,15 @@
 #include <cmath>
 #include <fstream>
 
+#include "display_fixture.hpp"
 #include "processes.hpp"
 #include "support/phone.hpp"
 
 namespace hw::test {
 namespace {
 
-class BodiesE2E : public ::testing::Test {
+class BodiesE2E : public OnDisplay<> {
  protected:
-  static void SetUpTestSuite() { display_ = new VirtualDisplay(); }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
-  void SetUp() override {
-    if (display_->display().empty()) GTEST_SKIP() << display_->why_not();
-  }
   std::string file(const std::string& name) const { return (dir_.path() / name).string(); }
   std::unique_ptr<Child> client(const std::string& name, const std::string& script,
                                 std::vector<std::string> extra = {}) {
@@ -36,8 +29,7 @@ class BodiesE2E : public ::testing::Test {
                                   "--no-embedded-server",
                                   "--quit-after-script"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return std::make_unique<Child>(args, dir_.path(), name,
-                                   std::map<std::string, std::string>{{"DISPLAY", display_->display()}});
+    return std::make_unique<Child>(args, dir_.path(), name, display_env());
   }
   // Pixels of a rectangle (top-left origin) that two pictures disagree on.
   static double differing(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
@@ -47,11 +39,8 @@ class BodiesE2E : public ::testing::Test {
     return static_cast<double>(n) / ((x1 - x0) * (y1 - y0));
   }
 
-  static VirtualDisplay* display_;
   TempDir dir_;
 };
-
-VirtualDisplay* BodiesE2E::display_ = nullptr;
 
 TEST_F(BodiesE2E, TheCharacterScreenShowsPeopleOfDifferentBuilds) {
   auto c = client("chars",
@@ -71,11 +60,9 @@ TEST_F(BodiesE2E, TheCharacterScreenShowsPeopleOfDifferentBuilds) {
 }
 
 TEST_F(BodiesE2E, InAMatchTheAvatarAndTheWeeperWearGeneratedBodies) {
-  int port = free_udp_port();
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
-               dir_.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  write_file(dir_.path() / "regions.txt", loopback_regions(port));
+  LoopbackServer server(dir_.path());
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir_.path());
   // Alone in a room: start, look for the bodies, then stand in the forest some metres short
   // of where the level's Weeper begins its rounds, facing it.
   auto host = client("host",

@@ -10,39 +10,23 @@
 namespace hw::test {
 namespace {
 
-void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-std::string regions_for(int port) {
-  std::string line = "127.0.0.1:" + std::to_string(port) + "\n";
-  return "eu = " + line + "ru = " + line + "us = " + line + "asia = " + line;
-}
-
 TEST(ClientE2E, TwoHeadlessClientsMeetInOneRoomAndReachTheMatch) {
   TempDir dir;
-  int port = free_udp_port();
-  ASSERT_NE(port, 0);
-  write(dir.path() / "regions.txt", regions_for(port));
-  write(
+  write_file(
       dir.path() / "host.txt",
       "frames 5\nclick StartButton\nwait 3\nscene\nclick CreateRoomButton\nwait 2\nprint RoomName\n"
       "wait 5\nprint Players\nclick StartGameButton\nuntil 60 scene Match\nscene\nwait 6\nfind PlayerManager\nquit\n");
   // The guest stays in the match until the host has counted the player managers.
-  write(dir.path() / "guest.txt",
-        "frames 5\nclick StartButton\nwait 4\nscene\nclick RandomButton\nwait 3\nprint RoomName\n"
-        "print Players\nuntil 60 scene Match\nscene\nfind PlayerManager\nwait 10\nquit\n");
+  write_file(dir.path() / "guest.txt",
+             "frames 5\nclick StartButton\nwait 4\nscene\nclick RandomButton\nwait 3\nprint RoomName\n"
+             "print Players\nuntil 60 scene Match\nscene\nfind PlayerManager\nwait 10\nquit\n");
 
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--log-level", "info"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.started());
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  LoopbackServer server(dir.path(), {.args = {"--log-level", "info"}});
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
   // No embedded server: the standalone one must be what both clients use.
   auto client = [&](const char* name) {
-    return std::make_unique<Child>(
-        std::vector<std::string>{program_path("hushwood").string(), "--headless", "--no-embedded-server", "--data-dir",
-                                 (dir.path() / name).string(), "--region-config", "regions.txt", "--script",
-                                 std::string(name) + ".txt"},
-        dir.path(), name);
+    return std::make_unique<Child>(headless_client(dir.path(), name, std::string(name) + ".txt"), dir.path(), name);
   };
   auto host = client("host");
   // The guest's script is timed from its start to find the host's room: start it once the
@@ -60,13 +44,8 @@ TEST(ClientE2E, TwoHeadlessClientsMeetInOneRoomAndReachTheMatch) {
 
   EXPECT_NE(h.find("> scene: 1 Lobby"), std::string::npos);
   // The guest's random join lands in the host's room, named alike on both.
-  auto room_of = [](const std::string& out) {
-    auto at = out.find("> print RoomName: ");
-    auto t = out.find("text=\"", at);
-    return at == std::string::npos || t == std::string::npos ? std::string() : out.substr(t + 6, 5);
-  };
-  EXPECT_EQ(room_of(h).size(), 5u);
-  EXPECT_EQ(room_of(h), room_of(g));
+  EXPECT_EQ(printed_room_name(h).size(), 5u);
+  EXPECT_EQ(printed_room_name(h), printed_room_name(g));
   EXPECT_NE(h.find("2/4"), std::string::npos);
   EXPECT_NE(h.find("> scene: 2 Match"), std::string::npos);
   EXPECT_NE(g.find("> scene: 2 Match"), std::string::npos);
@@ -82,12 +61,12 @@ TEST(ClientE2E, FirstClientHostsTheEmbeddedServerAndASecondJoinsIt) {
   TempDir dir;
   int port = free_udp_port();
   ASSERT_NE(port, 0);
-  write(dir.path() / "regions.txt", regions_for(port));
-  write(dir.path() / "first.txt",
-        "frames 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 2\nprint RoomName\nwait 8\nprint "
-        "Players\nquit\n");
-  write(dir.path() / "second.txt",
-        "frames 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 3\nprint RoomName\nwait 10\nquit\n");
+  write_file(dir.path() / "regions.txt", loopback_regions(port));
+  write_file(dir.path() / "first.txt",
+             "frames 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 2\nprint RoomName\nwait 8\nprint "
+             "Players\nquit\n");
+  write_file(dir.path() / "second.txt",
+             "frames 5\nclick StartButton\nwait 4\nclick RandomButton\nwait 3\nprint RoomName\nwait 10\nquit\n");
   auto client = [&](const char* name) {
     return std::make_unique<Child>(
         std::vector<std::string>{program_path("hushwood").string(), "--headless", "--data-dir",
@@ -108,19 +87,15 @@ TEST(ClientE2E, FirstClientHostsTheEmbeddedServerAndASecondJoinsIt) {
   EXPECT_EQ(*c2, 0);
   EXPECT_NE(first->err().find("hosting rooms on 127.0.0.1:" + std::to_string(port)), std::string::npos);
   EXPECT_EQ(second->err().find("hosting rooms"), std::string::npos);
-  auto room_of = [](const std::string& out) {
-    auto t = out.find("text=\"", out.find("> print RoomName: "));
-    return t == std::string::npos ? std::string() : out.substr(t + 6, 5);
-  };
-  EXPECT_EQ(room_of(a).size(), 5u);
-  EXPECT_EQ(room_of(a), room_of(b));
+  EXPECT_EQ(printed_room_name(a).size(), 5u);
+  EXPECT_EQ(printed_room_name(a), printed_room_name(b));
   EXPECT_NE(a.find("2/4"), std::string::npos);
 }
 
 // The game's scene table reaches the console as data: listed, loaded by name, unknown ones refused.
 TEST(ClientE2E, TheConsoleListsAndLoadsTheScenesOfTheTable) {
   TempDir dir;
-  write(dir.path() / "scenes.txt", "frames 3\nscenes\nscene Workshop\nscene\nscene 9\nscene 0\nscene\nquit\n");
+  write_file(dir.path() / "scenes.txt", "frames 3\nscenes\nscene Workshop\nscene\nscene 9\nscene 0\nscene\nquit\n");
   Child c({program_path("hushwood").string(), "--headless", "--no-embedded-server", "--data-dir",
            (dir.path() / "d").string(), "--script", "scenes.txt"},
           dir.path(), "scenes");
@@ -142,7 +117,7 @@ TEST(ClientE2E, TheConsoleListsAndLoadsTheScenesOfTheTable) {
 
 TEST(ClientE2E, BadScriptIsRefusedBeforeStartingByLine) {
   TempDir dir;
-  write(dir.path() / "bad.txt", "wait 1\nclik Start\n");
+  write_file(dir.path() / "bad.txt", "wait 1\nclik Start\n");
   Child c({program_path("hushwood").string(), "--headless", "--data-dir", (dir.path() / "d").string(), "--script",
            "bad.txt"},
           dir.path(), "bad");

@@ -7,23 +7,15 @@
 #include <cmath>
 #include <fstream>
 
+#include "display_fixture.hpp"
 #include "processes.hpp"
 #include "support/phone.hpp"
 
 namespace hw::test {
 namespace {
 
-class ClientShot : public ::testing::Test {
+class ClientShot : public OnDisplay<> {
  protected:
-  static void SetUpTestSuite() { display_ = new VirtualDisplay(); }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
-  void SetUp() override {
-    if (display_->display().empty()) GTEST_SKIP() << display_->why_not();
-  }
-
   std::filesystem::path path(const std::string& name) const { return dir_.path() / name; }
   void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
 
@@ -43,17 +35,14 @@ class ClientShot : public ::testing::Test {
       args.push_back(regions_);
     }
     args.insert(args.end(), extra.begin(), extra.end());
-    return std::make_unique<Child>(args, dir_.path(), name,
-                                   std::map<std::string, std::string>{{"DISPLAY", display_->display()}});
+    return std::make_unique<Child>(args, dir_.path(), name, display_env());
   }
   int finish(Child& c, double timeout_s) {
     auto code = c.wait(timeout_s);
     return code ? *code : -1;
   }
-  void use_server(int port) {
-    write("regions.txt", "eu = 127.0.0.1:" + std::to_string(port) + "\nru = 127.0.0.1:" + std::to_string(port) +
-                             "\nus = 127.0.0.1:" + std::to_string(port) + "\nasia = 127.0.0.1:" + std::to_string(port) +
-                             "\n");
+  void use_server(const LoopbackServer& server) {
+    server.write_regions(dir_.path());
     regions_ = "regions.txt";
   }
   static void expect_a_real_frame(const Picture& p) {
@@ -63,12 +52,9 @@ class ClientShot : public ::testing::Test {
     EXPECT_GT(p.bright_fraction(0, 0, p.width, p.height, 40), 0.002f) << "black frame";
   }
 
-  static VirtualDisplay* display_;
   TempDir dir_;
   std::string regions_;
 };
-
-VirtualDisplay* ClientShot::display_ = nullptr;
 
 // The menu's buttons sit in the middle third; white text on grey panels.
 TEST_F(ClientShot, MainMenuInRussianAndInEnglish) {
@@ -100,12 +86,9 @@ TEST_F(ClientShot, MainMenuInRussianAndInEnglish) {
 }
 
 TEST_F(ClientShot, LobbyRoomPanelWithItsPlayerList) {
-  int port = free_udp_port();
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--log-level", "info"},
-               dir_.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  use_server(port);
+  LoopbackServer server(dir_.path(), {.args = {"--log-level", "info"}});
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  use_server(server);
   write("room.txt",
         "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\nclick CreateRoomButton\nwait 3\n"
         "find PlayerListItem\nprint Players\nscreenshot room.png\nquit\n");
@@ -124,12 +107,9 @@ TEST_F(ClientShot, LobbyRoomPanelWithItsPlayerList) {
 // The host's window in a match with a second (headless) player: both avatars exist and
 // the view shows the world, not just the clear colour.
 TEST_F(ClientShot, MatchWithTwoPlayers) {
-  int port = free_udp_port();
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--log-level", "info"},
-               dir_.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  use_server(port);
+  LoopbackServer server(dir_.path(), {.args = {"--log-level", "info"}});
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  use_server(server);
   write("host.txt",
         "prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\nclick CreateRoomButton\n"
         "until 40 text Players 2/4\nclick StartGameButton\nuntil 40 scene Match\nuntil 30 count UserName 2\nwait 3\n"

@@ -94,13 +94,8 @@ TEST(ClusterE2E, AGuestOnAnotherNodeTapsRandomAndLandsInTheHostsRoom) {
   ASSERT_TRUE(host_code && guest_code);
   EXPECT_EQ(*host_code, 0);
   EXPECT_EQ(*guest_code, 0);
-  auto room_of = [](const std::string& out) {
-    auto at = out.find("> print RoomName: ");
-    auto t = out.find("text=\"", at);
-    return at == std::string::npos || t == std::string::npos ? std::string() : out.substr(t + 6, 5);
-  };
-  EXPECT_EQ(room_of(h).size(), 5u);
-  EXPECT_EQ(room_of(h), room_of(g));
+  EXPECT_EQ(printed_room_name(h).size(), 5u);
+  EXPECT_EQ(printed_room_name(h), printed_room_name(g));
   EXPECT_NE(h.find("2/4"), std::string::npos);
   EXPECT_NE(g.find("> scene: 2 Match"), std::string::npos);
   EXPECT_NE(h.find("> find PlayerManager: PlayerManager(Clone), PlayerManager(Clone)"), std::string::npos);

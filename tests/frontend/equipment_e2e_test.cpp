@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "display_fixture.hpp"
 #include "processes.hpp"
 #include "support/phone.hpp"
 
@@ -68,16 +69,8 @@ TEST(EquipmentE2E, SoloMatchTakesTheFlashlightThenTheCameraDevicePausesAndLeaves
   EXPECT_EQ(out.find("error:"), std::string::npos);
 }
 
-class EquipmentShot : public ::testing::Test {
+class EquipmentShot : public OnDisplay<> {
  protected:
-  static void SetUpTestSuite() { display_ = new VirtualDisplay(); }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
-  void SetUp() override {
-    if (display_->display().empty()) GTEST_SKIP() << display_->why_not();
-  }
   std::filesystem::path path(const std::string& name) const { return dir_.path() / name; }
   void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
   std::unique_ptr<Child> start(const std::string& name, const std::string& script, bool headless,
@@ -90,8 +83,7 @@ class EquipmentShot : public ::testing::Test {
                                   "--quit-after-script"};
     if (headless) args.push_back("--headless");
     args.insert(args.end(), extra.begin(), extra.end());
-    return std::make_unique<Child>(args, dir_.path(), name,
-                                   std::map<std::string, std::string>{{"DISPLAY", display_->display()}});
+    return std::make_unique<Child>(args, dir_.path(), name, display_env());
   }
   static float mean_channel(const Picture& p, int c, int x0, int y0, int x1, int y1) {
     double sum = 0;
@@ -100,11 +92,8 @@ class EquipmentShot : public ::testing::Test {
     return static_cast<float>(sum / ((x1 - x0) * (y1 - y0)));
   }
 
-  static VirtualDisplay* display_;
   TempDir dir_;
 };
-
-VirtualDisplay* EquipmentShot::display_ = nullptr;
 
 TEST_F(EquipmentShot, TheFlashlightLightsTheWallAndNightVisionTurnsTheViewGreenAndBright) {
   write("solo.txt", std::string("prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 5\n"
@@ -163,12 +152,9 @@ TEST_F(EquipmentShot, TheFlashlightLightsTheWallAndNightVisionTurnsTheViewGreenA
 // behind and to the right of A, looking the same way. B's screen shows the disc of A's
 // beam on the wall where A looks, which a street lamp lights only dimly before A comes.
 TEST_F(EquipmentShot, AFlashlightOnePlayerHoldsLightsTheWallOnTheOtherPlayersScreen) {
-  int port = free_udp_port();
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--log-level", "info"},
-               dir_.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  write("regions.txt", loopback_regions(port));
+  LoopbackServer server(dir_.path(), {.args = {"--log-level", "info"}});
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir_.path());
   std::vector<std::string> net{"--region-config", "regions.txt", "--no-embedded-server"};
   write("a.txt", std::string("prefs set ChooseLanguage int 1\nframes 5\nclick StartButton\nwait 3\n"
                              "click CreateRoomButton\nwait 12\n"

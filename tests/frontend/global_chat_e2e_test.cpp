@@ -11,9 +11,6 @@ namespace {
 
 TEST(GlobalChatE2E, ALineSentByTapsInTheMenuShowsOnTheOtherPlayersGlobalChatScreen) {
   TempDir dir;
-  int port = free_udp_port();
-  ASSERT_NE(port, 0);
-  write_file(dir.path() / "regions.txt", loopback_regions(port));
   const std::string start = "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 3\nwait 1\n";
   write_file(dir.path() / "sender.txt", start +
                                             "click GlobalChatButton\n"
@@ -31,9 +28,9 @@ TEST(GlobalChatE2E, ALineSentByTapsInTheMenuShowsOnTheOtherPlayersGlobalChatScre
                                             "print GlobalChatText\n"
                                             "screenshot global_chat.png\n"
                                             "quit\n");
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
+  LoopbackServer server(dir.path());
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
 
   VirtualDisplay display;
   std::vector<std::string> reader_args{program_path("hushwood").string(),
@@ -51,9 +48,7 @@ TEST(GlobalChatE2E, ALineSentByTapsInTheMenuShowsOnTheOtherPlayersGlobalChatScre
   else env["DISPLAY"] = display.display();
   Child reader(reader_args, dir.path(), "reader", env);
   ASSERT_TRUE(reader.wait_for_output("> click GlobalChatButton: ok", 60)) << reader.out() << reader.err();
-  Child sender({program_path("hushwood").string(), "--headless", "--no-embedded-server", "--data-dir",
-                (dir.path() / "sender").string(), "--region-config", "regions.txt", "--script", "sender.txt"},
-               dir.path(), "sender");
+  Child sender(headless_client(dir.path(), "sender", "sender.txt"), dir.path(), "sender");
   auto sender_code = sender.wait(90);
   auto reader_code = reader.wait(90);
   std::string s = sender.out(), r = reader.out();

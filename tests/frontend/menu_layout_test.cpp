@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "display_fixture.hpp"
 #include "layout_check.hpp"
 #include "processes.hpp"
 #include "support/phone.hpp"
@@ -59,21 +60,10 @@ const std::vector<MenuScreen>& screens() {
   return all;
 }
 
-class MenuLayout : public ::testing::TestWithParam<std::pair<int, int>> {
+class MenuLayout : public OnDisplay<::testing::TestWithParam<std::pair<int, int>>> {
  protected:
-  static void SetUpTestSuite() { display_ = new VirtualDisplay(); }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
-  void SetUp() override {
-    if (display_->display().empty()) GTEST_SKIP() << display_->why_not();
-  }
-  static VirtualDisplay* display_;
   TempDir dir_;
 };
-
-VirtualDisplay* MenuLayout::display_ = nullptr;
 
 TEST_P(MenuLayout, EveryScreenLaysOutWithoutOverlapAndCaptionsInside) {
   auto [w, h] = GetParam();
@@ -97,7 +87,7 @@ TEST_P(MenuLayout, EveryScreenLaysOutWithoutOverlapAndCaptionsInside) {
                                 size};
   // No bundle by default, and none when the address is given empty.
   if (w < 1000) args.insert(args.end(), {"--bundle-url", ""});
-  Child run(args, dir_.path(), "menu", std::map<std::string, std::string>{{"DISPLAY", display_->display()}});
+  Child run(args, dir_.path(), "menu", display_env());
   auto code = run.wait(120);
   ASSERT_TRUE(code.has_value()) << "the client did not finish";
   EXPECT_EQ(*code, 0) << run.out() << run.err();
@@ -153,7 +143,7 @@ TEST_P(SkinShopLayout, CaptionsFitAndTheBuyButtonsLoneCaptionIsCentredAndBrightI
   std::ofstream(dir_.path() / "shop.txt") << script;
   Child run({program_path("hushwood").string(), "--data-dir", (dir_.path() / "data").string(), "--script", "shop.txt",
              "--no-embedded-server", "--quit-after-script", "--size", size},
-            dir_.path(), "shop", std::map<std::string, std::string>{{"DISPLAY", display_->display()}});
+            dir_.path(), "shop", display_env());
   auto code = run.wait(120);
   ASSERT_TRUE(code.has_value()) << "the client did not finish";
   EXPECT_EQ(*code, 0) << run.out() << run.err();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "display_fixture.hpp"
 #include "layout_check.hpp"
 #include "processes.hpp"
 #include "support/phone.hpp"
@@ -87,21 +88,10 @@ TEST(PauseE2E, EscapeAndThePauseButtonOpenThePanelASettingChangesAndLeavingEndsO
   EXPECT_EQ(out.find("error:"), std::string::npos);
 }
 
-class PauseLayout : public ::testing::TestWithParam<std::pair<int, int>> {
+class PauseLayout : public OnDisplay<::testing::TestWithParam<std::pair<int, int>>> {
  protected:
-  static void SetUpTestSuite() { display_ = new VirtualDisplay(); }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
-  void SetUp() override {
-    if (display_->display().empty()) GTEST_SKIP() << display_->why_not();
-  }
-  static VirtualDisplay* display_;
   TempDir dir_;
 };
-
-VirtualDisplay* PauseLayout::display_ = nullptr;
 
 struct PauseScreen {
   std::string name;
@@ -137,7 +127,7 @@ TEST_P(PauseLayout, ThePausePanelItsSettingsPageAndTheHelpLayOutWithoutOverlap) 
   std::ofstream(dir_.path() / "pause.txt") << script;
   Child run({program_path("hushwood").string(), "--data-dir", (dir_.path() / "data").string(), "--script", "pause.txt",
              "--quit-after-script", "--size", size},
-            dir_.path(), "pause", std::map<std::string, std::string>{{"DISPLAY", display_->display()}});
+            dir_.path(), "pause", display_env());
   auto code = run.wait(180);
   ASSERT_TRUE(code.has_value()) << "the client did not finish";
   std::string out = run.out();

@@ -266,4 +266,10 @@ std::vector<std::string> script_results(const std::string& out, const std::strin
   return found;
 }
 
+std::string printed_room_name(const std::string& out) {
+  const std::size_t at = out.find("> print RoomName: ");
+  const std::size_t text = at == std::string::npos ? at : out.find("text=\"", at);
+  return text == std::string::npos ? std::string() : out.substr(text + 6, 5);
+}
+
 }  // namespace hw::test

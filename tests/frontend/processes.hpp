@@ -121,5 +121,7 @@ std::string script_result(const std::string& out, const std::string& command);
 // The result lines of every command line that starts with `command`, in order (each the text
 // after "> command: " up to the end of its line).
 std::vector<std::string> script_results(const std::string& out, const std::string& command);
+// The five-character room name that a script's first "print RoomName" showed; "" without one.
+std::string printed_room_name(const std::string& out);
 
 }  // namespace hw::test

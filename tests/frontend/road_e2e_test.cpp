@@ -4,7 +4,6 @@
 // room whose master leaves the match while the other player stays.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -13,13 +12,6 @@
 
 namespace hw::test {
 namespace {
-
-void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-std::string regions_for(int port) {
-  std::string line = "127.0.0.1:" + std::to_string(port) + "\n";
-  return "eu = " + line + "ru = " + line + "us = " + line + "asia = " + line;
-}
 
 // The result line of the n-th (0-based) command that starts with `command`.
 std::string result(const std::string& out, const std::string& command, int n = 0) {
@@ -64,20 +56,6 @@ bool has_cyrillic(const std::string& s) {
   return false;
 }
 
-std::vector<std::string> client_args(const std::filesystem::path& dir, const std::string& data,
-                                     const std::string& script, bool embedded = false) {
-  std::vector<std::string> a{program_path("hushwood").string(),
-                             "--headless",
-                             "--data-dir",
-                             (dir / data).string(),
-                             "--region-config",
-                             "regions.txt",
-                             "--script",
-                             script};
-  if (!embedded) a.insert(a.begin() + 2, "--no-embedded-server");
-  return a;
-}
-
 // Erases the generated name ("Player NNNN", eleven characters) and types another.
 std::string rename_to(const std::string& name) {
   std::string s = "click NicknameInput\n";
@@ -87,75 +65,75 @@ std::string rename_to(const std::string& name) {
 
 TEST(RoadE2E, FirstStartLanguageSettingsAcrossARestartNicknameAndSoloInAndOut) {
   TempDir dir;
-  write(dir.path() / "regions.txt", regions_for(1));
-  write(dir.path() / "first.txt",
-        "frames 5\n"
-        "prefs get ChooseLanguage\n"
-        "wait 1.5\n"
-        // The language window opened by itself: its buttons take taps over the menu.
-        "click LanguageEng\n"
-        "frames 2\n"
-        "click LanguageClose\n"
-        "wait 1\n"
-        // The menu, which the open window kept from taps, in the chosen language.
-        "elements\n"
-        "print StartButton\n"
-        "prefs get ChooseLanguage\n"
-        "prefs get Language\n"
-        "prefs get username\n"
-        // Settings: a first start runs at low quality without shadows.
-        "click OpenSettings\n"
-        "frames 2\n"
-        "elements\n"
-        "print QualityValue\n"
-        "print ShadowsValue\n"
-        "click High\n"
-        "frames 2\n"
-        "print QualityValue\n"
-        // The overall volume slider spans 660..1060 at y 302: a tap at a quarter of it.
-        "tap 760 302\n"
-        "frames 2\n"
-        "prefs get Volumee\n"
-        "print VolumeValue\n"
-        "click CloseSettings\n"
-        "frames 2\n" +
-            rename_to("Ann") +
-            "prefs get username\n"
-            // Solo: in by tap, out by the pause button's menu; in again, out through Escape.
-            "click SoloButton\n"
-            "wait 5\n"
-            "scene\n"
-            "find UserName\n"
-            "click PauseButton\n"
-            "frames 2\n"
-            "click PauseLeaveButton\n"
-            "wait 4\n"
-            "scene\n"
-            "click SoloButton\n"
-            "wait 5\n"
-            "scene\n"
-            "key escape press\n"
-            "frames 3\n"
-            "print PausePanel\n"
-            "click PauseLeaveButton\n"
-            "wait 4\n"
-            "scene\n"
-            "quit\n");
+  write_file(dir.path() / "regions.txt", loopback_regions(1));
+  write_file(dir.path() / "first.txt",
+             "frames 5\n"
+             "prefs get ChooseLanguage\n"
+             "wait 1.5\n"
+             // The language window opened by itself: its buttons take taps over the menu.
+             "click LanguageEng\n"
+             "frames 2\n"
+             "click LanguageClose\n"
+             "wait 1\n"
+             // The menu, which the open window kept from taps, in the chosen language.
+             "elements\n"
+             "print StartButton\n"
+             "prefs get ChooseLanguage\n"
+             "prefs get Language\n"
+             "prefs get username\n"
+             // Settings: a first start runs at low quality without shadows.
+             "click OpenSettings\n"
+             "frames 2\n"
+             "elements\n"
+             "print QualityValue\n"
+             "print ShadowsValue\n"
+             "click High\n"
+             "frames 2\n"
+             "print QualityValue\n"
+             // The overall volume slider spans 660..1060 at y 302: a tap at a quarter of it.
+             "tap 760 302\n"
+             "frames 2\n"
+             "prefs get Volumee\n"
+             "print VolumeValue\n"
+             "click CloseSettings\n"
+             "frames 2\n" +
+                 rename_to("Ann") +
+                 "prefs get username\n"
+                 // Solo: in by tap, out by the pause button's menu; in again, out through Escape.
+                 "click SoloButton\n"
+                 "wait 5\n"
+                 "scene\n"
+                 "find UserName\n"
+                 "click PauseButton\n"
+                 "frames 2\n"
+                 "click PauseLeaveButton\n"
+                 "wait 4\n"
+                 "scene\n"
+                 "click SoloButton\n"
+                 "wait 5\n"
+                 "scene\n"
+                 "key escape press\n"
+                 "frames 3\n"
+                 "print PausePanel\n"
+                 "click PauseLeaveButton\n"
+                 "wait 4\n"
+                 "scene\n"
+                 "quit\n");
   // The restart: nothing opens by itself, and what was chosen is what runs.
-  write(dir.path() / "second.txt",
-        "wait 1.5\n"
-        "click OpenSettings\n"
-        "frames 2\n"
-        "print QualityValue\n"
-        "print VolumeValue\n"
-        "prefs get Volumee\n"
-        "click CloseSettings\n"
-        "frames 2\n"
-        "print NicknameInput\n"
-        "elements\n"
-        "quit\n");
+  write_file(dir.path() / "second.txt",
+             "wait 1.5\n"
+             "click OpenSettings\n"
+             "frames 2\n"
+             "print QualityValue\n"
+             "print VolumeValue\n"
+             "prefs get Volumee\n"
+             "click CloseSettings\n"
+             "frames 2\n"
+             "print NicknameInput\n"
+             "elements\n"
+             "quit\n");
 
-  Child first(client_args(dir.path(), "data", "first.txt"), dir.path(), "first");
+  Child first(headless_client(dir.path(), "data", "first.txt"), dir.path(), "first");
   auto code = first.wait(90);
   std::string a = first.out();
   SCOPED_TRACE("first run:\n" + a + first.err());
@@ -191,7 +169,7 @@ TEST(RoadE2E, FirstStartLanguageSettingsAcrossARestartNicknameAndSoloInAndOut) {
   EXPECT_NE(result(a, "print PausePanel").find("active=true"), std::string::npos);
   EXPECT_EQ(result(a, "scene", 3), "0 Menu");
 
-  Child second(client_args(dir.path(), "data", "second.txt"), dir.path(), "second");
+  Child second(headless_client(dir.path(), "data", "second.txt"), dir.path(), "second");
   code = second.wait(60);
   std::string b = second.out();
   SCOPED_TRACE("second run:\n" + b + second.err());
@@ -208,49 +186,44 @@ TEST(RoadE2E, FirstStartLanguageSettingsAcrossARestartNicknameAndSoloInAndOut) {
 
 TEST(RoadE2E, TheMastersNameShowsInTheOthersListAndItsLeavingKeepsTheOtherInTheMatchAsMaster) {
   TempDir dir;
-  int port = free_udp_port();
-  ASSERT_NE(port, 0);
-  write(dir.path() / "regions.txt", regions_for(port));
-  write(dir.path() / "host.txt", "prefs set ChooseLanguage int 1\nframes 3\n" + rename_to("Ann") +
-                                     "click StartButton\n"
-                                     "wait 3\n"
-                                     "click CreateRoomButton\n"
-                                     "wait 9\n"
-                                     "print Players\n"
-                                     "click StartGameButton\n"
-                                     "until 60 scene Match\n"
-                                     "wait 4\n"
-                                     "scene\n"
-                                     "click PauseButton\n"
-                                     "frames 2\n"
-                                     "click PauseLeaveButton\n"
-                                     "wait 4\n"
-                                     "scene\n"
-                                     "wait 4\n"
-                                     "quit\n");
-  write(dir.path() / "guest.txt",
-        "prefs set ChooseLanguage int 1\n"
-        "frames 5\n"
-        "click StartButton\n"
-        "wait 5\n"
-        "click RandomButton\n"
-        "wait 3\n"
-        "print PlayerList\n"
-        "until 60 scene Match\n"
-        "scene\n"
-        "wait 7\n"
-        "scene\n"
-        "find UserName\n"
-        "log\n"
-        "quit\n");
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--log-level", "info"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.started());
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  Child host(client_args(dir.path(), "host", "host.txt"), dir.path(), "host");
+  write_file(dir.path() / "host.txt", "prefs set ChooseLanguage int 1\nframes 3\n" + rename_to("Ann") +
+                                          "click StartButton\n"
+                                          "wait 3\n"
+                                          "click CreateRoomButton\n"
+                                          "wait 9\n"
+                                          "print Players\n"
+                                          "click StartGameButton\n"
+                                          "until 60 scene Match\n"
+                                          "wait 4\n"
+                                          "scene\n"
+                                          "click PauseButton\n"
+                                          "frames 2\n"
+                                          "click PauseLeaveButton\n"
+                                          "wait 4\n"
+                                          "scene\n"
+                                          "wait 4\n"
+                                          "quit\n");
+  write_file(dir.path() / "guest.txt",
+             "prefs set ChooseLanguage int 1\n"
+             "frames 5\n"
+             "click StartButton\n"
+             "wait 5\n"
+             "click RandomButton\n"
+             "wait 3\n"
+             "print PlayerList\n"
+             "until 60 scene Match\n"
+             "scene\n"
+             "wait 7\n"
+             "scene\n"
+             "find UserName\n"
+             "log\n"
+             "quit\n");
+  LoopbackServer server(dir.path(), {.args = {"--log-level", "info"}});
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
+  Child host(headless_client(dir.path(), "host", "host.txt"), dir.path(), "host");
   ASSERT_TRUE(host.wait_for_output("> click StartButton: ok", 60)) << host.out() << host.err();
-  Child guest(client_args(dir.path(), "guest", "guest.txt"), dir.path(), "guest");
+  Child guest(headless_client(dir.path(), "guest", "guest.txt"), dir.path(), "guest");
   auto host_code = host.wait(90);
   auto guest_code = guest.wait(60);
   std::string h = host.out(), g = guest.out();
@@ -275,21 +248,17 @@ TEST(RoadE2E, TheMastersNameShowsInTheOthersListAndItsLeavingKeepsTheOtherInTheM
 // Closing the window is leaving: the room hears it at once, not after a seat's timeout.
 TEST(RoadE2E, AClientThatQuitsLeavesTheRoomAtOnce) {
   TempDir dir;
-  int port = free_udp_port();
-  ASSERT_NE(port, 0);
-  write(dir.path() / "regions.txt", regions_for(port));
-  write(dir.path() / "host.txt",
-        "prefs set ChooseLanguage int 1\nframes 3\nclick StartButton\nwait 3\nclick CreateRoomButton\n"
-        "wait 6\nprint Players\nwait 4\nprint Players\nlog\nquit\n");
-  write(dir.path() / "guest.txt",
-        "prefs set ChooseLanguage int 1\nframes 3\nclick StartButton\nwait 5\nclick RandomButton\nwait 5\nquit\n");
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1",
-                "--log-level", "info"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  Child host(client_args(dir.path(), "host", "host.txt"), dir.path(), "host");
+  write_file(dir.path() / "host.txt",
+             "prefs set ChooseLanguage int 1\nframes 3\nclick StartButton\nwait 3\nclick CreateRoomButton\n"
+             "wait 6\nprint Players\nwait 4\nprint Players\nlog\nquit\n");
+  write_file(dir.path() / "guest.txt",
+             "prefs set ChooseLanguage int 1\nframes 3\nclick StartButton\nwait 5\nclick RandomButton\nwait 5\nquit\n");
+  LoopbackServer server(dir.path(), {.args = {"--log-level", "info"}});
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
+  Child host(headless_client(dir.path(), "host", "host.txt"), dir.path(), "host");
   ASSERT_TRUE(host.wait_for_output("> click StartButton: ok", 60)) << host.out() << host.err();
-  Child guest(client_args(dir.path(), "guest", "guest.txt"), dir.path(), "guest");
+  Child guest(headless_client(dir.path(), "guest", "guest.txt"), dir.path(), "guest");
   auto host_code = host.wait(60);
   auto guest_code = guest.wait(30);
   std::string h = host.out();
@@ -305,19 +274,19 @@ TEST(RoadE2E, AnUnreachableRegionSaysSoAndLeadsBackToTheMenu) {
   TempDir dir;
   int port = free_udp_port();
   ASSERT_NE(port, 0);
-  write(dir.path() / "regions.txt", regions_for(port));  // nobody serves this port
-  write(dir.path() / "lost.txt",
-        "prefs set ChooseLanguage int 1\n"
-        "prefs set Language string Eng\n"
-        "frames 3\n"
-        "click StartButton\n"
-        "wait 9\n"
-        "print ConnectionMessage\n"
-        "click ConnectionBackButton\n"
-        "wait 3\n"
-        "scene\n"
-        "quit\n");
-  Child c(client_args(dir.path(), "lost", "lost.txt"), dir.path(), "lost");
+  write_file(dir.path() / "regions.txt", loopback_regions(port));  // nobody serves this port
+  write_file(dir.path() / "lost.txt",
+             "prefs set ChooseLanguage int 1\n"
+             "prefs set Language string Eng\n"
+             "frames 3\n"
+             "click StartButton\n"
+             "wait 9\n"
+             "print ConnectionMessage\n"
+             "click ConnectionBackButton\n"
+             "wait 3\n"
+             "scene\n"
+             "quit\n");
+  Child c(headless_client(dir.path(), "lost", "lost.txt"), dir.path(), "lost");
   auto code = c.wait(60);
   std::string out = c.out();
   SCOPED_TRACE(out + c.err());

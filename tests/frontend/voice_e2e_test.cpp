@@ -12,22 +12,8 @@
 namespace hw::test {
 namespace {
 
-// Every result line of one command, in order.
-std::vector<std::string> results(const std::string& out, const std::string& command) {
-  std::vector<std::string> r;
-  const std::string head = "> " + command + ": ";
-  for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
-    std::size_t end = out.find('\n', at);
-    r.push_back(out.substr(at + head.size(), end - at - head.size()));
-  }
-  return r;
-}
-
 TEST(VoiceE2E, ATapOnTheVoiceButtonIsHeardAndShownOnTheOtherClientAndTheNextTapStopsIt) {
   TempDir dir;
-  int port = free_udp_port();
-  ASSERT_NE(port, 0);
-  write_file(dir.path() / "regions.txt", loopback_regions(port));
   ASSERT_TRUE(engine::voice::write_wav(dir.file("tone.wav"), engine::voice::make_tone(440, 2.0)));
   const std::string start = "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 5\n";
   // The listener hosts; it reads the speaker's name tag and its row in the pause menu.
@@ -69,21 +55,11 @@ TEST(VoiceE2E, ATapOnTheVoiceButtonIsHeardAndShownOnTheOtherClientAndTheNextTapS
                                              "print SpeakingIndicator\n"
                                              "wait 14\n"
                                              "quit\n");
-  Child server({program_path("hushwood-server").string(), "--port", std::to_string(port), "--bind", "127.0.0.1"},
-               dir.path(), "server");
-  ASSERT_TRUE(server.wait_for_output("listening on 127.0.0.1:" + std::to_string(port), 30, true)) << server.err();
-  auto client = [&](const std::string& name, std::vector<std::string> extra) {
-    std::vector<std::string> args{program_path("hushwood").string(),
-                                  "--headless",
-                                  "--no-embedded-server",
-                                  "--data-dir",
-                                  (dir.path() / name).string(),
-                                  "--region-config",
-                                  "regions.txt",
-                                  "--script",
-                                  name + ".txt"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return std::make_unique<Child>(args, dir.path(), name);
+  LoopbackServer server(dir.path());
+  ASSERT_TRUE(server.ready()) << server.why_not();
+  server.write_regions(dir.path());
+  auto client = [&](const std::string& name, const std::vector<std::string>& extra) {
+    return std::make_unique<Child>(headless_client(dir.path(), name, name + ".txt", extra), dir.path(), name);
   };
   auto listener = client("listener", {});
   ASSERT_TRUE(listener->wait_for_output("> click StartButton: ok", 60)) << listener->out() << listener->err();
@@ -96,18 +72,18 @@ TEST(VoiceE2E, ATapOnTheVoiceButtonIsHeardAndShownOnTheOtherClientAndTheNextTapS
   EXPECT_EQ(*listener_code, 0);
   EXPECT_EQ(*speaker_code, 0);
 
-  auto own = results(s, "print SpeakingIndicator");
+  auto own = script_results(s, "print SpeakingIndicator");
   ASSERT_EQ(own.size(), 2u);
   EXPECT_EQ(own[0].rfind("active=true", 0), 0u) << "the speaker's own tag while its voice goes out";
   EXPECT_EQ(own[1].rfind("active=false", 0), 0u) << "and not after the second tap";
 
-  auto heard = results(l, "print SpeakingIndicator");
+  auto heard = script_results(l, "print SpeakingIndicator");
   ASSERT_EQ(heard.size(), 3u);
   EXPECT_EQ(heard[0].rfind("active=false", 0), 0u) << "nobody speaks at the match's start";
   EXPECT_EQ(script_result(l, "until 60 object SpeakingIndicator"), "ok");
   EXPECT_EQ(heard[1].rfind("active=true", 0), 0u);
   EXPECT_EQ(heard[2].rfind("active=false", 0), 0u) << "the voice stopped with the second tap";
-  auto row = results(l, "print VoiceSpeaking");
+  auto row = script_results(l, "print VoiceSpeaking");
   ASSERT_EQ(row.size(), 2u);
   EXPECT_EQ(row[0].rfind("active=true", 0), 0u) << "the pause menu's row marks the speaker";
   EXPECT_EQ(row[1].rfind("active=false", 0), 0u);
