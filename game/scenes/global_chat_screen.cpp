@@ -80,7 +80,9 @@ void add_global_chat_hud(SceneContext& ctx, GameObject& hud) {
   auto& back = panel.add_component<ui::Image>();
   back.color = engine::Color(0.02f, 0.03f, 0.05f, 0.7f);
   Menu& menu = closable(panel);
-  make_localised_label(panel, "GlobalChatTitle", kTitle, Place{{0, 1}, {300, 40}, {160, -25}});
+  // The title keeps left of the close button (from 285 on), where a longer language's
+  // title shrinks rather than running under it.
+  make_localised_label(panel, "GlobalChatTitle", kTitle, Place{{0, 1}, {270, 40}, {145, -25}});
   fill(ctx, panel, {440, 320}, 22);
   bind_click(make_button(panel, "GlobalChatCloseButton", kClose, Place{{1, 1}, {150, 44}, {-80, -26}}), menu, "Close");
   // Escape closes it before it pauses the match, as it does the match's other open panels.
