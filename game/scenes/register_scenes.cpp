@@ -116,7 +116,9 @@ void register_templates(World& world) {
     // The master's "Kick" at its left end.
     auto& kick = o.add_component<RoomKickButton>();
     GameObject& kb = ui::make_button(w, o, "KickButton", {{0, 0.5f}, {110, 48}, {60, 0}});
-    GameObject& kc = ui::make_text(w, kb, "KickCaption", {{0.5f, 0.5f}, {106, 44}, {0, 0}}, "Kick");
+    // Clear of the button's rim, as the other buttons' captions are.
+    GameObject& kc =
+        ui::make_text(w, kb, "KickCaption", {{0.5f, 0.5f}, {110 - 2 * 8.8f, 48 - 2 * 3.84f}, {0, 0}}, "Kick");
     kc.get_component<ui::Text>()->font_size = 18;
     kc.get_component<ui::Text>()->alignment = ui::TextAlign::MiddleCenter;
     kc.get_component<ui::Text>()->raycast_target = false;
