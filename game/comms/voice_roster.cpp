@@ -60,7 +60,7 @@ VoicePlayerRow& add_voice_controls(GameObject& row, bool with_name_label) {
     float marker_x;
   };
   const Layout at =
-      with_name_label ? Layout{100, -54, 110, -163, {1, 0.5f}, -237} : Layout{84, -48, 106, -153, {0, 0.5f}, 150};
+      with_name_label ? Layout{100, -54, 110, -163, {1, 0.5f}, -237} : Layout{84, -48, 130, -165, {0, 0.5f}, 150};
   // The slider carries an empty text as what takes the hits, so the painter draws it as a
   // track with its knob rather than as a plain image.
   GameObject& slider = ui::make_rect(w, row, "VoiceVolume", {{1, 0.5f}, {at.slider_w, 32}, {at.slider_x, 0}});
@@ -73,8 +73,13 @@ VoicePlayerRow& add_voice_controls(GameObject& row, bool with_name_label) {
   slider_c.on_value_changed.add_dynamic_call(r, "OnVolumeChanged");
   GameObject& mute = ui::make_button(w, row, "VoiceMuteButton", {{1, 0.5f}, {at.mute_w, 46}, {at.mute_x, 0}});
   mute.get_component<ui::Button>()->on_click.add_call(r, "ToggleMute");
+  // The caption keeps clear of the button's rim as other buttons' captions do ("Заглушить"
+  // filling the box ran from edge to edge); the pause menu's narrower rows have no room for
+  // a wider button, and there it keeps the whole box.
+  const engine::Vec2 inset = with_name_label ? engine::Vec2{2, 2} : engine::Vec2{10, 3.5f};
   auto caption = [&](const char* name, const FourTexts& t) -> GameObject& {
-    GameObject& c = ui::make_text(w, mute, name, {{0.5f, 0.5f}, {at.mute_w - 4, 42}, {0, 0}}, t.eng);
+    GameObject& c =
+        ui::make_text(w, mute, name, {{0.5f, 0.5f}, {at.mute_w - 2 * inset.x, 46 - 2 * inset.y}, {0, 0}}, t.eng);
     auto* text = c.get_component<ui::Text>();
     text->font_size = 18;
     text->alignment = ui::TextAlign::MiddleCenter;
