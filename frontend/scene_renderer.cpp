@@ -81,6 +81,8 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
+// Colours in linear terms (made on the CPU: a software rasteriser would work out a uniform's
+// pow() again for every pixel).
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform sampler2D u_albedo0;
@@ -151,7 +153,15 @@ float shadow_factor(int si, float bias) {
 // Colours are authored as they look on screen; light adds up in linear terms, and the
 // post pass turns the result back. A dim light so lifts what it falls on the way an eye
 // sees it, and full light shows a colour as authored.
-vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// A texel's x^2.2 (x in [0, 1]) as x^2 (1.35694 x^0.25 - 0.445615 x^0.5 + 0.089036 x): two
+// square roots in place of pow()'s logarithm and exponential, which a software rasteriser
+// works out as long polynomials. What reaches the screen differs from pow()'s by under a
+// tenth of an 8-bit level anywhere in the range.
+vec3 to_linear(vec3 x) {
+  x = clamp(x, 0.0, 1.0);
+  vec3 s = sqrt(x), q = sqrt(s);
+  return x * x * (1.35694 * q - 0.445615 * s + 0.089036 * x);
+}
 
 void main() {
   vec3 gn = normalize(v_normal);
@@ -196,12 +206,12 @@ void main() {
 #endif
   }
 #endif
-  vec4 base = u_color * albedo;
+  // The power law is multiplicative: the colour's linear terms times the texel's.
+  vec4 base = vec4(u_color.rgb * to_linear(albedo.rgb), u_color.a * albedo.a);
   // A cut-out card's outline was cut by the depth pre-pass: this pass draws only where the
   // depth is the pre-pass's own, so it needs no discard, which would cost the early depth
   // test that lets a software rasteriser skip the hidden pixels.
   if (u_cutout != 0) base.a = 1.0;
-  base.rgb = to_linear(base.rgb);
   vec3 n = gn;
   float rough = u_roughness;
 #if DETAIL == 0
@@ -269,14 +279,14 @@ void main() {
     light += u_light_color[i] * att * sh * ndl * (base.rgb + vec3(specular));
 #endif
   }
-  vec3 c = light + to_linear(u_emission);
+  vec3 c = light + u_emission;
   if (u_fog_mode != 0) {
     float dist = length(to_eye);
     float f = 1.0;
     if (u_fog_mode == 1) f = (u_fog_end - dist) / max(u_fog_end - u_fog_start, 1e-4);
     else if (u_fog_mode == 2) f = exp(-u_fog_density * dist);
     else { float k = u_fog_density * dist; f = exp(-k * k); }
-    c = mix(to_linear(u_fog_color), c, clamp(f, 0.0, 1.0));
+    c = mix(u_fog_color, c, clamp(f, 0.0, 1.0));
   }
   // Half floats end at 65504: a highlight beyond it would turn infinite in the target and
   // poison the post pass's arithmetic.
@@ -346,21 +356,13 @@ uniform float u_grain;
 uniform mat3 u_color_matrix;
 uniform vec3 u_color_offset;
 uniform float u_time;
-uniform sampler2D u_average;  // the scene an eighth the size; its last mip level the mean
-uniform int u_top_level;
-uniform float u_adapt_target;
-uniform float u_adapt_max;
+uniform float u_exposure;  // the eyes' adaptation to the view's mean brightness (see read_average)
 uniform vec3 u_look_vignette;  // the grade's vignette: its edge's start and end, its depth
 uniform float u_aspect;
 out vec4 o_color;
 void main() {
   vec3 c = textureLod(u_scene, v_uv, 0.0).rgb;
-  float k = 1.0;
-  if (u_adapt_target > 0.0) {
-    // The last mip level (one texel) is the average of the whole view.
-    float avg = dot(texelFetch(u_average, ivec2(0), u_top_level).rgb, vec3(0.2126, 0.7152, 0.0722));
-    k = clamp(u_adapt_target / max(avg, 1e-5), 1.0, u_adapt_max);
-  }
+  float k = u_exposure;
   vec2 centred = (v_uv - 0.5) * vec2(u_aspect, 1.0);
   float r = length(centred) / (0.5 * length(vec2(u_aspect, 1.0)));
   if (u_look_vignette.z > 0.0) k *= 1.0 - smoothstep(u_look_vignette.x, u_look_vignette.y, r) * u_look_vignette.z;
@@ -370,14 +372,19 @@ void main() {
     float noise = fract(sin(dot(v_uv * 997.0 + u_time, vec2(12.9898, 78.233))) * 43758.5453);
     c += (noise - 0.5) * u_grain;
   }
-  // The scene was lit in linear terms; the screen shows it encoded.
-  o_color = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+  // The scene was lit in linear terms; the screen shows it encoded: x^(1/2.2) as
+  // 0.033444 x^0.25 + 1.241109 x^0.5 - 0.415356 x^0.75 + 0.141228 x, two square roots in
+  // place of pow()'s logarithm and exponential for each of the window's pixels, within an
+  // eighth of an 8-bit level of it.
+  c = clamp(c, 0.0, 1.0);
+  vec3 s = sqrt(c), q = sqrt(s);
+  o_color = vec4(q * (0.033444 - 0.415356 * s) + s * (1.241109 + 0.141228 * s), 1.0);
 }
 )";
 
 // The scene's mean brightness in two steps: this pass draws it an eighth the size (each
-// texel four filtered taps spread over its 8 x 8 block), and the mip levels of that small
-// picture, cheap to make even where mipmaps are made on the CPU, average the rest.
+// texel four filtered taps spread over its 8 x 8 block), and the CPU averages that small
+// picture (see read_average).
 constexpr const char* kReduceFragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_scene;
@@ -476,6 +483,12 @@ std::array<Vec4, 6> frustum_planes(const Mat4& m) {
 Mat4 light_look(const Vec3& eye, const Vec3& dir) {
   Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   return glm::lookAt(eye, eye + dir, up);
+}
+
+// A colour as authored (as it looks on screen) in linear terms.
+Vec3 linear(const Vec3& c) {
+  return {std::pow(std::max(c.r, 0.0f), 2.2f), std::pow(std::max(c.g, 0.0f), 2.2f),
+          std::pow(std::max(c.b, 0.0f), 2.2f)};
 }
 
 bool see_through(const Material& m) { return m.color.a < 0.999f && !m.alpha_cutout; }
@@ -786,11 +799,11 @@ void SceneRenderer::ensure_scene_target(int w, int h) {
   }
   average_.width = std::max(1, (w + 7) / 8);
   average_.height = std::max(1, (h + 7) / 8);
-  average_.averaged = false;
+  average_.averaged = average_.pending = false;
   glBindTexture(GL_TEXTURE_2D, average_.color);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, average_.width, average_.height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -1184,8 +1197,9 @@ void SceneRenderer::bind_material(World& world, const Material& m) {
   glUniform1f(lit_->uniform("u_roughness"), clamp(m.roughness, 0.04f, 1.0f));
   glUniform1i(lit_->uniform("u_cutout"), m.alpha_cutout ? 1 : 0);
   glUniform1i(lit_->uniform("u_world_uv"), m.world_uv ? 1 : 0);
-  glUniform4fv(lit_->uniform("u_color"), 1, glm::value_ptr(m.color));
-  glUniform3fv(lit_->uniform("u_emission"), 1, glm::value_ptr(Vec3(m.emission_color)));
+  Vec3 color = linear(Vec3(m.color));
+  glUniform4f(lit_->uniform("u_color"), color.r, color.g, color.b, m.color.a);
+  glUniform3fv(lit_->uniform("u_emission"), 1, glm::value_ptr(linear(Vec3(m.emission_color))));
   glUniform2fv(lit_->uniform("u_uv_scale"), 1, glm::value_ptr(m.texture_scale));
 }
 
@@ -1216,8 +1230,8 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   const RenderSettings& rs = list.settings;
   if (clear_color) {
     // Linear, like everything drawn into the scene target; the post pass encodes it back.
-    auto lin = [](float v) { return std::pow(std::max(v, 0.0f), 2.2f); };
-    glClearColor(lin(rs.background_color.r), lin(rs.background_color.g), lin(rs.background_color.b), 1);
+    Vec3 background = linear(Vec3(rs.background_color));
+    glClearColor(background.r, background.g, background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -1257,7 +1271,7 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
     glUniform3fv(lit_->uniform("u_ambient"), 1, glm::value_ptr(rs.ambient_light));
     int fog_mode = !rs.fog ? 0 : rs.fog_mode == FogMode::Linear ? 1 : rs.fog_mode == FogMode::Exponential ? 2 : 3;
     glUniform1i(lit_->uniform("u_fog_mode"), fog_mode);
-    glUniform3fv(lit_->uniform("u_fog_color"), 1, glm::value_ptr(rs.fog_color));
+    glUniform3fv(lit_->uniform("u_fog_color"), 1, glm::value_ptr(linear(rs.fog_color)));
     glUniform1f(lit_->uniform("u_fog_density"), rs.fog_density);
     glUniform1f(lit_->uniform("u_fog_start"), rs.fog_start_distance);
     glUniform1f(lit_->uniform("u_fog_end"), rs.fog_end_distance);
@@ -1438,33 +1452,24 @@ void SceneRenderer::post_pass(const PostEffectSettings* fx, const RenderSettings
   glBindVertexArray(empty_vao_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, scene_.color);
-  bool adapt = look.auto_exposure_target > 0.0f && look.auto_exposure_max > 1.0f;
-  // The average is taken afresh every fourth frame (the small picture keeps the last one in
-  // between): a view's brightness changes slowly, and eyes adapt with a lag too.
-  if (adapt && (frame_ % 4 == 0 || !average_.averaged)) {
-    glBindFramebuffer(GL_FRAMEBUFFER, average_.fbo);
-    glViewport(0, 0, average_.width, average_.height);
-    glUseProgram(reduce_.id());
-    glUniform1i(reduce_.uniform("u_scene"), 0);
-    glUniform2f(reduce_.uniform("u_texel"), 1.0f / static_cast<float>(scene_.width),
-                1.0f / static_cast<float>(scene_.height));
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindTexture(GL_TEXTURE_2D, average_.color);
-    glGenerateMipmap(GL_TEXTURE_2D);
+  bool refresh = false;
+  const bool adapt = look.auto_exposure_target > 0.0f && look.auto_exposure_max > 1.0f;
+  if (!adapt) average_.averaged = average_.pending = false;
+  // The first frame that adapts has no mean yet: it draws the small picture first and waits
+  // for it. The others use one from a few frames before (see below).
+  if (adapt && !average_.averaged) {
+    draw_average();
+    read_average();
     glBindTexture(GL_TEXTURE_2D, scene_.color);
-    average_.averaged = true;
+  } else if (adapt && frame_ % 4 == 0) {
+    refresh = true;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glUseProgram(post_.id());
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, average_.color);
-  glActiveTexture(GL_TEXTURE0);
-  glUniform1i(post_.uniform("u_average"), 1);
-  int top = static_cast<int>(std::floor(std::log2(static_cast<float>(std::max({average_.width, average_.height, 1})))));
-  glUniform1i(post_.uniform("u_top_level"), top);
-  glUniform1f(post_.uniform("u_adapt_target"), adapt ? look.auto_exposure_target : 0.0f);
-  glUniform1f(post_.uniform("u_adapt_max"), look.auto_exposure_max);
+  glUniform1f(
+      post_.uniform("u_exposure"),
+      adapt ? clamp(look.auto_exposure_target / std::max(average_.luma, 1e-5f), 1.0f, look.auto_exposure_max) : 1.0f);
   float vignette = clamp01(look.vignette);
   glUniform3f(post_.uniform("u_look_vignette"), 1.0f - vignette * 0.9f, 1.25f - vignette * 0.55f,
               std::min(vignette * 1.2f, 0.95f));
@@ -1493,8 +1498,50 @@ void SceneRenderer::post_pass(const PostEffectSettings* fx, const RenderSettings
   glBindVertexArray(empty_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
+  // The average is taken afresh every fourth frame: a view's brightness changes slowly, and
+  // eyes adapt with a lag too. Its small picture is drawn after the post pass, which has
+  // waited for the scene already, and read back before the next frame draws anything, when
+  // it is long finished: a software rasteriser would otherwise stall here until the whole
+  // scene is drawn (and again for every mip level of a GPU-made mean).
+  if (refresh) {
+    draw_average();
+    average_.pending = true;
+    // The interface is drawn over the window next.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+  }
   // Rasterised while the interface over it is worked out (see draw_camera).
   glFlush();
+}
+
+void SceneRenderer::draw_average() {
+  glBindFramebuffer(GL_FRAMEBUFFER, average_.fbo);
+  glViewport(0, 0, average_.width, average_.height);
+  glUseProgram(reduce_.id());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene_.color);
+  glUniform1i(reduce_.uniform("u_scene"), 0);
+  glUniform2f(reduce_.uniform("u_texel"), 1.0f / static_cast<float>(scene_.width),
+              1.0f / static_cast<float>(scene_.height));
+  glBindVertexArray(empty_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::read_average() {
+  const auto texels = static_cast<std::size_t>(average_.width) * static_cast<std::size_t>(average_.height);
+  std::vector<float> rgba(texels * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, average_.fbo);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, average_.width, average_.height, GL_RGBA, GL_FLOAT, rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  double sum = 0;
+  for (std::size_t i = 0; i < texels; ++i)
+    sum += 0.2126 * rgba[i * 4] + 0.7152 * rgba[i * 4 + 1] + 0.0722 * rgba[i * 4 + 2];
+  average_.luma = static_cast<float>(sum / static_cast<double>(std::max<std::size_t>(texels, 1)));
+  average_.averaged = true;
+  average_.pending = false;
 }
 
 RenderStats SceneRenderer::render(World& world, int width, int height) {
@@ -1540,6 +1587,11 @@ RenderStats SceneRenderer::render_frame(World& world, int width, int height, boo
   int sw = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
   int sh = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
   ensure_scene_target(sw, sh);
+  // Another world's view says nothing of this one's brightness.
+  if (&world != average_world_) average_.averaged = average_.pending = false;
+  average_world_ = &world;
+  // Before anything of this frame is drawn, so that the read waits for nothing of it.
+  if (average_.pending && !bare) read_average();
   if (skinned_) skinned_->skin(world);  // once a frame, before any camera draws
 
   std::optional<PostEffectSettings> fx;

@@ -86,7 +86,10 @@ class SceneRenderer {
   struct Target {
     unsigned fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
-    bool averaged = false;  // (the average's) its mip levels hold an average of a drawn frame
+    // (The average's:) `luma` holds the mean of a drawn frame; `pending`: a newer small
+    // picture waits to be read back.
+    bool averaged = false, pending = false;
+    float luma = 0;
   };
   struct GpuMaterial {
     unsigned albedo = 0, normal = 0;  // 0: not a generated material
@@ -165,6 +168,9 @@ class SceneRenderer {
   void draw_bare(const engine::RenderList& list, int vx, int vy, int vw, int vh, bool clear_color, RenderStats& stats);
   void post_pass(const engine::PostEffectSettings* fx, const engine::RenderSettings& look, int width, int height,
                  float time_s);
+  // The small picture of the scene's brightness (see kReduceFragment), and its mean read back.
+  void draw_average();
+  void read_average();
   void collect_texts(const engine::RenderList& list, float vx, float vy, float vw, float vh, int window_h, float scale);
   void purge_meshes();
 
@@ -175,6 +181,7 @@ class SceneRenderer {
   GlProgram depth_, depth_cutout_, bare_, post_, reduce_;
   unsigned empty_vao_ = 0, white_ = 0, flat_normal_ = 0, instance_vbo_ = 0;
   Target scene_, average_;
+  const engine::World* average_world_ = nullptr;  // whose view the average is of (compared only)
   std::array<ShadowMap, 3> shadow_maps_;
   std::vector<int> light_shadow_;  // per light of the list: its shadow map or -1
   std::vector<Batch> opaque_, clear_;
