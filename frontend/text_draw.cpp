@@ -115,8 +115,7 @@ WorldLabelPlace place_world_label(engine::Vec2 center_px, float size_px, float d
                                   float window_w, float window_h, std::span<const engine::Rect> keep_off) {
   WorldLabelPlace out{center_px, size_px};
   // Perspective size falls as 1/depth; nearer than the limit it stays as it is there.
-  const bool close_up = depth_m > 0 && depth_m < kWorldLabelNearM;
-  if (close_up) out.size_px = size_px * depth_m / kWorldLabelNearM;
+  if (depth_m > 0 && depth_m < kWorldLabelNearM) out.size_px = size_px * depth_m / kWorldLabelNearM;
   const float margin = 4.0f;
   const float half_w = 0.5f * std::max(0.0f, width_per_px) * out.size_px + margin;
   const float half_h = 0.5f * out.size_px + margin;
@@ -126,7 +125,6 @@ WorldLabelPlace place_world_label(engine::Vec2 center_px, float size_px, float d
   };
   out.center_px.x = keep_inside(center_px.x, half_w, window_w);
   out.center_px.y = keep_inside(center_px.y, half_h, window_h);
-  if (!close_up && out.center_px.x == center_px.x && out.center_px.y == center_px.y) return out;
   // Down past each piece of the interface it meets; moving only down, every rectangle is
   // passed at most once. Where the window has no room below, it stays where it was.
   float y = out.center_px.y;

@@ -38,11 +38,11 @@ unsigned to_imgui_color(engine::Color c);
 // font size. Closer than kWorldLabelNearM it keeps the size it has there, so a player right
 // beside the camera has a readable name instead of one a third of the screen high, and
 // the whole label is kept inside the window (with a small margin) so it is never cut off.
-// A close-up label, or one pulled inside the window, also keeps off the interface: where it
-// would lie over one of `keep_off` (the interface's drawn rectangles: the page counter, the
-// top buttons) it moves down below it, as long as the window has room there, so a tag
-// pulled to the top edge never covers what the player reads or taps. A far label, drawn
-// where its player is seen, stays there. Rectangles have their origin at the top-left.
+// A label also keeps off the interface: where it would lie over one of `keep_off` (the
+// interface's drawn rectangles: the page counter, the buttons) it moves down below it, as
+// long as the window has room there, so a tag pulled to the top edge, or a player's name
+// seen behind a button, never hides under or covers what the player reads or taps.
+// Rectangles have their origin at the top-left.
 inline constexpr float kWorldLabelNearM = 4.0f;
 struct WorldLabelPlace {
   engine::Vec2 center_px;

@@ -33,7 +33,7 @@ TEST(WorldLabel, CloseUpLabelsKeepTheirSizeAtTheNearLimitAndStayInsideTheWindow)
   }
 }
 
-TEST(WorldLabel, LabelsPulledInsideTheWindowKeepOffTheInterface) {
+TEST(WorldLabel, LabelsKeepOffTheInterface) {
   // A 1280 x 720 window with a match's top row (the page counter, a button) and a column of
   // buttons down the right side, top-left origin; a close-up label is 40 px high, 120 wide.
   const std::vector<engine::Rect> hud = {
@@ -48,7 +48,8 @@ TEST(WorldLabel, LabelsPulledInsideTheWindowKeepOffTheInterface) {
       {"pulled to the top over the page counter: below it", {200, -30}, 160, 1, {200, 75 + 24}},
       {"pulled to the top at the right: below the column's two buttons it meets", {1150, -30}, 160, 1, {1150, 194}},
       {"close-up in the open: where it is", {800, 300}, 160, 1, {800, 300}},
-      {"far off, seen behind the page counter: where its player is", {200, 40}, 20, 8, {200, 40}},
+      {"far off, seen behind the page counter: below it", {200, 40}, 20, 8, {200, 75 + 14}},
+      {"far off, clear of the interface: where its player is", {800, 300}, 20, 8, {800, 300}},
       {"no room below the tall panel it meets: kept at the top", {470, -30}, 160, 1, {470, 24}},
   };
   for (const Case& c : cases) {
