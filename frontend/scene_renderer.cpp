@@ -369,7 +369,13 @@ void main() {
   c = u_color_matrix * (c * k) + u_color_offset;
   if (u_effects != 0) {
     c *= 1.0 - u_vignette * smoothstep(0.3, 1.0, r);
-    float noise = fract(sin(dot(v_uv * 997.0 + u_time, vec2(12.9898, 78.233))) * 43758.5453);
+    // Grain from an integer hash of the pixel and the frame: a software rasteriser works out
+    // sin() as a long polynomial for every pixel.
+    uvec2 px = uvec2(gl_FragCoord.xy);
+    uint h = px.x * 1973u + px.y * 9277u + uint(u_time * 60.0) * 26699u;
+    h = (h ^ (h >> 13u)) * 0x5bd1e995u;
+    h ^= h >> 15u;
+    float noise = float(h & 0xffffu) * (1.0 / 65535.0);
     c += (noise - 0.5) * u_grain;
   }
   // The scene was lit in linear terms; the screen shows it encoded: x^(1/2.2) as
@@ -1214,19 +1220,20 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   Mat4 vp = list.camera.projection * list.camera.view;
   plan_lit_draws(list, std::min(static_cast<int>(list.lights.size()), kMaxLights), maps, frustum_planes(vp));
   upload_instances();
-  shadow_passes(world, maps, shadow_matrices, stats);
-  // A software rasteriser starts on what was flushed while this thread goes on working out
-  // the vertices of what follows; unflushed, the whole frame waits to be rasterised at its
-  // end. The shadow maps first (the pre-pass that follows does not read them), then the
-  // pre-pass, then the first half of the lit draws.
-  if (maps > 0) glFlush();
   stats.shadows = stats.shadows || maps > 0;
   stats.shadow_maps = std::max(stats.shadow_maps, maps);
-
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
-  glViewport(vx, vy, vw, vh);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(vx, vy, vw, vh);
+  auto scene_state = [&] {
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  };
+  scene_state();
   const RenderSettings& rs = list.settings;
   if (clear_color) {
     // Linear, like everything drawn into the scene target; the post pass encodes it back.
@@ -1377,15 +1384,26 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
     lit_ = nullptr;  // the depth programs took its place
     glFlush();
   }
+  // A software rasteriser starts on what was flushed while this thread goes on working out
+  // the vertices of what follows, but the first draw that reads a shadow map waits until
+  // everything flushed before it is rasterised. So the pre-pass goes first and is
+  // rasterised while this thread works out the shadow maps' vertices, and the lit pass's
+  // first draws (see below) while their rasterisation finishes.
+  shadow_passes(world, maps, shadow_matrices, stats);
+  if (maps > 0) glFlush();
+  scene_state();
   std::vector<const LitDraw*> opaque;
   for (const LitDraw& d : lit_opaque_) opaque.push_back(&d);
   if (!prepass) {
-    // Near to far by each draw's nearest copy (they come near to far within a draw); a big
-    // chunked mesh (the ground) after the rest, as what stands on it hides much of it. The
-    // cards of the pre-pass after all the solids, which hide parts of them.
+    // Near to far by each draw's nearest copy (they come near to far within a draw). A big
+    // chunked mesh (the ground) first: few vertices and many pixels, it keeps the rasteriser
+    // busy while this thread works out the vertices of the many-vertex rest, where last it
+    // would leave the whole frame waiting for its pixels at the end (though what stands on
+    // it would hide some of them). The cards of the pre-pass after all the solids, which
+    // hide parts of them.
     auto key = [&](const LitDraw* d) {
       if (d->batch->item->material.alpha_cutout) return 2e30f;
-      if (d->chunk_end > d->chunk_begin) return 1e30f;
+      if (d->chunk_end > d->chunk_begin) return -1.0f;
       Vec3 v = Vec3(instance_bounds_[d->first]) - list.camera.position;
       return glm::dot(v, v);
     };
@@ -1402,7 +1420,8 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   };
   std::size_t drawn = 0;
   for (const LitDraw* d : opaque) {
-    if (++drawn == opaque.size() / 2) glFlush();
+    ++drawn;
+    if (drawn == opaque.size() / 2) glFlush();
     // What the pre-pass drew is drawn exactly where its depth stayed (cut-out cards only
     // inside their outline); the rest is depth-tested and written as usual.
     bool in_prepass = !d->batch->sliced && (prepass || d->batch->item->material.alpha_cutout);
