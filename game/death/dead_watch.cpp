@@ -93,12 +93,25 @@ void DeadSpectator::step(int by) {
   std::ptrdiff_t n = static_cast<std::ptrdiff_t>(living.size());
   std::ptrdiff_t k = at == living.end() ? (by > 0 ? 0 : n - 1) : ((at - living.begin()) + by + n) % n;
   target_ = living[static_cast<std::size_t>(k)]->ref();
+  hide_tag_of(target_.get());
   if (GameObject* c = camera.get()) c->set_active(true);
   show_buttons();
 }
 
+void DeadSpectator::hide_tag_of(GameObject* watched) {
+  auto set_shown = [](GameObject* tag, bool on) {
+    if (!tag) return;
+    for (auto* t : tag->get_components_in_children<engine::WorldText>(true)) t->set_enabled(on);
+  };
+  set_shown(hidden_tag_.get(), true);
+  engine::Transform* tag = watched ? watched->transform().find(avatar_parts::kPlayerText) : nullptr;
+  hidden_tag_ = tag ? tag->game_object().ref() : engine::Ref<GameObject>();
+  set_shown(hidden_tag_.get(), false);
+}
+
 void DeadSpectator::stop() {
   target_ = {};
+  hide_tag_of(nullptr);
   if (GameObject* c = camera.get()) c->set_active(false);
   show_buttons();
 }

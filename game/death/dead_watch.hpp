@@ -58,7 +58,11 @@ class DeadSpectator : public engine::Component {
   void step(int by);
   void stop();
   void show_buttons();
+  // Behind a player's eyes their own name tag hung in the middle of the view: it is off
+  // while they are watched.
+  void hide_tag_of(engine::GameObject* watched);
   engine::Ref<engine::GameObject> target_;
+  engine::Ref<engine::GameObject> hidden_tag_;
 };
 
 }  // namespace hw::game

@@ -9,6 +9,7 @@
 
 #include "death_fixture.hpp"
 #include "engine/network/network_view.hpp"
+#include "engine/render/world_text.hpp"
 #include "engine/ui/canvas.hpp"
 #include "game/avatar/avatar_template.hpp"
 #include "game/death/chance_zones.hpp"
@@ -153,10 +154,16 @@ TEST(DeathRoad, TwoPlayersOverTheRealServerSeeADeathAndEachKindOfRevival) {
   Vec3 bob_head = avatar_of(ann, b)->transform().find(avatar_parts::kHead)->position();
   EXPECT_LT(dist(cam->transform().position(), bob_head), 0.05f) << "behind bob's eyes";
   EXPECT_EQ(testing::label(ann, "WatchingName"), "bob");
+  // Behind bob's eyes his own name tag would hang in the middle of her view.
+  auto* bobs_tag =
+      avatar_of(ann, b)->transform().find(avatar_parts::kPlayerText)->game_object().get_component<engine::WorldText>();
+  EXPECT_FALSE(bobs_tag->enabled());
   ASSERT_TRUE(testing::press(ann, death_names::kNextButton));
   EXPECT_EQ(watch->target(), avatar_of(ann, b)) << "one living player: next is the same";
+  EXPECT_FALSE(bobs_tag->enabled());
   ASSERT_TRUE(testing::press(ann, death_names::kSpectateButton));
   EXPECT_EQ(ann->find(death_names::kSpectatorCamera), nullptr) << "a second press: her own view";
+  EXPECT_TRUE(bobs_tag->enabled()) << "and bob's name over his head again";
   ASSERT_TRUE(testing::press(ann, death_names::kSpectateButton));  // watching again until the revival
 
   // ---- a call from the wrong player changes nothing ----
