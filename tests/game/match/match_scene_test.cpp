@@ -6,6 +6,7 @@
 #include "engine/ai/agent.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/nav/nav_surface.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/lobby/lobby_fixture.hpp"
@@ -101,6 +102,23 @@ TEST(MatchScene, SoloMatchBuildsTheLevelAndEndsInTheWinScreenAfterTheFourPages) 
   EXPECT_TRUE(w.find_all_with_tag(match_names::kZombieTag).empty());
   EXPECT_NE(w.find("Dawn"), nullptr) << "the light comes on";
   for (monster* mo : w.find_objects_of_type<monster>()) EXPECT_TRUE(mo->dead_for_good());
+}
+
+TEST(MatchScene, EveryPageRestsOnSomething) {
+  SoloMatch m;
+  auto& physics = engine::PhysicsWorld::of(m.phone.world());
+  const std::vector<GameObject*> pages = m.phone->find_all_with_tag(match_names::kLostPageTag);
+  ASSERT_EQ(pages.size(), 4u);
+  for (GameObject* page : pages) {
+    // Down from just above the sheet's lower edge (0.42 m high, standing on its centre):
+    // ground, a shelf or a stone is right under it, not a gap a hand could pass through.
+    const engine::Vec3 lower_edge = page->transform().position() - engine::Vec3(0, 0.21f, 0);
+    auto hit = physics.raycast(lower_edge + engine::Vec3(0, 0.05f, 0), engine::Vec3(0, -1, 0), 1.0f,
+                               engine::kDefaultRaycastLayers, engine::QueryTriggers::Ignore);
+    ASSERT_TRUE(hit) << page->name() << ": nothing under it";
+    EXPECT_LT(hit->distance, 0.08f) << page->name() << " hangs " << hit->distance - 0.05f << " m over "
+                                    << hit->game_object()->name();
+  }
 }
 
 TEST(MatchScene, TheTrapZoneSendsTheLocalAvatarToThePitWhereItStands) {
