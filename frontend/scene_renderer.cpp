@@ -1395,14 +1395,13 @@ void SceneRenderer::draw_camera(World& world, const RenderList& list, int vx, in
   std::vector<const LitDraw*> opaque;
   for (const LitDraw& d : lit_opaque_) opaque.push_back(&d);
   if (!prepass) {
-    // Near to far by each draw's nearest copy (they come near to far within a draw). A big
-    // chunked mesh (the ground) first: few vertices and many pixels, it keeps the rasteriser
-    // busy while this thread works out the vertices of the many-vertex rest, where last it
-    // would leave the whole frame waiting for its pixels at the end (though what stands on
-    // it would hide some of them). The cards of the pre-pass after all the solids, which
-    // hide parts of them.
+    // Near to far by each draw's nearest copy (they come near to far within a draw). Before
+    // them the draws of few vertices and many pixels, the big chunked mesh (the ground) and
+    // the cut-out cards of the pre-pass: they keep the rasteriser busy while this thread
+    // works out the vertices of the many-vertex rest, where last they would leave the whole
+    // frame waiting for their pixels at the end (though the solids would hide some of them).
     auto key = [&](const LitDraw* d) {
-      if (d->batch->item->material.alpha_cutout) return 2e30f;
+      if (d->batch->item->material.alpha_cutout) return -0.5f;
       if (d->chunk_end > d->chunk_begin) return -1.0f;
       Vec3 v = Vec3(instance_bounds_[d->first]) - list.camera.position;
       return glm::dot(v, v);
