@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -198,22 +199,39 @@ int Picture::distinct_colors() const {
   return static_cast<int>(colors.size());
 }
 
+namespace {
+
+// Binds a UDP socket on 127.0.0.1:port (0: any); the socket, or -1.
+int bound_udp(int port) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 int free_udp_port() {
   for (int attempt = 0; attempt < 50; ++attempt) {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int fd = bound_udp(0);
+    if (fd < 0) continue;
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = 0;
-    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-      socklen_t len = sizeof a;
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-      ::close(fd);
-      int port = ntohs(a.sin_port);
-      if (port != 5055) return port;
-    } else {
-      ::close(fd);
-    }
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    const int port = ntohs(a.sin_port);
+    // The server's chat service takes the next port by default: a port whose neighbour is
+    // held would start a server without chat, and a chat test would fail for no fault.
+    const int next = port < 65535 ? bound_udp(port + 1) : -1;
+    ::close(fd);
+    if (next >= 0) ::close(next);
+    if (next >= 0 && port != 5055) return port;
   }
   return 0;
 }

@@ -67,7 +67,8 @@ struct Picture {
   int distinct_colors() const;
 };
 
-// A UDP port on 127.0.0.1 nobody holds now.
+// A UDP port on 127.0.0.1 that nobody holds now, nor the one after it (the server's chat
+// service takes that by default).
 int free_udp_port();
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& text);
