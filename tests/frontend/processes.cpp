@@ -226,8 +226,8 @@ int free_udp_port() {
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     const int port = ntohs(a.sin_port);
-    // The server's chat service takes the next port by default: a port whose neighbour is
-    // held would start a server without chat, and a chat test would fail for no fault.
+    // The server's chat service takes the next port by default, and the server will not
+    // start when that one is held: a test would fail for no fault of what it tests.
     const int next = port < 65535 ? bound_udp(port + 1) : -1;
     ::close(fd);
     if (next >= 0) ::close(next);
