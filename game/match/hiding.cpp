@@ -6,8 +6,8 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/touch/touch_field.hpp"
 #include "engine/ui/event_system.hpp"
-#include "engine/ui/selectable.hpp"
 #include "game/match/local_avatar.hpp"
 
 namespace hw::game {
@@ -22,23 +22,25 @@ bool primary_pointer_down(const engine::Input& input) {
 }
 
 namespace {
-// A usable control of the interface (a button, slider, field) at that screen point.
-bool control_at(engine::World& w, engine::Vec2 at) {
+// The interface takes the press at that screen point: a control (a button, the stick), a
+// menu's panel (the pause menu's backdrop, the death panel) or any other element that
+// takes hits, except the touch look area, which stands for the world behind it.
+bool interface_at(engine::World& w, engine::Vec2 at) {
   auto* events = engine::ui::EventSystem::of(w);
-  if (!events) return false;
-  for (GameObject* o = events->raycast(at); o; o = o->parent())
-    for (auto* sel : o->get_components<engine::ui::Selectable>())
-      if (sel->is_active_and_enabled() && sel->is_interactable()) return true;
-  return false;
+  GameObject* hit = events ? events->raycast(at) : nullptr;
+  if (!hit) return false;
+  for (GameObject* o = hit; o; o = o->parent())
+    if (auto* look = o->get_component<engine::touch::TouchField>(); look && look->is_active_and_enabled()) return false;
+  return true;
 }
 
-// A press that goes to the spot: one on a control of the interface is that control's (a
-// tap on Chat or Pause must not also hide or release the player).
+// A press that goes to the spot: one the interface takes is the interface's (a tap on Chat
+// or Pause, or on the pause menu's backdrop, must not also hide or release the player).
 bool press_for_the_spot(engine::World& w) {
   const engine::Input& input = w.input();
-  if (input.mouse_button_down(0) && !control_at(w, input.mouse_position())) return true;
+  if (input.mouse_button_down(0) && !interface_at(w, input.mouse_position())) return true;
   for (const engine::Touch& t : input.touches())
-    if (t.phase == engine::TouchPhase::Began && !control_at(w, t.position)) return true;
+    if (t.phase == engine::TouchPhase::Began && !interface_at(w, t.position)) return true;
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/network/network_system.hpp"
 #include "engine/network/network_view.hpp"
+#include "engine/touch/touch_field.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/ui_factory.hpp"
@@ -184,12 +185,19 @@ TEST(Hiding, ATapHidesAndOnlyALaterTapReleases) {
   EXPECT_FALSE(s.text2->active_self());
 }
 
-TEST(Hiding, ATapOnAButtonOfTheInterfaceIsTheButtonsNotTheSpots) {
+TEST(Hiding, ATapOnTheInterfaceIsTheInterfacesNotTheSpots) {
   Spot s;
   GameObject* chat = nullptr;
+  GameObject* backdrop = nullptr;
   s.w.build([&] {
     GameObject& canvas = engine::ui::make_canvas(s.w, "Canvas");
+    // The touch look area over the right of the screen stands for the world: taps on it count.
+    GameObject& look = engine::ui::make_image(s.w, canvas, "LookArea", {{1, 0.5f}, {700, 720}, {-350, 0}});
+    look.add_component<engine::touch::TouchField>();
     chat = &engine::ui::make_button(s.w, canvas, "ChatOpenButton", {{0, 0}, {200, 80}, {150, 100}}, "Chat");
+    // A menu's backdrop over everything, shown later.
+    backdrop = &engine::ui::make_panel(s.w, canvas, "PausePanel", true);
+    backdrop->set_active(false);
   });
   s.phone.frame();
   const engine::Vec2 on_chat = engine::ui::center_of(*chat);
@@ -199,16 +207,21 @@ TEST(Hiding, ATapOnAButtonOfTheInterfaceIsTheButtonsNotTheSpots) {
   EXPECT_EQ(chat->get_component<engine::ui::Button>()->clicks(), 1);
   EXPECT_TRUE(s.avatar->active_self()) << "the chat tap did not hide the player";
   EXPECT_TRUE(s.text->active_self()) << "the prompt stays";
-  s.phone.tap({600, 500});
+  s.phone.tap({900, 500});
   s.phone.frames(3);
-  ASSERT_FALSE(s.avatar->active_self()) << "a tap on the scene hides";
+  ASSERT_FALSE(s.avatar->active_self()) << "a tap on the look area hides";
   s.phone.tap(on_chat);
   s.phone.frames(3);
   EXPECT_EQ(chat->get_component<engine::ui::Button>()->clicks(), 2);
   EXPECT_FALSE(s.avatar->active_self()) << "the chat tap did not release the player";
-  s.phone.tap({600, 500});
+  backdrop->set_active(true);
+  s.phone.tap({900, 500});
   s.phone.frames(3);
-  EXPECT_TRUE(s.avatar->active_self());
+  EXPECT_FALSE(s.avatar->active_self()) << "a tap on the pause menu's backdrop did not release the player";
+  backdrop->set_active(false);
+  s.phone.tap({900, 500});
+  s.phone.frames(3);
+  EXPECT_TRUE(s.avatar->active_self()) << "a tap on the look area releases";
 }
 
 TEST(Hiding, AnotherPlayersCopyDoesNotArmTheSpot) {
