@@ -14,13 +14,6 @@ namespace hw::game {
 
 using engine::GameObject;
 
-bool primary_pointer_down(const engine::Input& input) {
-  if (input.mouse_button_down(0)) return true;
-  for (const engine::Touch& t : input.touches())
-    if (t.phase == engine::TouchPhase::Began) return true;
-  return false;
-}
-
 namespace {
 // The interface takes the press at that screen point: a control (a button, the stick), a
 // menu's panel (the pause menu's backdrop, the death panel) or any other element that

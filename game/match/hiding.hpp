@@ -1,7 +1,9 @@
 #pragma once
 // Hiding spots: Hiding_System is the entry half (a prompt while the player stands in
 // the spot, hide on a press), Hiding_cam the exit half on the hiding view (leave on a
-// press). Hiding swaps the player for the spot's fixed camera.
+// press). Hiding swaps the player for the spot's fixed camera. A press is the left mouse
+// button or a finger landing where the interface does not take it (a button, a menu's
+// panel); the touch look area stands for the world.
 //
 // In a room every avatar has a copy on every client. `Player` is this client's own
 // avatar, set when it spawns, and only its colliders arm the spot: another player's
@@ -10,14 +12,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
 
-namespace hw::engine {
-class Input;
-}
-
 namespace hw::game {
-
-// The primary pointer went down this frame: the left mouse button or a finger landing.
-bool primary_pointer_down(const engine::Input& input);
 
 class Hiding_System : public engine::Component {
  public:
