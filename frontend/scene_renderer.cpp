@@ -1138,7 +1138,7 @@ void SceneRenderer::shadow_passes(World& world, int maps, Mat4* out_matrices, Re
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    depth_batches(world, plan.light_vp, plan.draws, stats);
+    depth_batches(world, plan.light_vp, plan.draws, stats, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     // Clip space to texture space: [-1, 1] to [0, 1].
     Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
@@ -1147,8 +1147,16 @@ void SceneRenderer::shadow_passes(World& world, int maps, Mat4* out_matrices, Re
   glBindVertexArray(0);
 }
 
+bool SceneRenderer::closed_outward(const std::shared_ptr<const Mesh>& m) {
+  auto it = closed_.find(m.get());
+  if (it != closed_.end() && it->second.first.lock() == m) return it->second.second;
+  bool closed = m->closed_outward();
+  closed_[m.get()] = {m, closed};
+  return closed;
+}
+
 void SceneRenderer::depth_batches(World& world, const Mat4& view_proj, const std::vector<DepthDraw>& draws,
-                                  RenderStats& stats) {
+                                  RenderStats& stats, bool cull_closed) {
   std::array<Vec4, 6> planes = frustum_planes(view_proj);
   // Solid items first, with the program that keeps the early depth test; cut-out cards
   // after them, where the solids in front already reject most of their pixels.
@@ -1170,7 +1178,30 @@ void SceneRenderer::depth_batches(World& world, const Mat4& view_proj, const std
         glBindTexture(GL_TEXTURE_2D,
                       m.name.empty() ? texture(m.main_texture, world.log()) : material(world, m.name).albedo);
       }
+      // A shadow map needs only the surfaces nearest the light: of a closed mesh seen from
+      // outside, its front faces, which hide the rest (the back faces cost setting up and
+      // sorting into tiles for nothing). Copies mirrored otherwise than the rest keep both.
+      int facing = 0;
+      if (cull_closed && closed_outward(d.batch->item->mesh)) {
+        for (std::size_t k = d.first; k < d.first + static_cast<std::size_t>(d.count); ++k) {
+          float det = glm::determinant(glm::mat3(instance_data_[k]));
+          int sign = det > 0 ? 1 : det < 0 ? -1 : 0;
+          if (sign == 0 || (facing != 0 && sign != facing)) {
+            facing = 0;
+            break;
+          }
+          facing = sign;
+        }
+      }
+      if (facing != 0) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // Front faces wind clockwise in the engine's left-handed space, which comes out
+        // counter-clockwise on screen; a mirroring model turns them round.
+        glFrontFace(facing > 0 ? GL_CCW : GL_CW);
+      }
       draw_copies(item_mesh(*d.batch->item), d.first, d.count, planes, stats);
+      if (facing != 0) glDisable(GL_CULL_FACE);
     }
   }
 }

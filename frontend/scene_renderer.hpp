@@ -145,8 +145,11 @@ class SceneRenderer {
     std::size_t first = 0;
     int count = 0;
   };
+  // `cull_closed`: closed meshes draw their front faces only (for a shadow map).
   void depth_batches(engine::World& world, const engine::Mat4& view_proj, const std::vector<DepthDraw>& draws,
-                     RenderStats& stats);
+                     RenderStats& stats, bool cull_closed = false);
+  // The mesh is a closed surface wound the way its normals point (cached per mesh).
+  bool closed_outward(const std::shared_ptr<const engine::Mesh>& m);
   void ensure_scene_target(int w, int h);
   void ensure_shadow_target(int index, int size);
   void prepare_batches(const engine::RenderList& list);
@@ -196,6 +199,7 @@ class SceneRenderer {
   };
   std::array<ShadowPlan, 3> shadow_plans_;
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
+  std::unordered_map<const engine::Mesh*, std::pair<std::weak_ptr<const engine::Mesh>, bool>> closed_;
   std::unordered_map<std::string, GpuMaterial> gpu_materials_;
   TextureCache textures_;
   std::vector<ScreenText> texts_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/world.hpp"
 
@@ -180,6 +181,38 @@ void Mesh::recalculate_normals() {
     float len = glm::length(n);
     n = len > 1e-12f ? n / len : vec::up;
   }
+}
+
+bool Mesh::closed_outward() const {
+  if (indices.size() < 12 || normals.size() != positions.size() || !valid()) return false;
+  // Corners welded by position (a tenth of a millimetre apart at most counts as one).
+  std::unordered_map<std::uint64_t, std::uint32_t> welded;
+  std::vector<std::uint32_t> id(positions.size());
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    auto q = [](float v) {
+      return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::lround(v * 1e4f)) & 0x1fffff);
+    };
+    const Vec3& p = positions[i];
+    std::uint64_t key = q(p.x) | q(p.y) << 21 | q(p.z) << 42;
+    id[i] = welded.emplace(key, static_cast<std::uint32_t>(welded.size())).first->second;
+  }
+  // Each undirected edge: +1 for one direction, -1 for the other.
+  std::unordered_map<std::uint64_t, int> edges;
+  for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+    std::uint32_t i[3] = {indices[t], indices[t + 1], indices[t + 2]};
+    std::uint32_t w[3] = {id[i[0]], id[i[1]], id[i[2]]};
+    if (w[0] == w[1] || w[1] == w[2] || w[0] == w[2]) continue;  // no area: hides nothing
+    // Clockwise (left-handed) front faces: (b - a) x (c - a) points out of the front.
+    Vec3 n = glm::cross(positions[i[1]] - positions[i[0]], positions[i[2]] - positions[i[0]]);
+    if (glm::dot(n, normals[i[0]] + normals[i[1]] + normals[i[2]]) <= 0) return false;
+    for (int k = 0; k < 3; ++k) {
+      std::uint32_t a = w[k], b = w[(k + 1) % 3];
+      edges[static_cast<std::uint64_t>(std::min(a, b)) << 32 | std::max(a, b)] += a < b ? 1 : -1;
+    }
+  }
+  for (const auto& [edge, balance] : edges)
+    if (balance != 0) return false;
+  return !edges.empty();
 }
 
 Mesh build_primitive(PrimitiveType type) {

@@ -49,6 +49,11 @@ struct Mesh {
   bool valid() const;
   // Fills normals from the triangles (area-weighted) when a mesh comes without them.
   void recalculate_normals();
+  // A closed surface wound one way, the way its normals point: every edge (by position, so
+  // split seams count as joined) is crossed once in each direction, and each triangle's
+  // winding agrees with its corners' normals. Seen from outside, such a mesh's front faces
+  // hide all of its back faces.
+  bool closed_outward() const;
 };
 
 class World;

@@ -50,6 +50,43 @@ TEST(Mesh, FromDataValidatesAndFillsNormals) {
   }
 }
 
+// Closed and wound outward: what a shadow map may draw front faces only of. The cube's faces
+// are split at its edges (welded by position here); a tetrahedron from level data gets its
+// normals from its winding. An open sheet, a hole, a face turned the wrong way or normals
+// pointing inward each disqualify a mesh.
+TEST(Mesh, ClosedOutwardNeedsAWholeSurfaceWoundAsItsNormals) {
+  auto tetrahedron =
+      mesh_from_data("tetra", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2});
+  ASSERT_TRUE(tetrahedron);
+  auto flipped = [](Mesh m) {
+    std::swap(m.indices[1], m.indices[2]);
+    return m;
+  };
+  auto holed = [](Mesh m) {
+    m.indices.resize(m.indices.size() - 3);
+    return m;
+  };
+  auto inward = [](Mesh m) {
+    for (Vec3& n : m.normals) n = -n;
+    return m;
+  };
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    bool closed;
+  };
+  for (const Case& c : {Case{"cube", build_primitive(PrimitiveType::Cube), true},
+                        Case{"tetrahedron", *tetrahedron, true}, Case{"open tetrahedron", holed(*tetrahedron), false},
+                        Case{"plane", build_primitive(PrimitiveType::Plane), false},
+                        Case{"quad", build_primitive(PrimitiveType::Quad), false},
+                        Case{"cube with a hole", holed(build_primitive(PrimitiveType::Cube)), false},
+                        Case{"cube with a face turned", flipped(build_primitive(PrimitiveType::Cube)), false},
+                        Case{"cube with inward normals", inward(build_primitive(PrimitiveType::Cube)), false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.mesh.closed_outward(), c.closed);
+  }
+}
+
 TEST(RenderSettings, FogFactorPerMode) {
   RenderSettings s;
   EXPECT_FLOAT_EQ(s.fog_factor(1000), 1.0f);  // fog off
