@@ -38,23 +38,51 @@ void BotInvite::update() {
   if (!b) return;
   bool show = static_cast<bool>(start_bot) && can_invite(world());
   if (b->active_self() != show) b->set_active(show);
-  if (!NetworkSystem::of(world()).client().in_room()) invited_ = 0;
+  if (!NetworkSystem::of(world()).client().in_room()) {
+    // A line about the last room's bots means nothing in the next one.
+    if (invited_ > 0 || awaited_ > 0) clear_started_line();
+    invited_ = 0;
+    awaited_ = 0;
+    seen_actor_ = 0;
+    return;
+  }
+  note_arrivals();
+}
+
+// Each player who came in since the last look answers one awaited bot; once they all have,
+// the "on its way" line is over and goes. Actor numbers grow in join order, so the highest
+// one seen marks who is new.
+void BotInvite::note_arrivals() {
+  for (const net::PlayerInfo& p : NetworkSystem::of(world()).client().players()) {
+    if (p.actor <= seen_actor_) continue;
+    seen_actor_ = p.actor;
+    if (awaited_ > 0 && --awaited_ == 0) clear_started_line();
+  }
+}
+
+void BotInvite::clear_started_line() {
+  if (!showing_started_) return;
+  showing_started_ = false;
+  if (ui::Text* t = status.get()) t->set_text("");
 }
 
 void BotInvite::AddBot() {
   if (!start_bot || !can_invite(world())) return;
   const auto& room = NetworkSystem::of(world()).client().current_room();
+  note_arrivals();  // players already here do not answer this press
   auto started = start_bot(room->name);
   const int language = keys::language_index(world().prefs()).value_or(1);
   std::string line;
   if (started) {
     ++invited_;
+    ++awaited_;
     line = started_line(language, invited_);
     world().log().info(logcat::game, "BotInvite: a bot player starts for room " + room->name);
   } else {
     line = failed_line(language, started.error());
     world().log().error(logcat::game, "BotInvite: " + started.error());
   }
+  showing_started_ = static_cast<bool>(started);
   if (ui::Text* t = status.get()) t->set_text(line);
 }
 

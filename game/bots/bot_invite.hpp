@@ -22,7 +22,7 @@ class BotInvite : public engine::Component {
  public:
   StartBot start_bot;                      // empty: bots cannot be started here, the button stays hidden
   engine::Ref<engine::GameObject> button;  // shown to the master while a seat is free
-  engine::Ref<engine::ui::Text> status;    // what the last press did
+  engine::Ref<engine::ui::Text> status;    // what the last press did; "on its way" until the bot is in
 
   void AddBot();
   static void declare_methods(engine::MethodTable& t) { t.add("AddBot", &BotInvite::AddBot); }
@@ -31,7 +31,13 @@ class BotInvite : public engine::Component {
   void update() override;
 
  private:
+  void note_arrivals();
+  void clear_started_line();
+
   int invited_ = 0;
+  int awaited_ = 0;               // bots started that have not come into the room yet
+  int seen_actor_ = 0;            // highest actor number seen in this room
+  bool showing_started_ = false;  // the status shows an "on its way" line
 };
 
 }  // namespace hw::game::bots

@@ -91,7 +91,8 @@ TEST(BotE2E, TheMasterAddsBotsFromTheRoomPanelAndABotGivesItsSeatToAHuman) {
                                          << "click CreateRoomButton\nuntil 20 object AddBotButton\n"
                                             "click AddBotButton\nwait 1\nprint BotStatus\n"
                                             "click AddBotButton\nwait 1\nclick AddBotButton\nwait 1\n"
-                                            "wait 25\nprint Players\nwait 40\nquit\n";
+                                            "wait 25\nprint Players\nuntil 60 text Players 4/4\nprint BotStatus\n"
+                                            "print RoomName\nwait 40\nquit\n";
   std::ofstream(dir.path() / "guest.txt") << start
                                           << "click RandomButton\nuntil 30 object LeaveRoomButton\n"
                                              "wait 3\nprint Players\nquit\n";
@@ -102,6 +103,13 @@ TEST(BotE2E, TheMasterAddsBotsFromTheRoomPanelAndABotGivesItsSeatToAHuman) {
   ASSERT_TRUE(host.wait_for_output("> print BotStatus:", 60)) << host.out() << host.err();
   EXPECT_NE(host.out().find("Bot 1 on its way"), std::string::npos) << host.out();
   ASSERT_TRUE(server.wait_for_output("(4/4)", 90, true)) << server.err() << host.out();
+  // With its three bots in, the host's "on its way" line is over.
+  ASSERT_TRUE(host.wait_for_output("> print RoomName:", 60)) << host.out();
+  {
+    const std::string out = host.out();
+    const std::size_t at = out.rfind("> print BotStatus:");
+    EXPECT_NE(out.substr(at, out.find('\n', at) - at).find("text=\"\""), std::string::npos) << out;
+  }
 
   Child guest(player(dir.path(), "guest", "127.0.6.1"), dir.path(), "guest");
   ASSERT_TRUE(guest.wait_for_output("> until 30 object LeaveRoomButton: ok", 60)) << guest.out() << server.err();

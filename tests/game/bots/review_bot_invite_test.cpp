@@ -41,5 +41,41 @@ TEST(BotInvite, TheStatusLineOfAPressIsInTheStoredLanguage) {
   }
 }
 
+// "On its way" is about a bot not yet in the room: the line goes once every bot started has
+// come in, not before, and a failed press's reason stays.
+TEST(BotInvite, TheOnItsWayLineGoesOnceTheStartedBotsHaveComeIn) {
+  GamePhones g;
+  bool starts = true;
+  g.settings.start_bot = [&starts](const std::string&) -> hw::Expected<void, std::string> {
+    if (starts) return {};
+    return hw::Unexpected(std::string("no bot program"));
+  };
+  test::Phone& ann = g.browsing("ann", [](engine::World& w) { keys::set(w.prefs(), keys::kLanguage, "Eng"); });
+  ASSERT_TRUE(press(ann, "CreateRoomButton"));
+  ASSERT_TRUE(g.run_until([&] { return shown(ann, "AddBotButton"); }));
+  ASSERT_TRUE(press(ann, "AddBotButton"));
+  ASSERT_TRUE(press(ann, "AddBotButton"));
+  g.room.frame();
+  EXPECT_EQ(label(ann, "BotStatus"), "Bot 2 on its way");
+
+  std::size_t in_room = 1;
+  auto join = [&](const std::string& nick) {
+    test::Phone& b = g.browsing(nick);
+    EXPECT_TRUE(press(b, "RandomButton"));
+    ++in_room;
+    EXPECT_TRUE(g.run_until([&] { return client(ann).players().size() == in_room; })) << nick << " did not join";
+    g.room.frame();
+  };
+  join("bot1");
+  EXPECT_EQ(label(ann, "BotStatus"), "Bot 2 on its way") << "one of two bots is still out";
+  join("bot2");
+  EXPECT_EQ(label(ann, "BotStatus"), "");
+
+  starts = false;
+  ASSERT_TRUE(press(ann, "AddBotButton"));
+  join("carl");
+  EXPECT_EQ(label(ann, "BotStatus"), "No bot: no bot program");
+}
+
 }  // namespace
 }  // namespace hw::game
