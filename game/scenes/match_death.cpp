@@ -88,23 +88,25 @@ void add_death_and_revival(SceneContext& ctx, const MatchLevel& level) {
                          .ref();
 
   // The death panel: a box in the middle that fades in ("isDie"), leaving the HUD's
-  // buttons above and below it free.
+  // buttons above and below it free (its bottom edge stays above the watched name).
   GameObject& die = make_canvas(w, std::string(names::kCanvasDie), 45);
   auto& panel = die.add_component<canvasdie>();
   panel.canvas = die.get_component<ui::Canvas>()->ref<ui::Canvas>();
   clips::add_fade_group(die);
   die.add_component<engine::anim::Animator>().controller = clips::death_panel();
-  GameObject& box = make_rect(die, "DieBox", Place{{0.5f, 0.5f}, {640, 330}, {0, 10}});
+  GameObject& box = make_rect(die, "DieBox", Place{{0.5f, 0.5f}, {640, 390}, {0, 40}});
   box.add_component<ui::Image>().color = engine::Color(0.12f, 0.02f, 0.03f, 0.9f);
   make_localised_label(box, "DieTitle", Texts{"Вы погибли", "You died", "Você morreu", "Ви загинули"},
-                       Place{{0.5f, 0.0f}, {600, 60}, {0, 290}})
+                       Place{{0.5f, 0.0f}, {600, 60}, {0, 345}})
       .text.get()
       ->font_size = 48;
+  // Its labels are drawn at 40: room for three lines between the title and the button (in
+  // a one-line box the longer languages shrank to a size hard to read on a small screen).
   make_localised_label(
       box, "DieHint",
       Texts{"Посмотрите видео, чтобы вернуться туда, где упали", "Watch a video to come back where you fell",
             "Assista a um vídeo para voltar onde caiu", "Перегляньте відео, щоб повернутися туди, де впали"},
-      Place{{0.5f, 0.0f}, {620, 50}, {0, 225}})
+      Place{{0.5f, 0.0f}, {620, 120}, {0, 250}})
       .text.get()
       ->font_size = 26;
   ui::Button& reward =
