@@ -7,6 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
 #include "engine/core/game_object.hpp"
 #include "engine/render/render_settings.hpp"
@@ -74,6 +75,9 @@ TEST(WorkshopScene, ContentCoversEveryKindForBothCars) {
   bool any_of = false, all_of = false, empty = false, sub_parts = false;
   std::map<std::string, int> total_price;
   int cheapest = 1 << 30;
+  // A car's shop tab shows each part once: a part nested in another template is a row of
+  // its own, so a copy of it beside that template would show twice.
+  std::set<std::tuple<std::string, int, std::string>> rows;
   for (auto& r : g.core->PartsInShop) {
     CarPart& p = *r;
     const std::string& owner = p.parttype == CarPart::PartType::BodyPart     ? p.BodyType
@@ -86,6 +90,8 @@ TEST(WorkshopScene, ContentCoversEveryKindForBothCars) {
     if (p.Dependent && p.DependsOnAll && p.DependsOn.empty()) empty = true;
     if (p.game_object().get_components_in_children<CarPart>(true).size() > 1) sub_parts = true;
     total_price[owner] += p.Price;
+    EXPECT_TRUE(rows.insert({owner, static_cast<int>(p.parttype), p.showedname}).second)
+        << owner << " shop lists \"" << p.showedname << "\" twice";
     cheapest = std::min(cheapest, p.Price);
   }
   for (const auto& name : car_names) {
