@@ -160,10 +160,13 @@ void CarConstructorCore::shop_screen(float W, float H) {
     if (r && belongs(*r)) ++m;
   scrollPosition = g.begin_scroll_view(Rect(20, 20, 0.25f * W, H - 40), scrollPosition,
                                        Rect(0, 0, 220, 23 * static_cast<float>(m) + 23));
-  // Prices such as "5200$" on one line in their 40-pixel column.
+  // Prices such as "5200$" on one line in their 40-pixel column, on the row's middle line
+  // and flush right: a four-figure price left-aligned ran past the row's edge into the
+  // list's clip on narrow screens (0.2 W + 40 is the row's own right edge).
   gui::GuiStyle price_style = g.skin().label;
   price_style.font_size = 12;
   price_style.word_wrap = false;
+  price_style.alignment = gui::TextAnchor::MiddleRight;
   // The row under the pointer (or the finger of this pass's event), in the list's own space.
   eng::Vec2 at = g.current_event().mouse_position;
   int hovered_row = -1;
