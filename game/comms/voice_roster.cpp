@@ -52,15 +52,17 @@ VoicePlayerRow& add_voice_controls(GameObject& row, bool with_name_label) {
   engine::World& w = row.world();
   auto& r = row.add_component<VoicePlayerRow>();
   // Right to left from the row's right edge: slider, mute toggle. The pause menu's rows
-  // (380 px) put the speaking marker and the name left of them; the lobby's rows (600 px)
-  // show their name in the middle, so the marker goes to the left, clear of it.
+  // (380 px) put the speaking marker and the name left of them, each a little narrower than
+  // it could be so the mute toggle is wide enough for "Заглушить" with the rim clear of it;
+  // the lobby's rows (600 px) show their name in the middle, so the marker goes to the
+  // left, clear of it.
   struct Layout {
     float slider_w, slider_x, mute_w, mute_x;
     engine::Vec2 marker_anchor;
     float marker_x;
   };
   const Layout at =
-      with_name_label ? Layout{100, -54, 110, -163, {1, 0.5f}, -237} : Layout{84, -48, 130, -165, {0, 0.5f}, 150};
+      with_name_label ? Layout{82, -45, 132, -156, {1, 0.5f}, -242} : Layout{84, -48, 130, -165, {0, 0.5f}, 150};
   // The slider carries an empty text as what takes the hits, so the painter draws it as a
   // track with its knob rather than as a plain image.
   GameObject& slider = ui::make_rect(w, row, "VoiceVolume", {{1, 0.5f}, {at.slider_w, 32}, {at.slider_x, 0}});
@@ -73,22 +75,26 @@ VoicePlayerRow& add_voice_controls(GameObject& row, bool with_name_label) {
   slider_c.on_value_changed.add_dynamic_call(r, "OnVolumeChanged");
   GameObject& mute = ui::make_button(w, row, "VoiceMuteButton", {{1, 0.5f}, {at.mute_w, 46}, {at.mute_x, 0}});
   mute.get_component<ui::Button>()->on_click.add_call(r, "ToggleMute");
-  // The caption keeps clear of the button's rim as other buttons' captions do ("Заглушить"
-  // filling the box ran from edge to edge); the pause menu's narrower rows have no room for
-  // a wider button, and there it keeps the whole box.
-  const engine::Vec2 inset = with_name_label ? engine::Vec2{2, 2} : engine::Vec2{10, 3.5f};
-  auto caption = [&](const char* name, const FourTexts& t) -> GameObject& {
-    GameObject& c =
-        ui::make_text(w, mute, name, {{0.5f, 0.5f}, {at.mute_w - 2 * inset.x, 46 - 2 * inset.y}, {0, 0}}, t.eng);
+  // The two captions take the box of the button's own caption (clear of its rim, as every
+  // button's is); that one becomes "Mute", so the button's first text is the one shown.
+  GameObject& own = mute.transform().child(0)->game_object();
+  const engine::Vec2 box = own.get_component<ui::RectTransform>()->size_delta;
+  auto caption = [&](GameObject& c, const char* name, const FourTexts& t) -> GameObject& {
+    c.set_name(name);
     auto* text = c.get_component<ui::Text>();
+    text->set_text(t.eng);
     text->font_size = 18;
     text->alignment = ui::TextAlign::MiddleCenter;
     text->raycast_target = false;
     localise<TextLanguage>(c, t);
     return c;
   };
-  r.muteCaption = caption("MuteCaption", {"Заглушить", "Mute", "Silenciar", "Заглушити"}).ref();
-  GameObject& unmute = caption("UnmuteCaption", {"Включить", "Unmute", "Ativar", "Увімкнути"});
+  r.muteCaption = caption(own, "MuteCaption", {"Заглушить", "Mute", "Silenciar", "Заглушити"}).ref();
+  GameObject& unmute_box = ui::make_text(w, mute, "UnmuteCaption", {{0.5f, 0.5f}, {0, 0}, {0, 0}}, "");
+  auto* unmute_rt = unmute_box.get_component<ui::RectTransform>();
+  unmute_rt->set_stretch();
+  unmute_rt->size_delta = box;
+  GameObject& unmute = caption(unmute_box, "UnmuteCaption", {"Включить", "Unmute", "Ativar", "Увімкнути"});
   unmute.set_active(false);
   r.unmuteCaption = unmute.ref();
   r.muteButton = mute.ref();
@@ -98,7 +104,9 @@ VoicePlayerRow& add_voice_controls(GameObject& row, bool with_name_label) {
   marker.set_active(false);
   r.speakingMarker = marker.ref();
   if (with_name_label) {
-    GameObject& name = ui::make_text(w, row, "VoiceName", {{0, 0.5f}, {120, 50}, {65, 0}}, "");
+    // Not tall enough for two lines at its size: a "Player 1234" shrinks a little rather
+    // than break in two.
+    GameObject& name = ui::make_text(w, row, "VoiceName", {{0, 0.5f}, {112, 40}, {62, 0}}, "");
     auto* t = name.get_component<ui::Text>();
     t->font_size = 22;
     t->alignment = ui::TextAlign::MiddleLeft;
