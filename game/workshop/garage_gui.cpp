@@ -95,6 +95,10 @@ void CarConstructorCore::on_gui() {
     tip_style.alignment = gui::TextAnchor::MiddleCenter;
     tip_style.font_size = FontSize;
     tip_style.bold = true;
+    // The box's width comes from the text's length at about half an em a character; this
+    // bold face is wider, so a long line ("You don't have enough money!") ran out over the
+    // box's sides. It wraps inside the box instead, which is tall enough for two lines.
+    tip_style.word_wrap = true;
     g.box(Rect(half(W) - static_cast<float>(boxwidth / 2), 150, static_cast<float>(boxwidth), 100), TextToShow,
           tip_style);
   }

@@ -1,5 +1,6 @@
-// The workshop shop's list on a small window, photographed: each price stands on its part's
-// line and inside the row, clear of the row's right edge, where the list clips.
+// The workshop shop on a small window, photographed: each price stands on its part's line
+// and inside the row, clear of the row's right edge, where the list clips; and a long tip
+// ("You don't have enough money!") stays inside its box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ Ink ink_in(const Picture& p, int x0, int y0, int x1, int y1) {
   return ink;
 }
 
-TEST_F(WorkshopShopShot, PricesSitOnTheirRowsLineInsideTheRow) {
+TEST_F(WorkshopShopShot, PricesSitOnTheirRowsLineAndATipStaysInItsBox) {
   TempDir dir;
   std::ofstream(dir.file("shop.txt")) << "prefs set ChooseLanguage int 1\n"
                                          "prefs set Language string Eng\n"
@@ -41,6 +42,15 @@ TEST_F(WorkshopShopShot, PricesSitOnTheirRowsLineInsideTheRow) {
                                          "frames 3\n"
                                          "texts\n"
                                          "screenshot shop.png\n"
+                                         // Two shells leave 500; the third is refused.
+                                         "tap 100 569\n"
+                                         "frames 3\n"
+                                         "tap 100 569\n"
+                                         "frames 3\n"
+                                         "tap 100 569\n"
+                                         "frames 3\n"
+                                         "texts\n"
+                                         "screenshot tip.png\n"
                                          "quit\n";
   Child run({program_path("hushwood").string(), "--data-dir", dir.file("data"), "--script", "shop.txt", "--size",
              "800x600", "--no-embedded-server", "--quit-after-script"},
@@ -65,6 +75,15 @@ TEST_F(WorkshopShopShot, PricesSitOnTheirRowsLineInsideTheRow) {
   // Same line: the middles of the two texts' ink lie within two pixels.
   EXPECT_NEAR(price.top + price.bottom, name.top + name.bottom, 4)
       << "name rows " << name.top << ".." << name.bottom << ", price rows " << price.top << ".." << price.bottom;
+
+  // The tip box spans x 226..574 and y 150..250 from the top: its text inside, none beside it
+  // (the list ends at x 220).
+  ASSERT_NE(run.out().find("\"You don't have enough money!\" rect=226,350,348,100"), std::string::npos) << run.out();
+  Picture tip;
+  ASSERT_TRUE(tip.load(dir.file("tip.png")));
+  EXPECT_GE(ink_in(tip, 230, 152, 570, 248).top, 0) << "no tip text drawn";
+  EXPECT_LT(ink_in(tip, 221, 152, 226, 248).top, 0) << "the tip runs out of its box on the left";
+  EXPECT_LT(ink_in(tip, 575, 152, 600, 248).top, 0) << "the tip runs out of its box on the right";
 }
 
 }  // namespace
