@@ -195,7 +195,13 @@ class CarConstructorCore : public eng::Component {
   void driving_overlay(float W, float H);
   bool list_row_refused(const CarPart& part) const;
 
+  // Sets the preview camera back along its line to the part far enough to show all of it.
+  void frame_preview(const eng::Vec3& centre, float radius);
+
   std::string cursor_;
+  // Where the scene put the preview camera: the line it looks along at the pivot.
+  eng::Vec3 preview_camera_home_{0, 0, 0};
+  bool preview_camera_home_set_ = false;
 };
 
 }  // namespace hw::game::workshop

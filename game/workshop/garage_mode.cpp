@@ -4,7 +4,9 @@
 // The start re-activates a preset car after deactivating the cars of the container:
 // construction on an inactive car would find no active parts and leave the car
 // invisible and unbuildable.
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/methods.hpp"
@@ -80,6 +82,10 @@ void CarConstructorCore::on_first_active() {
   RaceModeInitialized = ConstructionModeInitialized = false;
   if (auto* cam = game_object().get_component<CamControl>()) CameraController = cam->ref<CamControl>();
   if (PreviewPartDummy) PreviewPartDummyDefPos = PreviewPartDummy->transform().position();
+  if (PreviewCamera && !preview_camera_home_set_) {
+    preview_camera_home_ = PreviewCamera->transform().position();
+    preview_camera_home_set_ = true;
+  }
   create_flag_tables();
   DeactiveateCars();
   if (Car) {
@@ -320,7 +326,11 @@ void CarConstructorCore::MakePreviewPart() {
   pivot.set_position(PreviewPartDummyDefPos);
   copy.transform().set_position_and_rotation(pivot.position(), tmpl.defWorldRot);
   // Turn about the part's own centre: the pivot goes there first, then carries the part.
-  if (auto* mc = copy.get_component<eng::MeshCollider>(); mc && mc->enabled()) pivot.set_position(mc->bounds().center);
+  if (auto* mc = copy.get_component<eng::MeshCollider>(); mc && mc->enabled()) {
+    eng::BoundingBox b = mc->bounds();
+    pivot.set_position(b.center);
+    frame_preview(b.center, glm::length(b.extents));
+  }
   copy.transform().set_parent(&pivot);
   // Sub-parts too: the preview camera shows only this layer.
   copy.set_layer_recursive(kPreview);
@@ -330,6 +340,21 @@ void CarConstructorCore::MakePreviewPart() {
     auto H = static_cast<float>(world().app().screen_height);
     gui->gui().label(eng::Rect(0.4f * W, 0.6f * H, 0.6f * W, 0.4f * H), tmpl.Description);
   }
+}
+
+void CarConstructorCore::frame_preview(const eng::Vec3& centre, float radius) {
+  if (!PreviewCamera || !preview_camera_home_set_) return;
+  // One camera for a hood ornament and a body shell: at the scene's distance the shell
+  // filled the screen and ran off it. The part's bounding sphere takes about 60 % of the
+  // view's half height (all of it inside the view), never nearer than a little way past
+  // the near plane.
+  eng::Vec3 back = preview_camera_home_ - PreviewPartDummyDefPos;
+  float home = glm::length(back);
+  if (home < 1e-4f) return;
+  const float half_fov = glm::radians(PreviewCamera->field_of_view * 0.5f);
+  const float fit = radius / (0.6f * std::tan(half_fov));
+  const float distance = std::max(fit, PreviewCamera->near_clip_plane + radius + 0.2f);
+  PreviewCamera->transform().set_position(centre + back / home * distance);
 }
 
 // ---- camera switches -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -10,7 +11,9 @@
 #include <tuple>
 
 #include "engine/core/game_object.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/render/render_settings.hpp"
+#include "engine/scene/camera.hpp"
 #include "game/scenes/night_look.hpp"
 #include "game/workshop/car_constructor_core.hpp"
 #include "game/workshop/parameters_keeper.hpp"
@@ -140,6 +143,41 @@ TEST(WorkshopScene, ShippedCarsRaceOrSayWhatIsMissing) {
   EXPECT_TRUE(belt->game_object().active_in_hierarchy());
   g.core->RaceModeInitialize();
   EXPECT_EQ(g.core->TextToShow, "The engine needs CylinderHeadCover to be installed!");
+}
+
+// The shop's one preview camera shows a hood ornament and a whole body shell: the shell's
+// box lies inside the view and still fills a good part of it.
+TEST(WorkshopScene, TheShopPreviewShowsALargePartWhole) {
+  LoadedGarage g;
+  ASSERT_NE(g.core, nullptr);
+  g.core->open_shop();
+  for (const char* name : {"Body shell", "Hood ornament", "Front bumper"}) {
+    SCOPED_TRACE(name);
+    g.core->PartIndex = -1;
+    for (std::size_t i = 0; i < g.core->PartsInShop.size(); ++i)
+      if (g.core->PartsInShop[i]->showedname == name) g.core->PartIndex = static_cast<int>(i);
+    ASSERT_GE(g.core->PartIndex, 0);
+    g.core->MakePreviewPart();
+    g.phone.frames(1);  // the camera turns to the pivot in the frame
+    ASSERT_TRUE(g.core->PreviewPart);
+    auto* mc = g.core->PreviewPart->get_component<eng::MeshCollider>();
+    ASSERT_NE(mc, nullptr);
+    eng::Camera& cam = *g.core->PreviewCamera;
+    const eng::BoundingBox b = mc->bounds();
+    eng::Vec2 low{1e9f, 1e9f}, high{-1e9f, -1e9f};
+    for (int c = 0; c < 8; ++c) {
+      eng::Vec3 corner = b.center + b.extents * eng::Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+      eng::Vec3 at = cam.world_to_screen_point(corner);
+      EXPECT_GT(at.z, cam.near_clip_plane);
+      EXPECT_TRUE(at.x >= 0 && at.x <= cam.pixel_width() && at.y >= 0 && at.y <= cam.pixel_height())
+          << "corner " << c << " at " << at.x << ", " << at.y << " of " << cam.pixel_width() << " x "
+          << cam.pixel_height();
+      low = glm::min(low, eng::Vec2(at));
+      high = glm::max(high, eng::Vec2(at));
+    }
+    eng::Vec2 share = (high - low) / eng::Vec2(cam.pixel_width(), cam.pixel_height());
+    EXPECT_GT(std::max(share.x, share.y), 0.2f) << "the part is lost in the view: " << share.x << " x " << share.y;
+  }
 }
 
 // The menu behind the workshop is a night forest; its grade must not follow the player
