@@ -228,6 +228,29 @@ TEST_F(Driving, OnATouchScreenTheGasPadDrivesAndLettingGoHandsTheAxisBack) {
   EXPECT_FLOAT_EQ(phone.input().axis("Vertical"), 0);
 }
 
+// The four pads, the two dials and the overlay's button and label share the screen without
+// overlapping, on a wide and on a narrow one.
+TEST(TouchPedalsLayout, PadsDialsAndOverlayKeepClearOfEachOtherAtEverySize) {
+  auto overlap = [](const eng::Rect& a, const eng::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  for (auto [W, H] :
+       {std::pair{1280.0f, 720.0f}, {1920.0f, 1080.0f}, {1024.0f, 768.0f}, {960.0f, 540.0f}, {800.0f, 600.0f}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(W)) + "x" + std::to_string(static_cast<int>(H)));
+    const std::pair<const char*, eng::Rect> parts[] = {
+        {"left", TouchPedals::left_pad(W, H)},         {"right", TouchPedals::right_pad(W, H)},
+        {"brake", TouchPedals::brake_pad(W, H)},       {"gas", TouchPedals::gas_pad(W, H)},
+        {"speedometer", {W - 250, H - 250, 250, 250}}, {"tachometer", {W - 450, H - 220, 200, 200}},
+        {"Back to garage", {W - 170, 10, 150, 30}},    {"power", {15, 20, 190, 40}}};
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+      const eng::Rect& r = parts[i].second;
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= W && r.y + r.height <= H) << parts[i].first;
+      for (std::size_t j = i + 1; j < std::size(parts); ++j)
+        EXPECT_FALSE(overlap(r, parts[j].second)) << parts[i].first << " and " << parts[j].first;
+    }
+  }
+}
+
 // ---- driving figures -------------------------------------------------------------------
 //
 // Measured in the simulation, never against a clock: the shipped hatch on the track's
