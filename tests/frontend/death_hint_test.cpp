@@ -1,25 +1,21 @@
 // The death panel's hint under the real interface font: in every language it fits its box at
 // the size its label is drawn at (wrapped as it needs), not shrunk to one cramped line.
 #include <gtest/gtest.h>
-#include <imgui.h>
-
-#include <filesystem>
 
 #include "engine/ui/rect_transform.hpp"
 #include "frontend/text_draw.hpp"
 #include "game/core/text_language.hpp"
 #include "game/death/death_fixture.hpp"
+#include "interface_font.hpp"
 
 namespace hw::test {
 namespace {
 
 TEST(DeathHint, EveryLanguageFitsItsBoxAtTheGivenSize) {
-  const std::string font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (!std::filesystem::exists(font_file)) GTEST_SKIP() << font_file << " is missing";
-  ImFontAtlas atlas;
-  ImFont* font = atlas.AddFontFromFileTTF(font_file.c_str(), 32.0f, nullptr, atlas.GetGlyphRangesCyrillic());
-  ASSERT_NE(font, nullptr);
-  ASSERT_TRUE(atlas.Build());
+  InterfaceFont face;
+  if (!face.missing.empty()) GTEST_SKIP() << face.missing << " is missing";
+  ASSERT_NE(face.font, nullptr);
+  ImFont* font = face.font;
 
   game::testing::SoloDeath s;
   engine::GameObject* hint = s.w.find("DieHint");

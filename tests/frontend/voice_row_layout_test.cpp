@@ -3,15 +3,13 @@
 // clear of the button's rim; the pause menu's narrow row is where a long caption ran edge
 // to edge.
 #include <gtest/gtest.h>
-#include <imgui.h>
-
-#include <filesystem>
 
 #include "engine/ui/tap_targets.hpp"
 #include "engine/ui/ui_factory.hpp"
 #include "frontend/text_draw.hpp"
 #include "game/comms/voice_roster.hpp"
 #include "game/core/pref_keys.hpp"
+#include "interface_font.hpp"
 #include "layout_check.hpp"
 #include "support/phone.hpp"
 
@@ -21,12 +19,10 @@ namespace {
 namespace ui = engine::ui;
 
 TEST(VoiceRowLayout, TheMuteCaptionKeepsClearOfTheRimInEveryLanguage) {
-  const std::string font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (!std::filesystem::exists(font_file)) GTEST_SKIP() << font_file << " is missing";
-  ImFontAtlas atlas;
-  ImFont* font = atlas.AddFontFromFileTTF(font_file.c_str(), 32.0f, nullptr, atlas.GetGlyphRangesCyrillic());
-  ASSERT_NE(font, nullptr);
-  ASSERT_TRUE(atlas.Build());
+  InterfaceFont face;
+  if (!face.missing.empty()) GTEST_SKIP() << face.missing << " is missing";
+  ASSERT_NE(face.font, nullptr);
+  ImFont* font = face.font;
   // As the client measures a caption: fitted to its box, then laid out.
   const ui::TextMeasure measure = [font](const ui::Text& t, const engine::Rect& box_px, float font_px) {
     frontend::TextBox box;
