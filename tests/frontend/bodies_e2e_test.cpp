@@ -21,14 +21,8 @@ class BodiesE2E : public OnDisplay<> {
   std::unique_ptr<Child> client(const std::string& name, const std::string& script,
                                 std::vector<std::string> extra = {}) {
     std::ofstream(dir_.path() / (name + ".txt")) << script;
-    std::vector<std::string> args{program_path("hushwood").string(),
-                                  "--data-dir",
-                                  file(name + "_data"),
-                                  "--script",
-                                  name + ".txt",
-                                  "--no-embedded-server",
-                                  "--quit-after-script"};
-    args.insert(args.end(), extra.begin(), extra.end());
+    extra.insert(extra.begin(), "--no-embedded-server");
+    std::vector<std::string> args = scripted_client(file(name + "_data"), name + ".txt", extra);
     return std::make_unique<Child>(args, dir_.path(), name, display_env());
   }
   // Pixels of a rectangle (top-left origin) that two pictures disagree on.

@@ -27,9 +27,7 @@ float middle(const std::vector<engine::ui::TapTarget>& listing) {
 
 std::string run_client(TempDir& dir, const std::string& name, const std::string& script) {
   std::ofstream(dir.path() / (name + ".txt")) << script;
-  Child c({program_path("hushwood").string(), "--headless", "--no-embedded-server", "--data-dir",
-           (dir.path() / "d").string(), "--script", name + ".txt", "--quit-after-script"},
-          dir.path(), name);
+  Child c(scripted_client(dir.path() / "d", name + ".txt", {"--headless", "--no-embedded-server"}), dir.path(), name);
   auto code = c.wait(60);
   EXPECT_TRUE(code.has_value()) << name << ": the client did not finish";
   EXPECT_EQ(code.value_or(-1), 0) << c.out() << c.err();

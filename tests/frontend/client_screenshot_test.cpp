@@ -22,13 +22,7 @@ class ClientShot : public OnDisplay<> {
   // One client run; windowed unless `headless`. Returns its exit code (or -1 on timeout).
   std::unique_ptr<Child> start(const std::string& name, const std::string& data, const std::string& script,
                                bool headless, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{program_path("hushwood").string(),
-                                  "--data-dir",
-                                  path(data).string(),
-                                  "--script",
-                                  script,
-                                  "--no-embedded-server",
-                                  "--quit-after-script"};
+    std::vector<std::string> args = scripted_client(path(data), script, {"--no-embedded-server"});
     if (headless) args.push_back("--headless");
     if (!regions_.empty()) {
       args.push_back("--region-config");

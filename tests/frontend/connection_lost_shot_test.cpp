@@ -22,9 +22,9 @@ TEST(ConnectionLostShot, ThePanelHidesTheLobbyBehindIt) {
              "prefs set ChooseLanguage int 1\nprefs set Language string Eng\nframes 5\nclick StartButton\n"
              "until 30 object GameWithFrButton\nprint GameWithFrButton\nuntil 30 object ConnectionLost\nwait 1\n"
              "screenshot lost.png\nquit\n");
-  Child client({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script", "lost.txt",
-                "--quit-after-script", "--no-embedded-server", "--region-config", "regions.txt"},
-               dir.path(), "client", {{"DISPLAY", display.display()}});
+  Child client(
+      scripted_client(dir.path() / "data", "lost.txt", {"--no-embedded-server", "--region-config", "regions.txt"}),
+      dir.path(), "client", {{"DISPLAY", display.display()}});
   ASSERT_TRUE(client.wait_for_output("> print GameWithFrButton: active=true", 60)) << client.out() << client.err();
   server.stop();
   auto code = client.wait(60);

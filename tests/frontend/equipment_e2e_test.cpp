@@ -75,12 +75,7 @@ class EquipmentShot : public OnDisplay<> {
   void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
   std::unique_ptr<Child> start(const std::string& name, const std::string& script, bool headless,
                                const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{program_path("hushwood").string(),
-                                  "--data-dir",
-                                  path(name).string(),
-                                  "--script",
-                                  script,
-                                  "--quit-after-script"};
+    std::vector<std::string> args = scripted_client(path(name), script);
     if (headless) args.push_back("--headless");
     args.insert(args.end(), extra.begin(), extra.end());
     return std::make_unique<Child>(args, dir_.path(), name, display_env());

@@ -23,10 +23,9 @@ TEST(LobbyCaptions, EachButtonsCaptionIsOneLineInASmallWindow) {
                                              language +
                                              "\nframes 5\nclick StartButton\nuntil 30 object GameWithFrButton\n"
                                              "wait 1\nelements\nclick GameWithFrButton\nframes 5\nelements\nquit\n");
-    Child client(
-        {program_path("hushwood").string(), "--data-dir", (dir.path() / language).string(), "--script", "lobby.txt",
-         "--quit-after-script", "--no-embedded-server", "--region-config", "regions.txt", "--size", "800x600"},
-        dir.path(), language, {{"DISPLAY", display.display()}});
+    Child client(scripted_client(dir.path() / language, "lobby.txt",
+                                 {"--no-embedded-server", "--region-config", "regions.txt", "--size", "800x600"}),
+                 dir.path(), language, {{"DISPLAY", display.display()}});
     auto code = client.wait(90);
     ASSERT_TRUE(code) << client.out() << client.err();
     ASSERT_EQ(*code, 0) << client.out() << client.err();

@@ -141,9 +141,8 @@ TEST_P(SkinShopLayout, CaptionsFitAndTheBuyButtonsLoneCaptionIsCentredAndBrightI
               ".png\nprint Price\nclick \"SkinShop Close\"\nframes 3\n";
   script += "quit\n";
   std::ofstream(dir_.path() / "shop.txt") << script;
-  Child run({program_path("hushwood").string(), "--data-dir", (dir_.path() / "data").string(), "--script", "shop.txt",
-             "--no-embedded-server", "--quit-after-script", "--size", size},
-            dir_.path(), "shop", display_env());
+  Child run(scripted_client(dir_.path() / "data", "shop.txt", {"--no-embedded-server", "--size", size}), dir_.path(),
+            "shop", display_env());
   auto code = run.wait(120);
   ASSERT_TRUE(code.has_value()) << "the client did not finish";
   EXPECT_EQ(*code, 0) << run.out() << run.err();

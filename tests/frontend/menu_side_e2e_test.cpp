@@ -154,8 +154,8 @@ TEST_P(MenuSideRoad, EachPlacedControlDoesItsJobForAPlayer) {
              "eu = " + served + "ru = " + served + "us = " + served + "asia = 127.0.0.1:1\n");
   write_file(dir.path() / "road.txt", road(size.whole_road));
   const std::string window = std::to_string(size.width) + "x" + std::to_string(size.height);
-  Child run({program_path("hushwood").string(), "--data-dir", dir.file("data"), "--region-config", "regions.txt",
-             "--script", "road.txt", "--no-embedded-server", "--quit-after-script", "--size", window},
+  Child run(scripted_client(dir.file("data"), "road.txt",
+                            {"--region-config", "regions.txt", "--no-embedded-server", "--size", window}),
             dir.path(), "road", {{"DISPLAY", display.display()}});
   auto code = run.wait(180);
   const std::string out = run.out();

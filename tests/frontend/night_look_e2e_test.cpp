@@ -28,9 +28,8 @@ TEST(NightLookE2E, MenuForestAndTheFlashlightConeInAMatch) {
          "teleport mine:Player -24 0 -48\nwait 1\nscreenshot dark.png\n"
          "teleport mine:Player -27 0 -59.6\nwait 1\ntap 640 75\nwait 1\n"
          "teleport mine:Player -24 0 -48\nwait 1\nscreenshot lit.png\nquit\n";
-  Child client({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script",
-                "night.txt", "--no-embedded-server", "--quit-after-script"},
-               dir.path(), "night", std::map<std::string, std::string>{{"DISPLAY", display.display()}});
+  Child client(scripted_client(dir.path() / "data", "night.txt", {"--no-embedded-server"}), dir.path(), "night",
+               std::map<std::string, std::string>{{"DISPLAY", display.display()}});
   auto code = client.wait(300);
   std::string out = client.out();
   SCOPED_TRACE(out + client.err());

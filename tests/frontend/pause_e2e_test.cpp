@@ -125,9 +125,7 @@ TEST_P(PauseLayout, ThePausePanelItsSettingsPageAndTheHelpLayOutWithoutOverlap) 
     script += s.enter + "frames 6\nelements\nscreenshot " + s.name + "_" + size + ".png\n" + s.leave;
   script += "quit\n";
   std::ofstream(dir_.path() / "pause.txt") << script;
-  Child run({program_path("hushwood").string(), "--data-dir", (dir_.path() / "data").string(), "--script", "pause.txt",
-             "--quit-after-script", "--size", size},
-            dir_.path(), "pause", display_env());
+  Child run(scripted_client(dir_.path() / "data", "pause.txt", {"--size", size}), dir_.path(), "pause", display_env());
   auto code = run.wait(180);
   ASSERT_TRUE(code.has_value()) << "the client did not finish";
   std::string out = run.out();

@@ -25,6 +25,14 @@ std::filesystem::path program_path(const std::string& name) {
   return self.parent_path().parent_path() / "apps" / name;
 }
 
+std::vector<std::string> scripted_client(const std::filesystem::path& data_dir, const std::string& script,
+                                         const std::vector<std::string>& extra) {
+  std::vector<std::string> argv{
+      program_path("hushwood").string(), "--data-dir", data_dir.string(), "--script", script, "--quit-after-script"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return argv;
+}
+
 std::vector<std::string> headless_client(const std::filesystem::path& dir, const std::string& data,
                                          const std::string& script, const std::vector<std::string>& extra) {
   std::vector<std::string> argv{program_path("hushwood").string(),

@@ -112,6 +112,11 @@ class LoopbackServer {
   std::string why_not_;
 };
 
+// The real client run by an automation script and quitting when it ends: data folder
+// `data_dir`, script `script` (relative to the child's working folder), then `extra` (a window
+// size, --no-embedded-server, a region file...).
+std::vector<std::string> scripted_client(const std::filesystem::path& data_dir, const std::string& script,
+                                         const std::vector<std::string>& extra = {});
 // The real client headless and without an embedded server: data folder `dir/data`, the region
 // file "regions.txt" of the child's working folder, automation script `script`, then `extra`.
 std::vector<std::string> headless_client(const std::filesystem::path& dir, const std::string& data,

@@ -68,9 +68,7 @@ TEST(SoundE2E, MenuDroneThenTheNightFootstepsAndTheHouseInASoloMatch) {
              "click SoloButton\nuntil 90 scene Match\nwait 1.5\nscene\nsounds\n"
              "teleport mine:Player 12 0.2 -6\nwait 0.5\nsounds\nkey w down\nwait 3\nkey w up\nsounds\n"
              "teleport mine:Player -3 0.2 21\nwait 0.5\nsounds\nkey w down\nwait 1.5\nkey w up\nsounds\nquit\n");
-  Child client({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script",
-                "sound.txt", "--quit-after-script"},
-               dir.path(), "sound",
+  Child client(scripted_client(dir.path() / "data", "sound.txt"), dir.path(), "sound",
                {{"DISPLAY", display.display()},
                 {"ALSOFT_CONF", (dir.path() / "alsoft.conf").string()},
                 {"ALSOFT_DRIVERS", "wave"}});
@@ -166,9 +164,7 @@ key d up
 key w up
 quit
 )");
-  Child client({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script",
-                "garage.txt", "--no-embedded-server", "--quit-after-script"},
-               dir.path(), "garage",
+  Child client(scripted_client(dir.path() / "data", "garage.txt", {"--no-embedded-server"}), dir.path(), "garage",
                {{"DISPLAY", display.display()},
                 {"ALSOFT_CONF", (dir.path() / "alsoft.conf").string()},
                 {"ALSOFT_DRIVERS", "wave"}});

@@ -106,8 +106,8 @@ TEST(VoiceE2E, TheVoiceButtonIsGreyWhileOffAndGreenWhileOn) {
   int port = free_udp_port();
   ASSERT_NE(port, 0);
   write_file(dir.path() / "regions.txt", loopback_regions(port));
-  Child solo({program_path("hushwood").string(), "--quit-after-script", "--data-dir", dir.file("data"), "--script",
-              "solo.txt", "--voice-wav", dir.file("tone.wav"), "--region-config", "regions.txt"},
+  Child solo(scripted_client(dir.file("data"), "solo.txt",
+                             {"--voice-wav", dir.file("tone.wav"), "--region-config", "regions.txt"}),
              dir.path(), "solo", {{"DISPLAY", display.display()}});
   auto code = solo.wait(120);
   SCOPED_TRACE(solo.out() + solo.err());

@@ -106,9 +106,8 @@ TEST(WorkshopRoad, FromTheMenuThroughTheGarageToADriveAndBack) {
   if (display.display().empty()) GTEST_SKIP() << display.why_not();
   TempDir dir;
   std::ofstream(dir.file("road.txt")) << kRoad;
-  Child run({program_path("hushwood").string(), "--data-dir", dir.file("data"), "--script", "road.txt",
-             "--no-embedded-server", "--quit-after-script"},
-            dir.path(), "road", {{"DISPLAY", display.display()}});
+  Child run(scripted_client(dir.file("data"), "road.txt", {"--no-embedded-server"}), dir.path(), "road",
+            {{"DISPLAY", display.display()}});
   // The client runs in the test folder, so the screenshots land there.
   auto code = run.wait(180);
   std::string out = run.out();

@@ -52,9 +52,8 @@ TEST_F(WorkshopShopShot, PricesSitOnTheirRowsLineAndATipStaysInItsBox) {
                                          "texts\n"
                                          "screenshot tip.png\n"
                                          "quit\n";
-  Child run({program_path("hushwood").string(), "--data-dir", dir.file("data"), "--script", "shop.txt", "--size",
-             "800x600", "--no-embedded-server", "--quit-after-script"},
-            dir.path(), "shop", display_env());
+  Child run(scripted_client(dir.file("data"), "shop.txt", {"--size", "800x600", "--no-embedded-server"}), dir.path(),
+            "shop", display_env());
   auto code = run.wait(90);
   ASSERT_TRUE(code.has_value()) << "still running\n" << run.out();
   EXPECT_EQ(*code, 0) << run.out() << run.err();

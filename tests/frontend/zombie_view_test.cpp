@@ -21,9 +21,8 @@ TEST(ZombieView, TheShedsZombieComesIntoViewWithoutFreezingTheWindow) {
                                               "frames 3\nteleport mine:Player -14 0 40\nwait 2\nframes 5\n"
                                               "find SkinnedMeshRenderer\ndrag 700 300 200 300 8\nframes 4\n"
                                               "drag 700 300 400 300 6\nframes 4\nscreenshot zombie.png\nquit\n";
-  Child c({program_path("hushwood").string(), "--data-dir", (dir.path() / "data").string(), "--script", "zombie.txt",
-           "--quit-after-script"},
-          dir.path(), "client", {{"DISPLAY", display.display()}, {"LP_NUM_THREADS", "2"}});
+  Child c(scripted_client(dir.path() / "data", "zombie.txt"), dir.path(), "client",
+          {{"DISPLAY", display.display()}, {"LP_NUM_THREADS", "2"}});
   auto code = c.wait(120);
   ASSERT_EQ(code.value_or(-1), 0) << "the window froze or failed: " << c.out() << c.err();
   EXPECT_NE(script_result(c.out(), "find SkinnedMeshRenderer").find("ZombieSkin"), std::string::npos) << c.out();
