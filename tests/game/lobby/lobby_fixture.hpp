@@ -63,6 +63,13 @@ inline int scene(test::Phone& p) { return p->scenes().active_index(); }
 inline net::RoomClient& client(test::Phone& p) { return engine::NetworkSystem::of(p.world()).client(); }
 inline Launcher* launcher(test::Phone& p) { return Launcher::Instance(p.world()); }
 
+// The real main menu on a phone, its first frames run.
+inline void open_menu(test::Phone& p) {
+  register_scenes(p.world(), test_scene_settings());
+  p->scenes().load(scene_index::kMenu);
+  p.frames(3);
+}
+
 // From the menu into a solo match by its Solo button, with the real scenes and HUD: true
 // once the match is the active scene and the local avatar stands in it.
 inline bool start_solo_match(test::Phone& p) {

@@ -6,8 +6,6 @@
 #include "engine/scene/camera.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/lobby/lobby_fixture.hpp"
-#include "game/lobby/scene_indices.hpp"
-#include "game/scenes/register_scenes.hpp"
 
 namespace hw::game {
 namespace {
@@ -19,9 +17,7 @@ TEST(MenuLantern, ATapTakesItUpToTheHoldingPointInFrontOfTheView) {
   test::Phone phone;
   engine::World& w = phone.world();
   keys::set_flag(w.prefs(), keys::kChooseLanguage);
-  register_scenes(w, testing::test_scene_settings());
-  w.scenes().load(scene_index::kMenu);
-  phone.frames(3);
+  testing::open_menu(phone);
   engine::Camera* cam = engine::Camera::main(w);
   ASSERT_NE(cam, nullptr);
   engine::GameObject* lantern = w.find("MenuLantern");

@@ -7,7 +7,6 @@
 #include "engine/ui/event_system.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/lobby/lobby_fixture.hpp"
-#include "game/lobby/scene_indices.hpp"
 #include "support/phone.hpp"
 
 namespace hw::game {
@@ -17,9 +16,7 @@ struct Menu {
   test::Phone phone;
   explicit Menu(const std::function<void(engine::PrefsStore&)>& stored = {}) {
     if (stored) stored(phone.prefs());
-    register_scenes(phone.world(), testing::test_scene_settings());
-    phone->scenes().load(scene_index::kMenu);
-    phone.frames(3);
+    testing::open_menu(phone);
   }
   engine::GraphicsSettings& graphics() { return phone->app().graphics; }
   // The gain the mixer gives the menu's music, as the back end was last told.

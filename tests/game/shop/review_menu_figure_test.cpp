@@ -6,8 +6,6 @@
 #include "engine/ui/tap_targets.hpp"
 #include "game/core/pref_keys.hpp"
 #include "game/lobby/lobby_fixture.hpp"
-#include "game/lobby/scene_indices.hpp"
-#include "game/scenes/register_scenes.hpp"
 
 namespace hw::game {
 namespace {
@@ -23,9 +21,7 @@ TEST(MenuFigure, TheChosenSkinStandsBesideTheMenuButtonsNotBehindThem) {
     w.app().screen_width = static_cast<int>(size.x);
     w.app().screen_height = static_cast<int>(size.y);
     keys::set_flag(w.prefs(), keys::kChooseLanguage);
-    register_scenes(w, testing::test_scene_settings());
-    w.scenes().load(scene_index::kMenu);
-    phone.frames(3);
+    testing::open_menu(phone);
     engine::Camera* cam = engine::Camera::main(w);
     ASSERT_NE(cam, nullptr);
     engine::GameObject* figure = w.find("MenuSkins");
