@@ -71,6 +71,18 @@ class RenderShot : public ::testing::Test {
     o.transform().set_euler_angles({90, 0, 0});
     return o.add_component<Camera>();
   }
+  // A spot light at `at` shining straight down, of intensity 3.
+  Light& spot_looking_down(const std::string& name, Vec3 at, float angle, float range) {
+    auto& o = world().create_object(name);
+    o.transform().set_position(at);
+    o.transform().set_euler_angles({90, 0, 0});
+    auto& spot = o.add_component<Light>();
+    spot.type = LightType::Spot;
+    spot.spot_angle = angle;
+    spot.range = range;
+    spot.intensity = 3;
+    return spot;
+  }
   GameObject& floor(Vec4 color = {0.8f, 0.8f, 0.8f, 1}) {
     auto& o = world().create_object("Floor");
     Material m;
@@ -123,14 +135,7 @@ Mesh ground_grid() {
 TEST_F(RenderShot, SpotLightReadsAsAConeInTheDark) {
   camera_looking_down(6);
   floor();
-  auto& lamp = world().create_object("Flashlight");
-  lamp.transform().set_position({0, 5, 0});
-  lamp.transform().set_euler_angles({90, 0, 0});
-  auto& spot = lamp.add_component<Light>();
-  spot.type = LightType::Spot;
-  spot.spot_angle = 30;
-  spot.range = 12;
-  spot.intensity = 3;
+  Light& spot = spot_looking_down("Flashlight", {0, 5, 0}, 30, 12);
   Picture lit = shot("spot");
   ASSERT_EQ(lit.width, 320);
   float center = lit.mean_luma(150, 110, 170, 130);
@@ -290,17 +295,7 @@ TEST_F(RenderShot, EachLampLightsAndShadowsWhatItReachesAcrossSplitDraws) {
   for (float x : {-10.0f, 10.0f}) boxes.instances.push_back(trs_matrix({x, 3, 0}, Quat(1, 0, 0, 0), vec::one));
   // Each lamp two metres beyond its box (away from the middle), so its box's shadow falls
   // toward the middle, where the camera above sees it past the box.
-  for (float x : {-12.0f, 12.0f}) {
-    auto& lamp = world().create_object("Lamp");
-    lamp.transform().set_position({x, 8, 0});
-    lamp.transform().set_euler_angles({90, 0, 0});
-    auto& spot = lamp.add_component<Light>();
-    spot.type = LightType::Spot;
-    spot.spot_angle = 80;
-    spot.range = 15;
-    spot.intensity = 3;
-    spot.shadows = LightShadows::Soft;
-  }
+  for (float x : {-12.0f, 12.0f}) { spot_looking_down("Lamp", {x, 8, 0}, 80, 15).shadows = LightShadows::Soft; }
   auto& cam = camera_looking_down(30);
   world().app().graphics.set_quality_level(1);  // two shadow maps
   world().app().graphics.shadows = ShadowMode::All;
